@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Configures and builds into ./build (or $ZORVATHAN_BUILD_DIR). Extra arguments go to CMake.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${ZORVATHAN_BUILD_DIR:-$root/build}"
+werror=OFF
+if [ "${CI:-}" = "true" ]; then werror=ON; fi
+cmake -S "$root" -B "$build" -G Ninja -DZORVATHAN_WERROR="$werror" "$@"
+cmake --build "$build" --parallel "$(nproc)"
