@@ -114,10 +114,11 @@ TEST_P(CatalogueContent, TextsThatStayInEnglish) {
   }
 }
 
+class TranslatedCatalogue : public CatalogueContent {};
+
 // A file of the wrong language, or one left mostly in English, would pass every key check.
-TEST_P(CatalogueContent, WrittenInTheLanguagesScript) {
+TEST_P(TranslatedCatalogue, WrittenInTheLanguagesScript) {
   ZORVATHAN_CATALOGUE_OR_SKIP(catalogue, code());
-  if (code() == u"en") GTEST_SKIP() << "the reference catalogue";
   std::function<bool(QChar)> inScript = [](QChar c) { return c.script() == QChar::Script_Latin; };
   if (code() == u"ar" || code() == u"ur") {
     inScript = [](QChar c) { return c.script() == QChar::Script_Arabic; };
@@ -161,11 +162,11 @@ TEST_P(CatalogueContent, WrittenInTheLanguagesScript) {
   }
 }
 
-TEST_P(CatalogueContent, QuotationMarksOfTheLanguage) {
+// French, Spanish, Russian and Ukrainian quote with « ».
+class GuillemetCatalogue : public CatalogueContent {};
+
+TEST_P(GuillemetCatalogue, QuotationMarksOfTheLanguage) {
   ZORVATHAN_CATALOGUE_OR_SKIP(catalogue, code());
-  if (!QStringList{u"fr"_qs, u"es"_qs, u"ru"_qs, u"uk"_qs}.contains(code())) {
-    GTEST_SKIP() << "quotes with « » only in French, Spanish, Russian and Ukrainian";
-  }
   const QString quoted[] = {
       catalogue.playFromFenPlaceholder(),
       catalogue.onboardingEtudeOne(),
@@ -179,7 +180,9 @@ TEST_P(CatalogueContent, QuotationMarksOfTheLanguage) {
 }
 
 // Word-order differences of some languages that a translation must keep.
-TEST_P(CatalogueContent, ArgumentPlacementOfTheLanguage) {
+class ReorderingCatalogue : public CatalogueContent {};
+
+TEST_P(ReorderingCatalogue, ArgumentPlacementOfTheLanguage) {
   ZORVATHAN_CATALOGUE_OR_SKIP(catalogue, code());
   const QString move = u"Nf3"_qs;
   if (QStringList{u"bn"_qs, u"hi"_qs, u"ur"_qs}.contains(code())) {
@@ -212,6 +215,14 @@ TEST_P(CatalogueContent, ArgumentPlacementOfTheLanguage) {
 INSTANTIATE_TEST_SUITE_P(AllLanguages, CatalogueContent,
                          ::testing::Values("ar", "bn", "en", "es", "fr", "hi", "id", "pt", "ru",
                                            "uk", "ur"),
+                         [](const auto& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Translations, TranslatedCatalogue,
+                         ::testing::Values("ar", "bn", "es", "fr", "hi", "id", "pt", "ru", "uk",
+                                           "ur"),
+                         [](const auto& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Guillemets, GuillemetCatalogue, ::testing::Values("es", "fr", "ru", "uk"),
+                         [](const auto& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Reordering, ReorderingCatalogue, ::testing::Values("ar", "bn", "hi", "ur"),
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
