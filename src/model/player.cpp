@@ -2,13 +2,8 @@
 
 namespace zorvathan {
 
-Player opponentOf(Player player) {
-  switch (player) {
-    case Player::player1: return Player::player2;
-    case Player::player2: return Player::player1;
-    case Player::random: return Player::random;
-  }
-  return Player::random;
+Player oppositePlayer(Player player) {
+  return player == Player::player1 ? Player::player2 : Player::player1;
 }
 
 }  // namespace zorvathan

@@ -4,10 +4,10 @@
 
 namespace zorvathan {
 
-// Stored by index: keep the order.
+// Stored by index: keep the order. `random` is only a choice in the game options.
 enum class Player : std::uint8_t { player1, player2, random };
 
-// The other side; `random` has no opponent and maps to itself.
-Player opponentOf(Player player);
+// player2 for player1, player1 for anything else (so `random` maps to player1).
+Player oppositePlayer(Player player);
 
 }  // namespace zorvathan
