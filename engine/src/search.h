@@ -1,0 +1,84 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+
+#include "movegen.h"
+#include "position.h"
+#include "tt.h"
+
+namespace zorvathan::engine {
+
+constexpr int kInfinite = 32001;
+constexpr int kMate = 32000;
+constexpr int kMateBound = kMate - kMaxPly;
+
+struct SearchLimits {
+  int timeMs = 0;  // 0: no time limit
+  int maxDepth = kMaxPly - 1;
+  int rootNoise = 0;  // centipawns of random preference between root moves (weaker levels)
+  std::uint64_t seed = 1;
+};
+
+struct SearchResult {
+  Move bestMove = kNoMove;
+  int score = 0;
+  int depth = 0;
+  std::uint64_t nodes = 0;
+};
+
+// What all threads of one search share.
+struct SearchShared {
+  TranspositionTable* tt = nullptr;
+  std::atomic<bool> stop{false};
+  std::atomic<std::uint64_t> nodes{0};
+  std::chrono::steady_clock::time_point start;
+  int timeMs = 0;
+  std::int64_t elapsedMs() const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                 start)
+        .count();
+  }
+};
+
+// One search thread: its own copy of the position and its own ordering tables.
+class Searcher {
+ public:
+  Searcher(SearchShared& shared, const Position& root, int threadId);
+  void run(const SearchLimits& limits, SearchResult& result);
+
+ private:
+  int rootSearch(int alpha, int beta, int depth);
+  int rootSearchNoisy(int depth);
+  int search(int alpha, int beta, int depth, int ply, bool cutNode);
+  int qsearch(int alpha, int beta, int ply);
+  bool shouldStop();
+  void scoreMoves(const MoveList& list, int* scores, Move ttMove, int ply) const;
+  void updateQuietStats(Move best, const Move* quiets, int quietCount, int depth, int ply);
+  bool isCapture(Move m) const {
+    return moveKind(m) == kEnPassant || _pos.pieceOn(moveTo(m)) != kNoPiece;
+  }
+
+  SearchShared& _shared;
+  Position _pos;
+  int _threadId;
+  int _rootDepth = 0;
+  std::uint64_t _nodes = 0;
+  std::uint64_t _reportedNodes = 0;
+  MoveList _rootMoves;
+  int _rootNoise[kMaxMoves];
+  int _rootScores[kMaxMoves];
+  Move _killers[kMaxPly + 2][2];
+  int _history[2][64][64];
+  int _staticEval[kMaxPly + 2];
+  bool _afterNull[kMaxPly + 2];
+};
+
+// Static exchange evaluation: the material balance of the capture sequence on the target.
+int staticExchange(const Position& pos, Move m);
+
+// Mate distance in moves for a search score (positive: the side to move mates), 0 otherwise.
+int mateInMoves(int score);
+
+}  // namespace zorvathan::engine
