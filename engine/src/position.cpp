@@ -8,7 +8,7 @@
 namespace zorvathan::engine {
 
 namespace zobrist {
-Key gPieceSquare[16][64];
+Key gPieceSquare[32][64];
 Key gSide;
 Key gCastling[16];
 Key gEpFile[8];

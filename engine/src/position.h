@@ -99,7 +99,7 @@ class Position {
 };
 
 namespace zobrist {
-extern Key gPieceSquare[16][64];
+extern Key gPieceSquare[32][64];
 extern Key gSide;
 extern Key gCastling[16];
 extern Key gEpFile[8];

@@ -254,9 +254,9 @@ int Searcher::search(int alpha, int beta, int depth, int ply, bool cutNode) {
        (hit.bound == kBoundUpper && ttScore <= alpha)))
     return ttScore;
 
-  int eval = 0;
+  int eval = 0, rawEval = 0;
   if (!inCheck) {
-    eval = ttHit ? hit.eval : evaluate(_pos);
+    rawEval = eval = ttHit ? hit.eval : evaluate(_pos);
     if (ttHit && ((hit.bound == kBoundLower && ttScore > eval) ||
                   (hit.bound == kBoundUpper && ttScore < eval)))
       eval = ttScore;
@@ -348,8 +348,7 @@ int Searcher::search(int alpha, int beta, int depth, int ply, bool cutNode) {
   }
   if (bestScore == -kInfinite) bestScore = alpha;  // every move pruned
   int bound = bestScore >= beta ? kBoundLower : (alpha > originalAlpha ? kBoundExact : kBoundUpper);
-  _shared.tt->store(_pos.key(), bestMove, scoreToTT(bestScore, ply), inCheck ? 0 : eval, depth,
-                    bound);
+  _shared.tt->store(_pos.key(), bestMove, scoreToTT(bestScore, ply), rawEval, depth, bound);
   return bestScore;
 }
 
