@@ -36,8 +36,7 @@ struct Catalogue {
 
 inline constexpr std::size_t compiledLanguageCount = 11;
 
-// One entry per supported language, in the order the build lists them; null for a language whose
-// message file is not there yet.
+// One entry per supported language, in the order the build lists them.
 extern const std::array<const Catalogue*, compiledLanguageCount> compiledCatalogues;
 
 }  // namespace zorvathan::l10n_detail

@@ -26,8 +26,8 @@ bool isRightToLeft(QStringView code) {
 
 const l10n_detail::Catalogue* compiledCatalogue(QStringView code) {
   for (const auto* catalogue : l10n_detail::compiledCatalogues) {
-    if (catalogue && QStringView(catalogue->code.data(),
-                                 static_cast<qsizetype>(catalogue->code.size())) == code) {
+    if (QStringView(catalogue->code.data(), static_cast<qsizetype>(catalogue->code.size())) ==
+        code) {
       return catalogue;
     }
   }

@@ -60,11 +60,9 @@ TEST(DisplayLineHeight, ScriptsThatNeedRoomKeepTheFontsOwn) {
     } else {
       EXPECT_EQ(height, 1.1);
     }
-    const auto catalogue = testing::builtCatalogue(canonicalLanguageCode(locale));
-    if (catalogue) {
-      EXPECT_EQ(displayLineHeight(*catalogue, 1.05),
-                c.ownLineHeight ? std::nullopt : std::optional(1.05));
-    }
+    if (!appLanguageCodes().contains(canonicalLanguageCode(locale))) continue;
+    EXPECT_EQ(displayLineHeight(testing::catalogueOf(canonicalLanguageCode(locale)), 1.05),
+              c.ownLineHeight ? std::nullopt : std::optional(1.05));
   }
 }
 

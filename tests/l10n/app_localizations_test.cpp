@@ -103,14 +103,13 @@ TEST_F(EnglishCatalogue, ArmyWeightTextIgnoresTheWeight) {
 TEST(OperationDigits, NumbersAreAsciiInEveryScript) {
   for (const char* code : {"ar", "ur", "hi", "bn", "en"}) {
     SCOPED_TRACE(code);
-    const auto catalogue = testing::builtCatalogue(QString::fromLatin1(code));
-    if (!catalogue) continue;  // message file not written yet
-    const QString evaluation = catalogue->evaluationBarLabel(62, 38);
+    const AppLocalizations catalogue = testing::catalogueOf(QString::fromLatin1(code));
+    const QString evaluation = catalogue.evaluationBarLabel(62, 38);
     EXPECT_TRUE(evaluation.contains(u"62"_qs) && evaluation.contains(u"38"_qs))
         << evaluation.toStdString();
-    const QString increment = catalogue->onlineTimeControlWithIncrement(5, 3);
+    const QString increment = catalogue.onlineTimeControlWithIncrement(5, 3);
     EXPECT_TRUE(increment.contains(u'5') && increment.contains(u'3')) << increment.toStdString();
-    EXPECT_TRUE(catalogue->matchPausedCountdown(-7).contains(u"-7"_qs));
+    EXPECT_TRUE(catalogue.matchPausedCountdown(-7).contains(u"-7"_qs));
   }
 }
 

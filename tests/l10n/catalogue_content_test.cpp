@@ -59,7 +59,7 @@ void forEachKey(std::size_t count, Visit visit) {
 }
 
 TEST_P(CatalogueContent, NoTextIsEmpty) {
-  ZORVATHAN_CATALOGUE_OR_SKIP(catalogue, code());
+  const AppLocalizations catalogue = testing::catalogueOf(code());
   forEachKey<MessageKey>(messageKeyCount, [&](MessageKey key) {
     EXPECT_FALSE(catalogue.text(key).trimmed().isEmpty()) << keyName(key);
   });
@@ -69,7 +69,7 @@ TEST_P(CatalogueContent, NoTextIsEmpty) {
 }
 
 TEST_P(CatalogueContent, OperationsInsertTheEnglishArgumentsInTheEnglishOrder) {
-  ZORVATHAN_CATALOGUE_OR_SKIP(catalogue, code());
+  const AppLocalizations catalogue = testing::catalogueOf(code());
   forEachKey<OperationKey>(operationKeyCount, [&](OperationKey key) {
     const QStringList arguments = sentinelArguments(key);
     const QString text = catalogue.operation(key, arguments);
@@ -80,7 +80,7 @@ TEST_P(CatalogueContent, OperationsInsertTheEnglishArgumentsInTheEnglishOrder) {
 }
 
 TEST_P(CatalogueContent, DigitsAreAscii) {
-  ZORVATHAN_CATALOGUE_OR_SKIP(catalogue, code());
+  const AppLocalizations catalogue = testing::catalogueOf(code());
   const auto nonAsciiDigit = [](const QString& text) {
     return std::any_of(text.begin(), text.end(),
                        [](QChar c) { return c.unicode() > 0x7f && c.isDigit(); });
@@ -94,7 +94,7 @@ TEST_P(CatalogueContent, DigitsAreAscii) {
 }
 
 TEST_P(CatalogueContent, ProductNameStaysInLatinLetters) {
-  ZORVATHAN_CATALOGUE_OR_SKIP(catalogue, code());
+  const AppLocalizations catalogue = testing::catalogueOf(code());
   forEachKey<MessageKey>(messageKeyCount, [&](MessageKey key) {
     if (english.text(key).contains(u"Zorvathan"_qs)) {
       EXPECT_TRUE(catalogue.text(key).contains(u"Zorvathan"_qs)) << keyName(key);
@@ -104,7 +104,7 @@ TEST_P(CatalogueContent, ProductNameStaysInLatinLetters) {
 }
 
 TEST_P(CatalogueContent, TextsThatStayInEnglish) {
-  ZORVATHAN_CATALOGUE_OR_SKIP(catalogue, code());
+  const AppLocalizations catalogue = testing::catalogueOf(code());
   EXPECT_EQ(catalogue.thirdPartyTrevalleChessTab(), u"Trevalle Chess"_qs);
   if (QStringList{u"bn"_qs, u"hi"_qs, u"id"_qs, u"ur"_qs}.contains(code())) {
     EXPECT_EQ(catalogue.aiLabel(), u"AI"_qs);
@@ -118,7 +118,7 @@ class TranslatedCatalogue : public CatalogueContent {};
 
 // A file of the wrong language, or one left mostly in English, would pass every key check.
 TEST_P(TranslatedCatalogue, WrittenInTheLanguagesScript) {
-  ZORVATHAN_CATALOGUE_OR_SKIP(catalogue, code());
+  const AppLocalizations catalogue = testing::catalogueOf(code());
   std::function<bool(QChar)> inScript = [](QChar c) { return c.script() == QChar::Script_Latin; };
   if (code() == u"ar" || code() == u"ur") {
     inScript = [](QChar c) { return c.script() == QChar::Script_Arabic; };
@@ -166,7 +166,7 @@ TEST_P(TranslatedCatalogue, WrittenInTheLanguagesScript) {
 class GuillemetCatalogue : public CatalogueContent {};
 
 TEST_P(GuillemetCatalogue, QuotationMarksOfTheLanguage) {
-  ZORVATHAN_CATALOGUE_OR_SKIP(catalogue, code());
+  const AppLocalizations catalogue = testing::catalogueOf(code());
   const QString quoted[] = {
       catalogue.playFromFenPlaceholder(),
       catalogue.onboardingEtudeOne(),
@@ -183,7 +183,7 @@ TEST_P(GuillemetCatalogue, QuotationMarksOfTheLanguage) {
 class ReorderingCatalogue : public CatalogueContent {};
 
 TEST_P(ReorderingCatalogue, ArgumentPlacementOfTheLanguage) {
-  ZORVATHAN_CATALOGUE_OR_SKIP(catalogue, code());
+  const AppLocalizations catalogue = testing::catalogueOf(code());
   const QString move = u"Nf3"_qs;
   if (QStringList{u"bn"_qs, u"hi"_qs, u"ur"_qs}.contains(code())) {
     EXPECT_TRUE(catalogue.matchPausedCountdown(45).startsWith(u"45"_qs));

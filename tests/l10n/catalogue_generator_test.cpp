@@ -31,10 +31,9 @@ class CatalogueGenerator : public ::testing::Test {
     QString errors;
   };
 
-  Result run(const QStringList& languages, bool allowMissing = false) {
+  Result run(const QStringList& languages) {
     QStringList arguments{u"--operations"_qs, _dir.filePath(u"operations.json"_qs), u"--output"_qs,
                           _dir.filePath(u"out"_qs)};
-    if (allowMissing) arguments << u"--allow-missing"_qs;
     arguments << languages;
     QProcess process;
     process.start(QString::fromUtf8(ZORVATHAN_CATALOGUE_GENERATOR), arguments);
@@ -95,13 +94,15 @@ TEST_F(CatalogueGenerator, RejectsFilesThatDoNotMatchTheEnglishOne) {
   }
 }
 
-TEST_F(CatalogueGenerator, MissingLanguageFailsUnlessAllowed) {
-  const QStringList languages{u"en="_qs + _dir.filePath(u"en.json"_qs), u"xx="_qs};
-  const Result strict = run(languages);
-  EXPECT_NE(strict.exitCode, 0);
-  EXPECT_TRUE(strict.errors.contains(u"the xx catalogue is missing"_qs))
-      << strict.errors.toStdString();
-  EXPECT_EQ(run(languages, /*allowMissing=*/true).exitCode, 0);
+TEST_F(CatalogueGenerator, EveryListedLanguageMustHaveItsFile) {
+  const Result unnamed = run({u"en="_qs + _dir.filePath(u"en.json"_qs), u"xx="_qs});
+  EXPECT_NE(unnamed.exitCode, 0);
+  EXPECT_TRUE(unnamed.errors.contains(u"the xx catalogue is missing"_qs))
+      << unnamed.errors.toStdString();
+  const Result absent =
+      run({u"en="_qs + _dir.filePath(u"en.json"_qs), u"xx="_qs + _dir.filePath(u"xx.json"_qs)});
+  EXPECT_NE(absent.exitCode, 0);
+  EXPECT_TRUE(absent.errors.contains(u"xx.json: cannot be read"_qs)) << absent.errors.toStdString();
 }
 
 TEST_F(CatalogueGenerator, OperationsMustBeEnglishKeys) {

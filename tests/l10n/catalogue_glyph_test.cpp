@@ -37,9 +37,10 @@ class GuiApplicationEnvironment : public ::testing::Environment {
     ::testing::AddGlobalTestEnvironment(new GuiApplicationEnvironment);
 
 // Lays out every text of a catalogue the way the screens do and looks for glyph 0, the font's
-// "missing glyph". With the project's fonts installed, the system fallback covers the scripts:
-// Latin and Cyrillic by the default sans family (DejaVu Sans or Noto Sans), Arabic and Urdu by
-// Noto Sans Arabic, Devanagari by Noto Sans Devanagari, Bengali by Noto Sans Bengali.
+// "missing glyph". With the project's fonts installed, fontconfig's fallback covers the scripts:
+// Latin, Cyrillic and Arabic come from DejaVu Sans (Noto Sans for a few symbols), the Urdu letters
+// that DejaVu lacks from Noto Kufi Arabic, Devanagari from Noto Sans Devanagari, Bengali from
+// Noto Sans Bengali, and the danda from Noto Sans Takri. The fonts used are recorded per language.
 class CatalogueGlyphs : public ::testing::TestWithParam<const char*> {
  protected:
   struct Missing {
@@ -71,7 +72,7 @@ class CatalogueGlyphs : public ::testing::TestWithParam<const char*> {
 };
 
 TEST_P(CatalogueGlyphs, EveryTextHasItsGlyphs) {
-  ZORVATHAN_CATALOGUE_OR_SKIP(catalogue, QString::fromLatin1(GetParam()));
+  const AppLocalizations catalogue = testing::catalogueOf(QString::fromLatin1(GetParam()));
   std::vector<QString> texts;
   for (std::size_t i = 0; i < messageKeyCount; ++i) {
     texts.push_back(catalogue.text(static_cast<MessageKey>(i)));

@@ -61,12 +61,10 @@ TEST(LocalizationLookup, LocaleVariantsSelectTheirLanguage) {
     SCOPED_TRACE(c.locale);
     const QLocale locale(QString::fromLatin1(c.locale));
     EXPECT_TRUE(isSupportedAppLocale(locale));
-    const auto catalogue = testing::builtCatalogue(QString::fromLatin1(c.code));
-    if (!catalogue) continue;  // message file not written yet
     const AppLocalizations localizations = lookupAppLocalizations(locale);
     EXPECT_EQ(localizations.languageCode(), QLatin1String(c.code));
     EXPECT_EQ(localizations.textDirection(), c.direction);
-    EXPECT_EQ(localizations, *catalogue);
+    EXPECT_EQ(localizations, testing::catalogueOf(QString::fromLatin1(c.code)));
   }
 }
 
@@ -110,7 +108,7 @@ TEST(ResolveAppLocale, MatchesPreferredLocalesAgainstSupportedOnes) {
 }
 
 TEST(ResolveAppLocale, GermanSystemGetsTheArabicCatalogue) {
-  ZORVATHAN_CATALOGUE_OR_SKIP(arabic, u"ar"_qs);
+  const AppLocalizations arabic = testing::catalogueOf(u"ar"_qs);
   const AppLocalizations chosen = lookupAppLocalizations(resolveAppLocale({u"de-DE"_qs}));
   EXPECT_EQ(chosen, arabic);
   EXPECT_EQ(chosen.textDirection(), Qt::RightToLeft);

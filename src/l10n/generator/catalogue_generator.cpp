@@ -1,6 +1,6 @@
 // Build-time tool: compiles the JSON message files into C++ tables and typed accessors.
 //
-// Usage: catalogue_generator --operations FILE --output DIR [--allow-missing] CODE=FILE...
+// Usage: catalogue_generator --operations FILE --output DIR CODE=FILE...
 //
 // The English file defines the key set and its order; every other language must have exactly the
 // same keys. Operations (keys with arguments) take their argument names and types from the
@@ -411,11 +411,7 @@ std::string tables(const std::vector<std::string>& allCodes, const std::vector<L
   }
   out << "}  // namespace\n\n"
       << "const std::array<const Catalogue*, " << allCodes.size() << "> compiledCatalogues{\n";
-  for (const auto& code : allCodes) {
-    const bool built = std::any_of(languages.begin(), languages.end(),
-                                   [&](const Language& language) { return language.code == code; });
-    out << "    " << (built ? "&" + code + "Catalogue" : std::string("nullptr")) << ",\n";
-  }
+  for (const auto& code : allCodes) out << "    &" << code << "Catalogue,\n";
   out << "};\n\n}  // namespace zorvathan::l10n_detail\n";
   return out.str();
 }
@@ -430,21 +426,17 @@ int report() {
 int main(int argc, char** argv) {
   std::string operationsPath;
   std::filesystem::path outputDir;
-  bool allowMissing = false;
-  std::vector<std::pair<std::string, std::string>> inputs;  // code, path ("" = not written yet)
+  std::vector<std::pair<std::string, std::string>> inputs;  // code, path
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--operations" && i + 1 < argc) {
       operationsPath = argv[++i];
     } else if (arg == "--output" && i + 1 < argc) {
       outputDir = argv[++i];
-    } else if (arg == "--allow-missing") {
-      allowMissing = true;
     } else if (const auto equals = arg.find('='); equals != std::string::npos && equals > 0) {
       inputs.emplace_back(arg.substr(0, equals), arg.substr(equals + 1));
     } else {
-      std::cerr << "usage: catalogue_generator --operations FILE --output DIR [--allow-missing] "
-                   "CODE=FILE...\n";
+      std::cerr << "usage: catalogue_generator --operations FILE --output DIR CODE=FILE...\n";
       return 2;
     }
   }
@@ -493,7 +485,7 @@ int main(int argc, char** argv) {
       continue;
     }
     if (path.empty()) {
-      if (!allowMissing) fail("the " + code + " catalogue is missing");
+      fail("the " + code + " catalogue is missing");
       continue;
     }
     if (code == "en") {
