@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <stdexcept>
+
+namespace zorvathan {
+
+class PreferencesStoreError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The user's key/value preferences: one JSON file under the application's config location,
+// rewritten atomically on every change. Each value keeps its JSON type (bool, integer,
+// double, text, list of texts); a value of another type than asked for reads as absent, and an
+// unreadable file loads as empty, so a damaged file never stops the application. UI thread only.
+class PreferencesStore {
+ public:
+  explicit PreferencesStore(QString filePath);
+
+  // The process-wide store at "<AppConfigLocation>/preferences.json", read on first use.
+  static PreferencesStore& instance();
+
+  const QString& filePath() const { return _filePath; }
+  // Reads the file again, dropping what is held in memory.
+  void reload();
+
+  bool contains(const QString& key) const;
+  std::optional<bool> getBool(const QString& key) const;
+  std::optional<qint64> getInt(const QString& key) const;
+  std::optional<double> getDouble(const QString& key) const;
+  std::optional<QString> getString(const QString& key) const;
+  std::optional<QStringList> getStringList(const QString& key) const;
+
+  // Each write reaches the disk before it returns; a failed write throws
+  // PreferencesStoreError and leaves the previous value in place.
+  void setBool(const QString& key, bool value);
+  void setInt(const QString& key, qint64 value);
+  void setDouble(const QString& key, double value);
+  void setString(const QString& key, const QString& value);
+  void setStringList(const QString& key, const QStringList& value);
+  void remove(const QString& key);
+
+ private:
+  const nlohmann::ordered_json* find(const QString& key) const;
+  void put(const QString& key, nlohmann::ordered_json value);
+  void save(const nlohmann::ordered_json& values) const;
+
+  QString _filePath;
+  nlohmann::ordered_json _values = nlohmann::ordered_json::object();
+};
+
+}  // namespace zorvathan

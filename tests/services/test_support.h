@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <optional>
+#include <ostream>
+
+namespace zorvathan::testing {
+
+// The process's QCoreApplication, with HOME moved into a private temporary folder and
+// QStandardPaths in test mode, so nothing touches the real user's files.
+QCoreApplication& testApp();
+QString testHome();
+
+// Runs the event loop until the condition holds or the time is up; returns the condition.
+bool spinUntil(const std::function<bool()>& condition,
+               std::chrono::milliseconds timeout = std::chrono::seconds(5));
+
+QByteArray readFile(const QString& path);
+void writeFile(const QString& path, const QByteArray& bytes);
+
+// Waits for a task and rethrows its failure. QCoro::waitFor alone never returns when the task
+// throws, so the failure is caught inside a wrapper coroutine first.
+inline void awaitTask(QCoro::Task<> task) {
+  std::exception_ptr error;
+  QCoro::waitFor([](QCoro::Task<> t, std::exception_ptr& e) -> QCoro::Task<> {
+    try {
+      co_await std::move(t);
+    } catch (...) {
+      e = std::current_exception();
+    }
+  }(std::move(task), error));
+  if (error) std::rethrow_exception(error);
+}
+
+template <typename T>
+T awaitTask(QCoro::Task<T> task) {
+  std::exception_ptr error;
+  std::optional<T> result;
+  QCoro::waitFor([](QCoro::Task<T> t, std::exception_ptr& e, std::optional<T>& r) -> QCoro::Task<> {
+    try {
+      r = co_await std::move(t);
+    } catch (...) {
+      e = std::current_exception();
+    }
+  }(std::move(task), error, result));
+  if (error) std::rethrow_exception(error);
+  return std::move(*result);
+}
+
+}  // namespace zorvathan::testing
+
+inline void PrintTo(const QString& text, std::ostream* out) {
+  *out << '"' << text.toStdString() << '"';
+}
