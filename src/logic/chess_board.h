@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "logic/chess_piece.h"
+#include "logic/exchange_counts.h"
 #include "logic/move_calculation/move_classes/move.h"
 #include "logic/move_calculation/move_classes/move_meta.h"
 #include "logic/move_calculation/move_classes/move_stack_object.h"
@@ -54,6 +55,14 @@ class ChessBoard {
   void addPromotedPiece(const MoveStackObject& entry);
 
   std::string toFen(Player sideToMove) const;
+
+  // What the board marks and the player panels show beside the play; nothing here moves.
+  ExchangeCounts exchangeCountsOf(const ChessPiece& piece) const;
+  // The other side gains material by starting a series of captures on the piece's tile.
+  bool pieceCanBeWon(const ChessPiece& piece) const;
+  // The pieces the player has taken, heaviest first.
+  std::vector<ChessPiecePtr> capturedBy(Player player) const;
+  int armyPointsOnBoard(Player player) const;
 
   std::vector<ChessPiecePtr>& piecesOf(Player player);
   const std::vector<ChessPiecePtr>& piecesOf(Player player) const;
@@ -106,6 +115,10 @@ class ChessBoard {
   // Attack in the chess sense: a pawn attacks its two forward diagonals, occupied or not,
   // and its forward steps attack nothing.
   bool _tileAttackedBy(int tile, Player attacker) const;
+
+  // Attack map with batteries: a slider behind a piece of its side that bears on the tile
+  // bears on it too.
+  std::vector<ChessPiecePtr> _piecesBearingOn(int tile, Player player) const;
 
   void _checkMoveAmbiguity(const ChessPiece& moving, const Move& move, MoveMeta& meta);
 };

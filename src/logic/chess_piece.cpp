@@ -57,6 +57,21 @@ std::string pieceSvgAssetPath(std::string_view themeName, const ChessPiece& piec
          (piece.player == Player::player1 ? "white" : "black") + ".svg";
 }
 
+bool leapsLikeKnight(ChessPieceType type) {
+  return type == ChessPieceType::knight || type == ChessPieceType::archbishop ||
+         type == ChessPieceType::chancellor || type == ChessPieceType::amazon;
+}
+
+bool slidesDiagonally(ChessPieceType type) {
+  return type == ChessPieceType::bishop || type == ChessPieceType::queen ||
+         type == ChessPieceType::archbishop || type == ChessPieceType::amazon;
+}
+
+bool slidesStraight(ChessPieceType type) {
+  return type == ChessPieceType::rook || type == ChessPieceType::queen ||
+         type == ChessPieceType::chancellor || type == ChessPieceType::amazon;
+}
+
 std::optional<ChessPieceType> fenCharToPieceType(char letter) {
   switch (std::tolower(static_cast<unsigned char>(letter))) {
     case 'p': return ChessPieceType::pawn;

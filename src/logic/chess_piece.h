@@ -47,6 +47,11 @@ std::string pieceTypeToSvgAssetName(ChessPieceType type);
 std::string formatPieceTheme(std::string_view themeName);
 std::string pieceSvgAssetPath(std::string_view themeName, const ChessPiece& piece);
 
+// How a type moves: the compound pieces add the knight's leap to a slider.
+bool leapsLikeKnight(ChessPieceType type);
+bool slidesDiagonally(ChessPieceType type);
+bool slidesStraight(ChessPieceType type);
+
 // p n b r q k a c z in either case; none for anything else.
 std::optional<ChessPieceType> fenCharToPieceType(char letter);
 // q r b n a c z in either case; the placeholder for anything else.

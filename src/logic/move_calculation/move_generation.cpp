@@ -7,21 +7,6 @@ namespace zorvathan {
 
 namespace {
 
-bool leapsLikeKnight(ChessPieceType type) {
-  return type == ChessPieceType::knight || type == ChessPieceType::archbishop ||
-         type == ChessPieceType::chancellor || type == ChessPieceType::amazon;
-}
-
-bool slidesDiagonally(ChessPieceType type) {
-  return type == ChessPieceType::bishop || type == ChessPieceType::queen ||
-         type == ChessPieceType::archbishop || type == ChessPieceType::amazon;
-}
-
-bool slidesStraight(ChessPieceType type) {
-  return type == ChessPieceType::rook || type == ChessPieceType::queen ||
-         type == ChessPieceType::chancellor || type == ChessPieceType::amazon;
-}
-
 int forwardStep(Player player) {
   return player == Player::player1 ? -8 : 8;
 }
