@@ -26,7 +26,9 @@ const QString keyLastSeenWhatsNew = QStringLiteral("lastSeenWhatsNewVersion");
 const QString keyDismissedLinuxUpdate = QStringLiteral("dismissedLinuxUpdateVersion");
 const QString keyLiveReview = QStringLiteral("liveReview");
 
-bool isAppLanguageCode(const QString& code) { return appLanguageCodes().contains(code); }
+bool isAppLanguageCode(const QString& code) {
+  return appLanguageCodes().contains(code);
+}
 
 bool isAppThemeName(const QString& name) {
   for (const AppTheme& t : appThemes()) {

@@ -1,0 +1,9 @@
+#include "logic/platform_support.h"
+
+namespace zorvathan {
+
+QCoro::Task<bool> shouldInitializeNativeEngineOnStartup() {
+  co_return true;
+}
+
+}  // namespace zorvathan
