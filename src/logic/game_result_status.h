@@ -45,7 +45,7 @@ struct GameStatusViewModel {
   GameEndReason endReason = GameEndReason::none;
   bool stalemate = false;
   Player turn = Player::player1;
-  std::optional<Player> resultWinner;
+  std::optional<Player> resultWinner{};
   // 1 against the engine, 2 two people, 3 engine against engine.
   int playerCount = 1;
   bool isAIsTurn = false;
@@ -68,7 +68,7 @@ struct GameResultStatusInputs {
   bool isAIsTurn = false;
   bool isEngineVsEngine = false;
   int playerCount = 1;
-  std::optional<Player> resultWinner;
+  std::optional<Player> resultWinner{};
   bool stalemate = false;
   Player turn = Player::player1;
 
