@@ -3,12 +3,15 @@
 #include <QPointer>
 #include <QPromise>
 #include <QTimer>
-#include <QtDebug>
 #include <memory>
+#include <optional>
 
 #include <qcoro/qcorofuture.h>
 
+#include "logic/app_error_code.h"
+#include "logic/app_log.h"
 #include "zorvathan_ffi/zorvathan_engine.h"
+#include "zorvathan_ffi/zorvathan_engine_error.h"
 
 namespace zorvathan {
 
@@ -19,6 +22,7 @@ enum class StartOutcome { started, refused, timedOut, failed };
 struct StartWait {
   StartOutcome outcome;
   QString error;
+  std::optional<QString> stack;
 };
 
 // Waits for the cached start at most `ms`; the start itself is never cancelled.
@@ -33,10 +37,13 @@ QFuture<StartWait> waitForStart(int ms, QObject* context) {
     promise->finish();
   };
   [](auto settle) -> QCoro::Task<> {
-    StartWait wait{StartOutcome::failed, {}};
+    StartWait wait{StartOutcome::failed, {}, std::nullopt};
     try {
       wait.outcome = co_await ZorvathanEngine::ensureInitialized() ? StartOutcome::started
                                                                    : StartOutcome::refused;
+    } catch (const ZorvathanEngineError& e) {
+      wait.error = e.message();
+      wait.stack = e.stackTrace();
     } catch (const std::exception& e) {
       wait.error = QString::fromUtf8(e.what());
     }
@@ -45,7 +52,8 @@ QFuture<StartWait> waitForStart(int ms, QObject* context) {
   auto* timer = new QTimer(context);
   timer->setSingleShot(true);
   QObject::connect(timer, &QTimer::timeout, context, [settle, timer] {
-    settle(StartWait{StartOutcome::timedOut, QStringLiteral("The engine did not start in time.")});
+    settle(StartWait{StartOutcome::timedOut, QStringLiteral("The engine did not start in time."),
+                     std::nullopt});
     timer->deleteLater();
   });
   timer->start(ms);
@@ -65,8 +73,7 @@ QCoro::Task<bool> NativeEngineService::initialize(bool silent) {
   if (!self) co_return false;
   const bool ready = wait.outcome == StartOutcome::started;
   if (wait.outcome == StartOutcome::timedOut || wait.outcome == StartOutcome::failed) {
-    // Error log: record under AppErrorCode::engineInit once the application log is available.
-    qWarning("engine start failed: %s", qPrintable(wait.error));
+    AppLog::record(AppErrorCode::engineInit, wait.error, wait.stack);
   }
   _status = ready ? NativeEngineStatus::ready : NativeEngineStatus::unavailable;
   emit changed();
