@@ -1,0 +1,245 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "logic/engine_gateway.h"
+#include "logic/game_controller.h"
+#include "logic/game_end_reason.h"
+#include "logic/game_session_controller.h"
+#include "logic/timer_service.h"
+#include "model/app_model_state.h"
+#include "model/custom_game_setup.h"
+
+class QTimer;
+
+namespace zorvathan {
+
+// The application's state hub: game mode and sides, pause and result flags, the match records
+// and the services of the running game. One lives as long as the window. Its operations are
+// grouped by concern over several source files (state, lifecycle, gameplay, draw rules, engine,
+// persistence, end of game here).
+class AppModel : public QObject {
+  Q_OBJECT
+
+ public:
+  // Without a gateway the model has no engine: every engine request answers unavailable.
+  explicit AppModel(std::unique_ptr<EngineGateway> engine = nullptr, QObject* parent = nullptr);
+  ~AppModel() override;
+
+  LanState lanState;
+  OnlineMatchState onlineState;
+  EngineState engineState;
+  std::int64_t playerCount = 1;
+  Player selectedSide = Player::player1;
+  Player playerSide = Player::player1;
+  bool gamePaused = false;
+  bool finishedGameLocked = false;
+  bool resultDialogShown = false;
+  bool restoredSession = false;
+  bool restoredFinishedGame = false;
+  bool hasUnsavedMoves = false;
+  bool importedGame = false;
+  std::optional<QString> librarySaveId;
+  std::optional<QString> librarySaveName;
+  std::int64_t onePlayerTimeLimit = 0;
+  std::int64_t twoPlayerTimeLimit = 0;
+  std::int64_t engineVsEngineTimeLimit = 0;
+  bool engineInitialized = false;
+  std::int64_t mainMenuStatsVersion = 0;
+
+  TimerService& timers() { return *_timers; }
+  GameSessionController& gameSession() { return *_gameSession; }
+  const GameSessionController& gameSession() const { return *_gameSession; }
+  GameController* gameController() const { return _gameController; }
+  const std::optional<CustomGameSetup>& customSetup() const { return _customSetup; }
+  bool initialized() const { return _initialized; }
+  bool disposed() const { return _disposed; }
+  EngineGateway* engine() const { return _engine.get(); }
+
+  // Notification; silent after dispose.
+  void notifyListeners();
+  // Lets the listeners of the game status refresh after the board changed.
+  void update();
+  void dispose();
+
+  // Derived questions.
+  bool isGameFinished() const;
+  bool isPaused() const { return gamePaused || engineState.paused; }
+  bool hasAnyAI() const { return playerCount == 1 || playerCount == 3; }
+  Player aiTurn() const;
+  bool isAIsTurn() const;
+  bool isEngineTurn() const;
+  bool shouldAutoRunEngine() const;
+  bool isSharedDeviceGame() const;
+  bool isLocalPlayersTurn() const;
+  bool canAcceptLocalBoardInput() const;
+  bool isBoardInverted() const;
+  bool shouldCelebrateGameResult() const;
+  bool hasLanConnectionIssue() const;
+  bool canLocalPlayerPauseOnlineMatch() const;
+  bool canLocalPlayerResumeOnlineMatch() const;
+  bool canLocalPlayerResumeLanMatch() const;
+  int timeLimit() const { return _timers->timeLimit(); }
+
+  // Mode, side and time limit.
+  void setPlayerCount(std::optional<std::int64_t> count, bool notify = true);
+  void setTimeLimit();
+  // Sets the clock limit for the current mode and remembers it (the game options' choice).
+  void setTimeLimitMinutes(int minutes);
+  void setPlayerSide(std::optional<Player> side);
+  void setLanPausedAt(std::optional<QDateTime> at) { lanState.pausedAt = at; }
+  void setLanPausedByPlayer(std::optional<Player> player) { lanState.pausedBy = player; }
+
+  // Engine (app_model_engine).
+  QCoro::Task<bool> initializeNativeEngine(bool silent = false);
+  void markNativeEngineUnavailable(const QString& reason);
+  NativeEngineStatus nativeEngineStatus() const;
+  std::int64_t currentEngineDifficulty() const;
+  int currentEngineThreads() const;
+  int thinkTimeMsForCurrentTurn() const;
+  std::chrono::milliseconds configuredAIMoveDelay() const;
+  void setAIDifficulty(std::optional<std::int64_t> level);
+  void setEngineWhiteDifficulty(std::optional<std::int64_t> level);
+  void setEngineBlackDifficulty(std::optional<std::int64_t> level);
+  void setEngineMoveDelay(std::chrono::milliseconds delay);
+  QCoro::Task<> shutdownForAutomationExit();
+  // The wait before an engine reply against a person; tests shorten it.
+  void setPersonReplyDelay(std::chrono::milliseconds delay) { _personReplyDelay = delay; }
+  // Caps the engine's think time per move; tests shorten it.
+  void setThinkTimeCap(std::optional<int> ms) { _thinkTimeCap = ms; }
+  static int thinkTimeMsForDifficulty(std::int64_t level);
+  static int searchThreads(std::int64_t level, bool multiThreaded, int processors);
+
+  // Lifecycle (app_model_lifecycle).
+  void newGame();
+  void newCustomGame(const CustomGameSetup& setup);
+  void restartCustomGameInPlace(const CustomGameSetup& setup, bool startEngine);
+  void exitChessView(bool notify = true);
+  void pauseMatch();
+  void resumeMatch();
+  void toggleMatchPause();
+
+  // Gameplay (app_model_gameplay).
+  void changeTurn(bool silent = false);
+  void pushMoveMeta(const MoveMeta& meta);
+  void popMoveMeta(bool silent = false);
+  void undoEndGame();
+  void requestPromotion();
+  void requestLanPromotion(const Move& move);
+  void promote(ChessPieceType type);
+  bool canNavigateHistory() const;
+  bool canUndo() const;
+  bool canRedo() const;
+  bool hasMovesInCurrentGame() const;
+  bool canSaveCurrentSession() const;
+  void undoMove();
+  void redoMove();
+  void undoAllMoves();
+  void redoAllMoves();
+  void goToPosition(int ply);
+  void endMatchByWin(Player winner);
+  void endMatchByCheckmate(Player winner);
+  void endMatchByResignation(Player side);
+  void endMatchByTimeout(Player winner);
+  void endMatchByTimeoutDraw(Player side);
+  void endMatchByAgreement();
+  void endMatchByAutomaticDraw(GameEndReason reason);
+  void endMatchByAbort();
+
+  // End of game (app_model).
+  void endGame(bool silent = false);
+  std::optional<Player> resolveWinnerAtGameEnd() const;
+  Player effectivePerspectivePlayer() const;
+
+  // Draw rules and time expiry (app_model_draw_rules).
+  void refreshDrawState(bool endGameIfAutomatic = false);
+  std::optional<GameEndReason> automaticDrawReason() const;
+  std::int64_t repetitionCount() const;
+  bool hasFivefoldRepetition() const { return repetitionCount() > 4; }
+  std::int64_t halfmoveClock() const;
+  bool hasSeventyFiveMoveAutomaticDraw() const;
+  bool hasInsufficientMaterialDraw() const;
+  void handleTimeExpired();
+  static bool isLightSquare(int tile);
+  static bool hasInsufficientMatingMaterial(const ChessBoard& board, Player side);
+
+  // Persistence (app_model_persistence): the debounced autosave.
+  void saveGameState(bool immediate = false);
+  void flushPendingSave();
+  bool autosavePending() const;
+  // Autosaves that came due so far.
+  int autosaveWrites() const { return _autosaveWrites; }
+  void setAutosaveDelay(std::chrono::milliseconds delay) { _autosaveDelay = delay; }
+
+  // LAN and online hooks; they act once those matches are built.
+  bool beginLanMoveSubmission();
+  QCoro::Task<> submitLanMove(Move move);
+  void clearLanMatch(bool notify, bool preserveLocalPlayer = false);
+  bool beginOnlineMoveSubmission();
+  QCoro::Task<> submitOnlineMove(QString moveText, QString fen);
+  void completeOnlineMoveSubmission();
+  void showOnlineMoveNotSentNotice();
+  void clearOnlineMatch(bool notify);
+
+  // Sound of a move; silent until the sound service is wired in.
+  void playMovedSound();
+
+  // Counts the games this model recorded for the main menu (won, played).
+  int recordedGamesPlayed() const { return _recordedGamesPlayed; }
+  int recordedGamesWon() const { return _recordedGamesWon; }
+
+ signals:
+  void changed();
+
+ private:
+  friend class GameController;
+
+  QCoro::Task<> _initialize();
+  void _savePreferredTimeLimitForMode(std::int64_t mode, std::int64_t minutes);
+  std::int64_t _preferredTimeLimitForMode(std::int64_t mode) const;
+  void _stopActiveGame(bool clearSavedState = false);
+  void _clearStaleOnlineReportIds();
+  void _configurePlayerSideForNewGame();
+  void _classifyGameOverAtStart(GameController& controller);
+  void _scheduleBoardRotationEnable();
+  void _clearInMemoryGameSession();
+  void _startClocks();
+  void _replaceController(GameController* controller);
+  void _startCustomGame(const CustomGameSetup& setup, bool inPlace, bool startEngine);
+  void _replayRedoEntry();
+  void _zeroClockFor(Player side);
+  void _endMatch(bool draw, std::optional<Player> winner, std::optional<Player> turn,
+                 GameEndReason reason);
+  Player _resolveTimeoutWinner() const;
+  static std::string _positionKey(const ChessBoard& board, Player sideToMove);
+  bool _shouldRecordMainMenuStats() const;
+  void _recordCompletedMainMenuGame(bool won, bool requestReview);
+  void _clearSavedGameState();
+  void _writeAutosave();
+  bool _enableRotation() const { return true; }
+  bool _multiThreadedEngine() const { return true; }
+
+  TimerService* _timers = nullptr;
+  GameSessionController* _gameSession = nullptr;
+  std::unique_ptr<EngineGateway> _engine;
+  QPointer<GameController> _gameController;
+  std::optional<CustomGameSetup> _customSetup;
+  QTimer* _autosaveTimer = nullptr;
+  QTimer* _lanNoticeTimer = nullptr;
+  QTimer* _onlineNoticeTimer = nullptr;
+  bool _initialized = false;
+  bool _disposed = false;
+  std::chrono::milliseconds _personReplyDelay{500};
+  std::optional<int> _thinkTimeCap;
+  std::chrono::milliseconds _autosaveDelay{250};
+  int _recordedGamesPlayed = 0;
+  int _recordedGamesWon = 0;
+  int _autosaveWrites = 0;
+};
+
+}  // namespace zorvathan

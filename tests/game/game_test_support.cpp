@@ -1,0 +1,95 @@
+#include "game_test_support.h"
+
+#include <QCoreApplication>
+#include <QCoro/QCoroTimer>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include "logic/extended_fen.h"
+#include "logic/game_controller.h"
+
+namespace zorvathan::testing {
+
+void ensureApplication() {
+  if (QCoreApplication::instance()) return;
+  static int argc = 1;
+  static char name[] = "game_tests";
+  static char* argv[] = {name, nullptr};
+  static QCoreApplication app(argc, argv);
+}
+
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!condition()) {
+    if (clock.elapsed() > limit.count()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  return true;
+}
+
+void runEventsFor(std::chrono::milliseconds duration) {
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < duration.count()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+}
+
+int tileOf(std::string_view square) {
+  return (8 - (square[1] - '0')) * 8 + (square[0] - 'a');
+}
+
+bool playTaps(AppModel& model, std::string_view move) {
+  GameController* controller = model.gameController();
+  if (!controller) return false;
+  const int from = tileOf(move.substr(0, 2));
+  const int to = tileOf(move.substr(2, 2));
+  controller->selectPiece(controller->board.tiles[from]);
+  const auto& targets = controller->validMoves();
+  if (std::find(targets.begin(), targets.end(), to) == targets.end()) return false;
+  controller->movePiece(to);
+  return true;
+}
+
+CustomGameSetup setupFromFen(std::string_view fen) {
+  std::optional<CustomGameSetup> setup = parseFenToCustomSetup(fen);
+  if (!setup) throw std::invalid_argument("bad FEN in test");
+  return *setup;
+}
+
+QCoro::Task<bool> ScriptedEngine::initialize(bool /*silent*/) {
+  _status = startSucceeds ? NativeEngineStatus::ready : NativeEngineStatus::unavailable;
+  co_return startSucceeds;
+}
+
+QCoro::Task<bool> ScriptedEngine::setPositionFen(std::string fen, ZorvathanRulesProfile profile) {
+  ++_log->positions;
+  _log->fens.push_back(fen);
+  _log->profiles.push_back(profile);
+  _fen = fen;
+  co_return positionAccepted;
+}
+
+QCoro::Task<bool> ScriptedEngine::setDifficultyLevel(int level) {
+  _log->difficulties.push_back(level);
+  co_return true;
+}
+
+QCoro::Task<std::optional<std::string>> ScriptedEngine::getBestMoveTime(int /*ms*/,
+                                                                        int /*threads*/) {
+  std::shared_ptr<Log> log = _log;
+  ++log->searches;
+  // Worked out before the wait, as the engine thread would: the test may drop this object.
+  std::optional<std::string> reply = answer ? answer(_fen) : std::nullopt;
+  if (answerDelay.count() > 0) co_await QCoro::sleepFor(answerDelay);
+  ++log->completedSearches;
+  co_return reply;
+}
+
+QCoro::Task<bool> ScriptedEngine::shutdown() {
+  ++_log->shutdowns;
+  co_return true;
+}
+
+}  // namespace zorvathan::testing

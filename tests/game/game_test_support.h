@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "logic/engine_gateway.h"
+#include "model/app_model.h"
+
+namespace zorvathan::testing {
+
+// The event loop the models need; created once for the whole test binary.
+void ensureApplication();
+
+// Runs the event loop until the condition holds or the limit passes; true when it holds.
+bool waitUntil(const std::function<bool()>& condition,
+               std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
+// Runs the event loop for a while, for checks that something does NOT happen.
+void runEventsFor(std::chrono::milliseconds duration);
+
+// Plays "e2e4" through the controller as a tap on the piece and a tap on the target.
+// False when the move was not among the piece's targets.
+bool playTaps(AppModel& model, std::string_view move);
+int tileOf(std::string_view square);
+
+// A setup from a FEN, for positions that are quicker to write than to play.
+CustomGameSetup setupFromFen(std::string_view fen);
+
+// An engine whose answers the test chooses; each answer comes after `answerDelay`.
+class ScriptedEngine : public EngineGateway {
+ public:
+  struct Log {
+    int positions = 0;
+    int searches = 0;
+    int completedSearches = 0;
+    int shutdowns = 0;
+    std::vector<std::string> fens;
+    std::vector<ZorvathanRulesProfile> profiles;
+    std::vector<int> difficulties;
+  };
+
+  explicit ScriptedEngine(std::shared_ptr<Log> log) : _log(std::move(log)) {}
+
+  std::function<std::optional<std::string>(const std::string& fen)> answer;
+  std::chrono::milliseconds answerDelay{0};
+  bool startSucceeds = true;
+  bool positionAccepted = true;
+
+  NativeEngineStatus status() const override { return _status; }
+  QCoro::Task<bool> initialize(bool silent) override;
+  void markUnavailable() override { _status = NativeEngineStatus::unavailable; }
+  bool initialized() const override { return _status == NativeEngineStatus::ready; }
+  QCoro::Task<bool> setPositionFen(std::string fen, ZorvathanRulesProfile profile) override;
+  QCoro::Task<bool> setDifficultyLevel(int level) override;
+  QCoro::Task<std::optional<std::string>> getBestMoveTime(int ms, int threads) override;
+  QCoro::Task<bool> shutdown() override;
+
+ private:
+  std::shared_ptr<Log> _log;
+  NativeEngineStatus _status = NativeEngineStatus::initializing;
+  std::string _fen;
+};
+
+}  // namespace zorvathan::testing
