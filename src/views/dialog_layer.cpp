@@ -8,6 +8,7 @@
 
 #include "views/after_frame.h"
 #include "views/overlay_layer.h"
+#include "views/ui_context.h"
 
 namespace zorvathan {
 
@@ -35,6 +36,7 @@ DialogRoute::DialogRoute(std::unique_ptr<QWidget> content, bool barrierDismissib
       _transitionMs(transitionMs) {
   setFocusPolicy(Qt::StrongFocus);
   _content->setParent(this);
+  UiContext::announce(_content);
   setGeometry(parent->rect());
   _content->setGeometry(rect());
 }

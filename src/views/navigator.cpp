@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "views/after_frame.h"
+#include "views/ui_context.h"
 
 namespace zorvathan {
 
@@ -40,6 +41,7 @@ QCoro::Task<std::optional<QVariant>> Navigator::push(std::unique_ptr<QWidget> pa
   QWidget* raw = page.release();
   raw->setParent(this);
   raw->setGeometry(rect());
+  UiContext::announce(raw);
   _entries.push_back(Entry{raw, std::move(name), result, {}});
   showTop(_entries.size() > 1);
   emit currentChanged();
@@ -93,6 +95,7 @@ void Navigator::replaceAll(std::unique_ptr<QWidget> page, QString name) {
   QWidget* raw = page.release();
   raw->setParent(this);
   raw->setGeometry(rect());
+  UiContext::announce(raw);
   _entries.push_back(Entry{raw, std::move(name), std::make_shared<RouteResult>(), {}});
   showTop(!old.empty());
   for (Entry& entry : old) removeEntry(std::move(entry), std::nullopt, false);

@@ -21,9 +21,11 @@ struct Awaited {
 template <class T>
 std::shared_ptr<Awaited<T>> start(QCoro::Task<T> awaitable) {
   auto state = std::make_shared<Awaited<T>>();
-  state->task = [](QCoro::Task<T> inner, Awaited<T>* out) -> QCoro::Task<> {
-    out->value = co_await std::move(inner);
-  }(std::move(awaitable), state.get());
+  // The test may drop its handle before the awaitable ends; the late result is then discarded.
+  state->task = [](QCoro::Task<T> inner, std::weak_ptr<Awaited<T>> out) -> QCoro::Task<> {
+    T result = co_await std::move(inner);
+    if (auto alive = out.lock()) alive->value = std::move(result);
+  }(std::move(awaitable), state);
   return state;
 }
 

@@ -1,0 +1,39 @@
+#include "views/app_shell.h"
+
+#include "views/dialog_layer.h"
+#include "views/navigator.h"
+#include "views/overlay_layer.h"
+#include "views/ui_context.h"
+
+namespace zorvathan {
+
+AppShell::AppShell(QWidget* parent)
+    : QWidget(parent), _context(new UiContext(this)), _navigator(new Navigator(this)) {
+  setProperty("zorvathanLayerHost", true);
+  _context->bind(this);
+  // Made now so that the stacking order is fixed: pages, dialogs, overlay.
+  DialogLayer::of(this);
+  OverlayLayer::of(this);
+}
+
+AppShell* AppShell::of(const QWidget* widget) {
+  for (const QWidget* w = widget; w; w = w->parentWidget()) {
+    if (auto* shell = qobject_cast<AppShell*>(const_cast<QWidget*>(w))) return shell;
+  }
+  return nullptr;
+}
+
+DialogLayer* AppShell::dialogLayer() const {
+  return DialogLayer::of(const_cast<AppShell*>(this));
+}
+
+OverlayLayer* AppShell::overlayLayer() const {
+  return OverlayLayer::of(const_cast<AppShell*>(this));
+}
+
+void AppShell::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  _navigator->setGeometry(rect());
+}
+
+}  // namespace zorvathan

@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "model/app_themes.h"
+#include "test_support.h"
+#include "views/app_shell.h"
+#include "views/components/shared/countdown_body_text.h"
+#include "views/components/shared/custom_dialog.h"
+#include "views/components/shared/game_segmented_control.h"
+#include "views/components/shared/rounded_button.h"
+#include "views/components/shared/status_overlay.h"
+#include "views/components/shared/style_helpers.h"
+#include "views/dialog_layer.h"
+#include "views/navigator.h"
+#include "views/overlay_layer.h"
+#include "views/ui_context.h"
+
+namespace zorvathan {
+namespace {
+
+using testing::pumpEvents;
+using testing::pumpUntil;
+using testing::start;
+
+TEST(ViewportTest, PhoneAndCompactAreIndependent) {
+  struct Case {
+    QSizeF size;
+    bool phone;
+    bool compact;
+  };
+  const Case cases[] = {{{599, 1000}, true, false}, {{600, 1000}, false, false},
+                        {{360, 2000}, true, true},  {{2000, 640}, false, true},
+                        {{361, 641}, true, false},  {{1200, 600}, false, true},
+                        {{500, 900}, true, false}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(isPhoneViewport(c.size), c.phone) << c.size.width() << "x" << c.size.height();
+    EXPECT_EQ(isCompactViewport(c.size), c.compact) << c.size.width() << "x" << c.size.height();
+  }
+}
+
+TEST(ShiftLightnessTest, ClampsAndKeepsAlpha) {
+  const QColor nearWhite = QColor::fromHslF(0.5f, 0.5f, 0.98f, 0.5f);
+  EXPECT_EQ(shiftLightness(nearWhite, 0.04).rgba(),
+            QColor(255, 255, 255, nearWhite.alpha()).rgba());
+  EXPECT_EQ(shiftLightness(nearWhite, -2).rgba(), QColor(0, 0, 0, nearWhite.alpha()).rgba());
+}
+
+class KitTest : public ::testing::Test {
+ protected:
+  KitTest() {
+    shell.resize(1280, 800);
+    shell.navigator()->setTransitionDuration(0);
+    shell.dialogLayer()->setTransitionDuration(0);
+    shell.overlayLayer()->setNoticeDurationMs(150);
+    shell.show();
+    start(shell.navigator()->push(std::make_unique<QWidget>()));
+  }
+
+  QWidget* page() { return shell.navigator()->currentPage(); }
+
+  AppShell shell;
+};
+
+TEST_F(KitTest, SegmentedControlReportsTheTappedValueAndFollowsTheCaller) {
+  QVariant reported;
+  GameSegmentedControl control(
+      {{1, "One"}, {2, "Two"}, {3, "Three"}}, 1, [&](const QVariant& v) { reported = v; }, {},
+      page());
+  control.setAnimated(false);
+  control.setGeometry(0, 0, 203, 40);
+  control.show();
+  QTest::mouseClick(&control, Qt::LeftButton, {}, control.segmentRect(2).center().toPoint());
+  EXPECT_EQ(reported.toInt(), 3);
+  EXPECT_EQ(control.selectedIndex(), 0);  // the caller decides
+  control.setSelected(2);
+  EXPECT_EQ(control.selectedIndex(), 1);
+  EXPECT_DOUBLE_EQ(control.segmentRect(1).width(), 67.0);
+  EXPECT_DOUBLE_EQ(control.thumbRect().left(), 67.0);
+  EXPECT_DOUBLE_EQ(control.thumbRect().width(), 69.0);
+  EXPECT_FALSE(control.separatorVisible(1));
+  EXPECT_FALSE(control.separatorVisible(2));
+
+  control.setSelected(1);
+  EXPECT_FALSE(control.separatorVisible(1));
+  EXPECT_TRUE(control.separatorVisible(2));
+  control.setSelected(99);
+  EXPECT_EQ(control.selectedIndex(), -1);
+  EXPECT_TRUE(control.thumbRect().isEmpty());
+  EXPECT_TRUE(control.separatorVisible(1));
+  EXPECT_TRUE(control.separatorVisible(2));
+  EXPECT_EQ(control.heightForWidth(203), 28);
+}
+
+TEST_F(KitTest, AlertGivesThePressedChoiceAndNothingWhenDismissed) {
+  using Action = CustomAlertDialogAction<bool>;
+  auto answered = start(showCustomAlertDialog<bool>(
+      page(), "Delete?", "This cannot be undone.",
+      {Action{"Delete", true, QColor::fromRgba(kDestructiveColor)}, Action{"Cancel", false, {}}}));
+  auto* remove = shell.findChild<RoundedButton*>("custom-alert-action-0");
+  ASSERT_NE(remove, nullptr);
+  EXPECT_TRUE(remove->isDestructive());
+  EXPECT_EQ(remove->faceStyle().faceColor.rgba(), 0xFFA85A4E);  // dark theme: no hover yet
+  QTest::mouseClick(remove, Qt::LeftButton);
+  ASSERT_TRUE(pumpUntil([&] { return answered->done(); }));
+  EXPECT_EQ(*answered->value, std::optional<bool>(true));
+
+  auto dismissed =
+      start(showCustomAlertDialog<bool>(page(), "Delete?", "", {Action{"Delete", true, {}}}));
+  ASSERT_EQ(shell.dialogLayer()->routes().size(), 1);
+  QTest::mouseClick(shell.dialogLayer()->routes().front(), Qt::LeftButton, {}, QPoint(5, 5));
+  ASSERT_TRUE(pumpUntil([&] { return dismissed->done(); }));
+  EXPECT_FALSE(dismissed->value->has_value());
+}
+
+TEST_F(KitTest, AlertButtonsShareTheStandardHeightInListOrder) {
+  using Action = CustomAlertDialogAction<QString>;
+  auto choice = start(showCustomAlertDialog<QString>(
+      page(), "Share", "How?",
+      {Action{"Copy", "copy", {}}, Action{"Mail", "mail", {}}, Action{"Cancel", {}, {}}}));
+  pumpEvents();
+  QList<RoundedButton*> buttons;
+  for (int i = 0; i < 3; ++i) {
+    buttons.append(
+        shell.findChild<RoundedButton*>(QStringLiteral("custom-alert-action-%1").arg(i)));
+    ASSERT_NE(buttons.last(), nullptr);
+  }
+  for (RoundedButton* button : buttons) EXPECT_EQ(button->height(), 46);
+  EXPECT_EQ(buttons[1]->y() - buttons[0]->y(), 46 + 15);
+  auto* panel = shell.findChild<QWidget*>("custom-dialog-panel");
+  ASSERT_NE(panel, nullptr);
+  EXPECT_LE(panel->width(), 465);
+  QTest::mouseClick(buttons[2], Qt::LeftButton);
+  ASSERT_TRUE(pumpUntil([&] { return choice->done(); }));
+  EXPECT_FALSE(choice->value->has_value());
+}
+
+TEST_F(KitTest, StatusNoticesStayTheirTimeEachAndSitAboveTheCaller) {
+  RoundedButton button(
+      "Copy", [] {}, {}, page());
+  button.setGeometry(100, 20, 200, 46);
+  button.show();
+  showStatusOverlay(&button, "Copied");
+  showStatusOverlay(&button, "Copied again");
+  QList<StatusToast*> toasts = shell.overlayLayer()->findChildren<StatusToast*>();
+  ASSERT_EQ(toasts.size(), 2);
+  // Near the top of a desktop window the notice keeps 15 from the edge.
+  EXPECT_EQ(toasts[0]->y(), 15);
+  EXPECT_EQ(toasts[0]->x(), 100);
+  EXPECT_EQ(toasts[0]->width(), 200);
+  ASSERT_TRUE(
+      pumpUntil([&] { return shell.overlayLayer()->findChildren<StatusToast*>().isEmpty(); }));
+
+  RoundedButton hidden("Copy", [] {}, {});
+  showStatusOverlay(&hidden, "Never shown");
+  EXPECT_TRUE(shell.overlayLayer()->findChildren<StatusToast*>().isEmpty());
+
+  showAppStatusOverlay(shell.overlayLayer(), "Autosave failed");
+  toasts = shell.overlayLayer()->findChildren<StatusToast*>();
+  ASSERT_EQ(toasts.size(), 1);
+  EXPECT_EQ(toasts[0]->geometry().topLeft(), QPoint(0, 15));
+  EXPECT_EQ(toasts[0]->width(), 1280);
+}
+
+TEST_F(KitTest, ButtonStatesFollowTheRules) {
+  RoundedButtonOptions options;
+  options.height = 36;
+  RoundedButton button(
+      "Go", [] {}, options, page());
+  button.setGeometry(10, 300, 120, 36);
+  button.show();
+  EXPECT_EQ(button.depth(), 2.0);
+  EXPECT_EQ(button.faceStyle().shadows.size(), 1);
+  QTest::mousePress(&button, Qt::LeftButton);
+  EXPECT_EQ(button.faceStyle().pressOffset, 1.0);
+  EXPECT_TRUE(button.faceStyle().shadows.isEmpty());
+  QTest::mouseRelease(&button, Qt::LeftButton);
+  EXPECT_EQ(button.faceStyle().pressOffset, 0.0);
+
+  const QColor face = toQColor(UiContext::of(&button)->palette().face);
+  button.setOnPressed({});
+  EXPECT_FALSE(button.isEnabled());
+  EXPECT_EQ(button.faceStyle().faceColor, shiftLightness(face, -0.08));
+  EXPECT_NEAR(button.labelColor().alphaF(), 0.5, 0.01);
+
+  RoundedButtonOptions dim;
+  dim.color = QColor(255, 255, 255, 128);
+  RoundedButton dimmed(
+      "Dim", [] {}, dim, page());
+  EXPECT_TRUE(dimmed.isEnabled());
+  EXPECT_NEAR(dimmed.labelColor().alphaF(), 0.5, 0.01);
+
+  RoundedButtonOptions gold;
+  gold.faceColor = QColor::fromRgba(0xFFC29A45);
+  RoundedButton golden(
+      "Gold", [] {}, gold, page());
+  EXPECT_EQ(golden.faceStyle().outlineColor.rgba(), 0xFF3B2A0C);
+}
+
+TEST_F(KitTest, ThemeChangesReachWidgetsThroughTheContext) {
+  RoundedButton button(
+      "Go", [] {}, {}, page());
+  const QColor darkFace = button.faceStyle().faceColor;
+  int changes = 0;
+  QObject::connect(shell.uiContext(), &UiContext::changed, [&] { ++changes; });
+  shell.uiContext()->setTheme(appThemes().at(7));  // Cream, a light theme
+  EXPECT_EQ(changes, 1);
+  EXPECT_NE(button.faceStyle().faceColor, darkFace);
+  shell.uiContext()->setTheme(appThemes().at(7));
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(appThemeOf(&button).name, "Cream");
+  QWidget lone;
+  EXPECT_EQ(appThemeOf(&lone).name, "Ocean");
+}
+
+TEST_F(KitTest, CountdownAppendsTheSecondsWhileTheCallbackGivesThem) {
+  std::optional<int> seconds = 12;
+  CountdownBodyText text(
+      "Paused", [&] { return seconds; }, page());
+  EXPECT_EQ(text.text(), "Paused Resumes automatically in 12s");
+  EXPECT_TRUE(text.isTicking());
+  seconds = std::nullopt;
+  ASSERT_TRUE(pumpUntil([&] { return text.text() == "Paused"; }, 2500));
+  text.setSecondsRemaining({});
+  EXPECT_FALSE(text.isTicking());
+}
+
+}  // namespace
+}  // namespace zorvathan
