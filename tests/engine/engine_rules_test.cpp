@@ -167,3 +167,56 @@ TEST(EngineRules, MalformedOrImpossiblePositionsAreRefused) {
 
 }  // namespace
 }  // namespace zorvathan::engine
+
+namespace zorvathan::engine {
+namespace {
+
+// Random damage to valid texts: whatever is accepted must be a position the generator can
+// play through without losing its way.
+TEST(EngineRules, DamagedFensAreRefusedOrPlayable) {
+  const std::string seeds[] = {
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 -",
+      "rnbckbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBAKBNR w - - 0 1 Vv a2b2c2d2e2f2g2h2a7b7c7d7e7f7g7h7",
+      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1 -",
+      "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 2 -",
+  };
+  const std::string alphabet = "pnbrqkacz PNBRQKACZ12345678/wb-Vv e3d6KQkq09";
+  std::uint64_t state = 0x1234567;
+  auto next = [&state] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  int accepted = 0;
+  for (int round = 0; round < 4000; ++round) {
+    std::string fen = seeds[next() % 4];
+    const int edits = 1 + int(next() % 3);
+    for (int e = 0; e < edits; ++e) {
+      const std::size_t at = next() % fen.size();
+      switch (next() % 3) {
+        case 0: fen[at] = alphabet[next() % alphabet.size()]; break;
+        case 1: fen.erase(at, 1); break;
+        default: fen.insert(at, 1, alphabet[next() % alphabet.size()]); break;
+      }
+    }
+    auto pos = testing::positionFrom(fen, int(next() % 3));
+    if (!pos) continue;
+    ++accepted;
+    MoveList list;
+    generateLegal(*pos, list);
+    ASSERT_EQ(countLegal(*pos), list.size) << fen;
+    for (int i = 0; i < list.size; ++i) {
+      pos->doMove(list.moves[i]);
+      // The mover's own king is never left attacked.
+      ASSERT_FALSE(
+          pos->attacked(pos->kingSquare(~pos->sideToMove()), pos->sideToMove(), pos->pieces()))
+          << fen << " " << pos->moveToText(list.moves[i]);
+      pos->undoMove(list.moves[i]);
+    }
+  }
+  EXPECT_GT(accepted, 100);
+}
+
+}  // namespace
+}  // namespace zorvathan::engine
