@@ -461,7 +461,6 @@ void Searcher::run(const SearchLimits& limits, SearchResult& result) {
     if (_threadId == 0) {
       if (std::abs(score) >= kMateBound && depth >= 2 * (kMate - std::abs(score)) + 2) break;
       if (_rootMoves.size == 1 && depth >= 4) break;
-      if (_shared.timeMs > 0 && _shared.elapsedMs() * 2 > _shared.timeMs) break;
     }
   }
   _shared.nodes.fetch_add(_nodes - _reportedNodes, std::memory_order_relaxed);

@@ -26,7 +26,8 @@ SearchResult runSearch(const Position& root, const SearchLimits& limits, int thr
   threads = std::clamp(threads, 1, kMaxThreads);
   SearchShared shared;
   shared.tt = &tt;
-  shared.timeMs = limits.timeMs;
+  // A small margin for starting and joining the threads keeps the answer within the time.
+  shared.timeMs = limits.timeMs > 0 ? std::max(1, limits.timeMs - limits.timeMs / 50) : 0;
   shared.start = std::chrono::steady_clock::now();
   tt.newSearch();
 
