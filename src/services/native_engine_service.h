@@ -4,9 +4,9 @@
 
 #include <qcoro/qcorotask.h>
 
-namespace zorvathan {
+#include "logic/engine_gateway.h"
 
-enum class NativeEngineStatus { initializing, ready, unavailable };
+namespace zorvathan {
 
 // Whether the native engine can be used, and its start. Lives on the UI thread.
 class NativeEngineService : public QObject {
