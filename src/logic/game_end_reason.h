@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace zorvathan {
 
@@ -20,5 +22,23 @@ enum class GameEndReason : std::uint8_t {
   timeoutInsufficientMaterial,
   aborted,
 };
+
+// The names in declaration order, as the snapshot text writes them.
+inline constexpr std::array<std::string_view, 12> gameEndReasonNames{"none",
+                                                                     "checkmate",
+                                                                     "resignation",
+                                                                     "stalemate",
+                                                                     "drawAgreement",
+                                                                     "threefoldRepetition",
+                                                                     "fivefoldRepetition",
+                                                                     "seventyFiveMoveRule",
+                                                                     "insufficientMaterial",
+                                                                     "timeout",
+                                                                     "timeoutInsufficientMaterial",
+                                                                     "aborted"};
+
+inline std::string_view gameEndReasonName(GameEndReason reason) {
+  return gameEndReasonNames[static_cast<std::size_t>(reason)];
+}
 
 }  // namespace zorvathan
