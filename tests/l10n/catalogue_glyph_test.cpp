@@ -16,26 +16,6 @@
 namespace zorvathan {
 namespace {
 
-// Text layout needs a GUI application; it must be gone before static destruction.
-class GuiApplicationEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "l10n_glyph_tests";
-    static char* argv[] = {name, nullptr};
-    _app = std::make_unique<QGuiApplication>(argc, argv);
-  }
-  void TearDown() override { _app.reset(); }
-
- private:
-  std::unique_ptr<QGuiApplication> _app;
-};
-
-// gtest owns registered environments.
-[[maybe_unused]] const auto* const guiEnvironment =
-    ::testing::AddGlobalTestEnvironment(new GuiApplicationEnvironment);
-
 // Lays out every text of a catalogue the way the screens do and looks for glyph 0, the font's
 // "missing glyph". With the project's fonts installed, fontconfig's fallback covers the scripts:
 // Latin, Cyrillic and Arabic come from DejaVu Sans (Noto Sans for a few symbols), the Urdu letters

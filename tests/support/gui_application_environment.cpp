@@ -6,13 +6,14 @@
 namespace zorvathan {
 namespace {
 
-// Image plugins and fonts need a GUI application; it must be gone before static destruction.
+// Image plugins, fonts and text layout need a GUI application; it must be gone before static
+// destruction.
 class GuiApplicationEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
-    static char name[] = "assets_tests";
+    static char name[] = "zorvathan_tests";
     static char* argv[] = {name, nullptr};
     _app = std::make_unique<QGuiApplication>(argc, argv);
   }
