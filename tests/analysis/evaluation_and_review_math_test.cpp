@@ -144,8 +144,12 @@ TEST(GameReviewTest, AccuracyTable) {
     const auto [whiteAccuracy, blackAccuracy] = GameReview::accuracy(c.shares, c.sides);
     ASSERT_EQ(whiteAccuracy.has_value(), c.white.has_value());
     ASSERT_EQ(blackAccuracy.has_value(), c.black.has_value());
-    if (c.white) EXPECT_NEAR(*whiteAccuracy, *c.white, 1e-4) << c.shares.size();
-    if (c.black) EXPECT_NEAR(*blackAccuracy, *c.black, 1e-4) << c.shares.size();
+    if (c.white) {
+      EXPECT_NEAR(*whiteAccuracy, *c.white, 1e-4) << c.shares.size();
+    }
+    if (c.black) {
+      EXPECT_NEAR(*blackAccuracy, *c.black, 1e-4) << c.shares.size();
+    }
   }
   const auto [none1, none2] = GameReview::accuracy({0.5}, {});
   EXPECT_FALSE(none1);
