@@ -50,6 +50,35 @@ void GameController::notifyBoardStateChanged() {
   if (onBoardStateChanged) onBoardStateChanged();
 }
 
+void GameController::setHintMove(std::optional<Move> move) {
+  const bool changed = move.has_value() != _hintMove.has_value() ||
+                       (move && (move->from != _hintMove->from || move->to != _hintMove->to));
+  _hintMove = move;
+  if (changed) emit hintChanged();
+}
+
+void GameController::setHintLoading(bool loading) {
+  if (loading == _hintLoading) return;
+  _hintLoading = loading;
+  emit hintChanged();
+}
+
+void GameController::clearHint() {
+  _hintKind = HintKind::bestMove;
+  setHintLoading(false);
+  setHintMove(std::nullopt);
+}
+
+bool GameController::showsExchangeCounts() const {
+  return _hintKind != HintKind::review && (_hintLoading || _hintMove.has_value());
+}
+
+bool GameController::hintArrowIsOpponents() const {
+  if (!_hintMove || _appModel.playerCount != 1) return false;
+  const ChessPiecePtr& piece = board.tiles[_hintMove->from];
+  return piece && piece->player != _appModel.playerSide;
+}
+
 void GameController::snapSprites() {
   if (onSnapSprites) onSnapSprites();
 }

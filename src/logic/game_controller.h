@@ -81,7 +81,28 @@ class GameController : public QObject {
   bool onVariation() const { return false; }
   void settleVariations() {}
   void refreshEvaluation() {}
-  void clearHint() {}
+
+  // The hint shown on the board: hint and threat requests fill these, the board renderer
+  // draws the arrow and the exchange counts and refreshes on hintChanged().
+  enum class HintKind { bestMove, review, threat };
+  const std::optional<Move>& hintMove() const { return _hintMove; }
+  bool hintLoading() const { return _hintLoading; }
+  HintKind hintKind() const { return _hintKind; }
+  void setHintMove(std::optional<Move> move);
+  void setHintLoading(bool loading);
+  void setHintKind(HintKind kind) { _hintKind = kind; }
+  void clearHint();
+  // A hint that is not a review arrow is pending or shown.
+  bool showsExchangeCounts() const;
+  // The arrow shows a move of the engine's side against the user.
+  bool hintArrowIsOpponents() const;
+
+  // The board renderer empties the targets and the selection on a deselecting tap.
+  void setValidMoves(std::vector<int> tiles) { _validMoves = std::move(tiles); }
+  void clearSelectedPiece() { _selectedPiece = nullptr; }
+
+ signals:
+  void hintChanged();
 
  private:
   Player _sideToMoveOnBoard() const;
@@ -108,6 +129,9 @@ class GameController : public QObject {
   std::vector<int> _validMoves;
   ChessPiecePtr _selectedPiece;
   std::optional<int> _checkTile;
+  std::optional<Move> _hintMove;
+  bool _hintLoading = false;
+  HintKind _hintKind = HintKind::bestMove;
   std::optional<Move> _lastMove;
   int _aiRequestId = 0;
   std::mt19937 _random;

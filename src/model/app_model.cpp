@@ -21,6 +21,9 @@ AppModel::~AppModel() {
 
 QCoro::Task<> AppModel::_initialize() {
   QPointer<AppModel> self(this);
+  preferences.onChanged = [this] { notifyListeners(); };
+  co_await preferences.load();
+  if (!self) co_return;
   _initialized = true;
   if (_engine) {
     // Started in the background; nobody waits for it.

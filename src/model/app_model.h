@@ -14,6 +14,7 @@
 #include "logic/timer_service.h"
 #include "model/app_model_state.h"
 #include "model/custom_game_setup.h"
+#include "model/user_preferences.h"
 
 class QTimer;
 
@@ -51,6 +52,9 @@ class AppModel : public QObject {
   std::int64_t engineVsEngineTimeLimit = 0;
   bool engineInitialized = false;
   std::int64_t mainMenuStatsVersion = 0;
+
+  // The user's settings, loaded before the model counts as initialised.
+  UserPreferences preferences;
 
   TimerService& timers() { return *_timers; }
   GameSessionController& gameSession() { return *_gameSession; }
