@@ -1,0 +1,88 @@
+#include "main/app_root.h"
+
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "l10n/localization_lookup.h"
+#include "model/app_model.h"
+#include "views/main_menu_view.h"
+#include "views/navigator.h"
+#include "views/onboarding_view.h"
+
+namespace zorvathan {
+
+namespace {
+
+// A small turning arc, radius 10, on the plain start-up background.
+class Spinner : public QWidget {
+ public:
+  explicit Spinner(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("startupSpinner"));
+    _timer.setInterval(16);
+    connect(&_timer, &QTimer::timeout, this, [this] {
+      _angle = (_angle + 6) % 360;
+      update();
+    });
+    _timer.start();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor::fromRgba(0xFF012C47));
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::white, 2.5, Qt::SolidLine, Qt::RoundCap));
+    const QRectF arc(width() / 2.0 - 10, height() / 2.0 - 10, 20, 20);
+    painter.drawArc(arc, -_angle * 16, 270 * 16);
+  }
+
+ private:
+  QTimer _timer;
+  int _angle = 0;
+};
+
+}  // namespace
+
+AppRoot::AppRoot(std::unique_ptr<AppModel> appModel, QWidget* parent)
+    : QWidget(parent), _appModel(std::move(appModel)) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  _navigator = new Navigator(this);
+  layout->addWidget(_navigator);
+  _spinner = new Spinner(this);
+  layout->addWidget(_spinner);
+  connect(_appModel.get(), &AppModel::changed, this, &AppRoot::_build);
+  _build();
+}
+
+AppRoot::~AppRoot() {
+  disconnect(_appModel.get(), nullptr, this, nullptr);
+  _appModel->dispose();
+}
+
+void AppRoot::_build() {
+  const std::optional<QLocale> locale = _appModel->preferences.locale();
+  window()->setWindowTitle(lookupAppLocalizations(locale.value_or(QLocale::system())).chess());
+  if (!_appModel->initialized()) {
+    _navigator->hide();
+    _spinner->show();
+    return;
+  }
+  _spinner->hide();
+  _navigator->show();
+  const Home home = _appModel->preferences.hasSeenOnboarding() ? Home::menu : Home::tutorial;
+  if (home == _home) return;
+  _home = home;
+  if (home == Home::menu) {
+    _navigator->replaceAll(std::make_unique<MainMenuView>());
+  } else {
+    _navigator->replaceAll(std::make_unique<OnboardingView>());
+  }
+}
+
+void AppRoot::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), QColor::fromRgba(0xFF012C47));
+}
+
+}  // namespace zorvathan
