@@ -61,8 +61,10 @@ AppRoot::~AppRoot() {
 }
 
 void AppRoot::_build() {
-  const std::optional<QLocale> locale = _appModel->preferences.locale();
-  window()->setWindowTitle(lookupAppLocalizations(locale.value_or(QLocale::system())).chess());
+  // The system's locale chooses among the supported ones; English when it names none of them.
+  QLocale locale = _appModel->preferences.locale().value_or(QLocale::system());
+  if (!isSupportedAppLocale(locale)) locale = QLocale(QLocale::English);
+  window()->setWindowTitle(lookupAppLocalizations(locale).chess());
   if (!_appModel->initialized()) {
     _navigator->hide();
     _spinner->show();
