@@ -122,11 +122,13 @@ int main(int argc, char* argv[]) {
                    });
   loadFonts();
 
-  zorvathan::QtAudioBackend audio;
-  QCoro::waitFor(preloadAssets(audio));
+  auto audio = std::make_shared<zorvathan::QtAudioBackend>();
+  QCoro::waitFor(preloadAssets(*audio));
 
-  auto appModel =
-      std::make_unique<zorvathan::AppModel>(std::make_unique<zorvathan::NativeEngineGateway>());
+  auto appModel = std::make_unique<zorvathan::AppModel>(
+      zorvathan::AppModelServices{.engine = std::make_unique<zorvathan::NativeEngineGateway>(),
+                                  .audioBackend = audio,
+                                  .screenAwakeController = nullptr});
   zorvathan::AppRoot root(std::move(appModel));
   root.resize(1024, 768);
   root.show();

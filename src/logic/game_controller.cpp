@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "logic/app_log.h"
 #include "logic/async_timeout.h"
 #include "logic/tile_geometry.h"
 #include "model/app_model.h"
@@ -183,7 +184,7 @@ QCoro::Task<> GameController::_commitOnlineMove(Move move) {
     accepted = true;
   } catch (const std::exception& error) {
     // A refusal for an expired clock only stops the local clock; the server ends the game.
-    qWarning("online move not sent: %s", error.what());
+    AppLog::record(AppErrorCode::onlineMoveNotSent, error);
   }
   if (!self) co_return;
   if (!accepted) {

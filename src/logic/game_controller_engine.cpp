@@ -1,7 +1,7 @@
-#include <QDebug>
 #include <QTimer>
 #include <cstdlib>
 
+#include "logic/app_log.h"
 #include "logic/extended_fen.h"
 #include "logic/game_controller.h"
 #include "logic/opening_book.h"
@@ -11,13 +11,6 @@
 namespace zorvathan {
 
 namespace {
-
-void recordEngineError(int code, const QString& error) {
-  qWarning().noquote() << QStringLiteral("E%1").arg(code) << error;
-}
-
-constexpr int engineUnavailableCode = 4002;
-constexpr int engineMoveApplyCode = 4005;
 
 std::optional<int> tileOfSquare(char file, char rank) {
   if (file < 'a' || file > 'h' || rank < '1' || rank > '8') return std::nullopt;
@@ -54,8 +47,8 @@ QCoro::Task<> GameController::_runAIMove(int token) {
 
   if (move) {
     if (!applyResolvedEngineMove(*move)) {
-      recordEngineError(engineMoveApplyCode,
-                        QStringLiteral("The engine's move could not be played."));
+      AppLog::record(AppErrorCode::engineMoveApply,
+                     QStringLiteral("The engine's move could not be played."));
       _appModel.endGame();
     }
     co_return;
@@ -67,8 +60,8 @@ QCoro::Task<> GameController::_runAIMove(int token) {
     endGameWithNoLegalMoves();
     co_return;
   }
-  recordEngineError(engineUnavailableCode,
-                    QStringLiteral("The engine answered no move in a position with legal moves."));
+  AppLog::record(AppErrorCode::engineUnavailable,
+                 QStringLiteral("The engine answered no move in a position with legal moves."));
   _appModel.markNativeEngineUnavailable(QStringLiteral("No move from the native engine."));
 }
 
@@ -96,7 +89,7 @@ QCoro::Task<std::optional<Move>> GameController::_resolveBestMove(int token) {
     };
     co_return co_await withEngine<std::optional<Move>>(std::move(search));
   } catch (const std::exception& error) {
-    recordEngineError(engineUnavailableCode, QString::fromUtf8(error.what()));
+    AppLog::record(AppErrorCode::engineUnavailable, QString::fromUtf8(error.what()));
     if (self) _appModel.markNativeEngineUnavailable(QString::fromUtf8(error.what()));
   }
   co_return std::nullopt;
@@ -191,10 +184,10 @@ bool GameController::_isLegalOnBoard(const Move& move, Player side) {
 bool GameController::applyResolvedEngineMove(const Move& resolved) {
   const Move move = normalizedEngineMove(resolved);
   if (!_isLegalOnBoard(move, _appModel.gameSession().turn())) {
-    recordEngineError(engineMoveApplyCode,
-                      QStringLiteral("Refused a move that is not legal on the board: %1 to %2")
-                          .arg(move.from)
-                          .arg(move.to));
+    AppLog::record(AppErrorCode::engineMoveApply,
+                   QStringLiteral("Refused a move that is not legal on the board: %1 to %2")
+                       .arg(move.from)
+                       .arg(move.to));
     return false;
   }
   _validMoves.clear();

@@ -2,35 +2,67 @@
 
 #include <QTimer>
 
+#include "logic/app_log.h"
 #include "logic/game_controller.h"
+#include "logic/main_menu_stats_storage.h"
+#include "logic/platform_support.h"
+#include "services/store_services.h"
 
 namespace zorvathan {
 
 AppModel::AppModel(std::unique_ptr<EngineGateway> engine, QObject* parent)
+    : AppModel(AppModelServices{.engine = std::move(engine),
+                                .audioBackend = nullptr,
+                                .screenAwakeController = nullptr},
+               parent) {}
+
+AppModel::AppModel(AppModelServices services, QObject* parent)
     : QObject(parent),
+      _audio(std::make_unique<AudioService>(std::move(services.audioBackend))),
+      _screenAwake(services.screenAwakeController ? std::make_unique<ScreenAwakeService>(
+                                                        std::move(services.screenAwakeController))
+                                                  : std::make_unique<ScreenAwakeService>()),
       _timers(new TimerService(this)),
       _gameSession(new GameSessionController(this)),
-      _engine(std::move(engine)) {
+      _engine(std::move(services.engine)) {
+  preferences.onChanged = [this] { _onPreferencesChanged(); };
   _timers->onTimeExpired = [this] { handleTimeExpired(); };
+  _audio->setEnabled(preferences.soundEnabled());
   _initialize();
 }
 
 AppModel::~AppModel() {
   if (!_disposed) dispose();
+  preferences.onChanged = nullptr;
+}
+
+void AppModel::_onPreferencesChanged() {
+  _audio->setEnabled(preferences.soundEnabled());
+  notifyListeners();
 }
 
 QCoro::Task<> AppModel::_initialize() {
   QPointer<AppModel> self(this);
-  preferences.onChanged = [this] { notifyListeners(); };
-  co_await preferences.load();
-  if (!self) co_return;
-  _initialized = true;
-  if (_engine) {
-    // Started in the background; nobody waits for it.
-    initializeNativeEngine(true);
+  try {
+    QCoro::Task<> loading = preferences.load();
+    co_await std::move(loading);
+  } catch (const std::exception& error) {
+    // The defaults stay in force; the application must still start.
+    qWarning("preferences not loaded: %s", error.what());
   }
-  if (self) notifyListeners();
-  co_return;
+  if (!self || _disposed) co_return;
+  _initialized = true;
+  _initializeNativeEngineOnStartup();
+  notifyListeners();
+}
+
+QCoro::Task<> AppModel::_initializeNativeEngineOnStartup() {
+  QPointer<AppModel> self(this);
+  const bool start = co_await shouldInitializeNativeEngineOnStartup();
+  // A model disposed meanwhile must not leave an engine running.
+  if (!self || _disposed || !start) co_return;
+  QCoro::Task<bool> starting = initializeNativeEngine(true);
+  co_await std::move(starting);
 }
 
 void AppModel::notifyListeners() {
@@ -49,7 +81,9 @@ void AppModel::dispose() {
   flushPendingSave();
   if (_lanNoticeTimer) _lanNoticeTimer->stop();
   if (_onlineNoticeTimer) _onlineNoticeTimer->stop();
+  _audio->dispose();
   shutdownForAutomationExit();
+  _screenAwake->dispose();
   _timers->stop();
 }
 
@@ -106,7 +140,7 @@ bool AppModel::isBoardInverted() const {
         lanState.reportPlayer ? lanState.reportPlayer : onlineState.reportPlayer;
     return report == Player::player2;
   }
-  if (_enableRotation()) return _gameSession->turn() == Player::player2;
+  if (preferences.enableRotation()) return _gameSession->turn() == Player::player2;
   return selectedSide == Player::player2;
 }
 
@@ -171,6 +205,82 @@ void AppModel::setTimeLimitMinutes(int minutes) {
   notifyListeners();
 }
 
+QCoro::Task<> AppModel::setTheme(int index) {
+  return preferences.setTheme(index);
+}
+
+QCoro::Task<> AppModel::setBoardTheme(int index) {
+  return preferences.setBoardTheme(index);
+}
+
+QCoro::Task<> AppModel::setPieceTheme(int index) {
+  return preferences.setPieceTheme(index);
+}
+
+void AppModel::setSoundEnabled(bool enabled) {
+  preferences.setSoundEnabled(enabled);
+  _audio->setEnabled(enabled);
+}
+
+QCoro::Task<> AppModel::setKeepScreenAwakeDuringGames(bool on) {
+  return preferences.setKeepScreenAwakeDuringGames(on);
+}
+
+QCoro::Task<> AppModel::setMultiThreadedEngine(bool on) {
+  return preferences.setMultiThreadedEngine(on);
+}
+
+QCoro::Task<> AppModel::setShowHints(bool on) {
+  return preferences.setShowHints(on);
+}
+
+QCoro::Task<> AppModel::setEnableRotation(bool on) {
+  return preferences.setEnableRotation(on);
+}
+
+QCoro::Task<> AppModel::setEvaluationDuringGame(bool on) {
+  QPointer<AppModel> self(this);
+  QCoro::Task<> storing = preferences.setEvaluationDuringGame(on);
+  co_await std::move(storing);
+  if (!self || _disposed) co_return;
+  if (_gameController) _gameController->refreshEvaluation();
+}
+
+QCoro::Task<> AppModel::setLanguageCode(QString code) {
+  QPointer<AppModel> self(this);
+  QCoro::Task<> storing = preferences.setLanguageCode(std::move(code));
+  co_await std::move(storing);
+  if (self) notifyListeners();
+}
+
+QCoro::Task<> AppModel::setHasSeenOnboarding() {
+  return preferences.setHasSeenOnboarding();
+}
+
+QCoro::Task<> AppModel::setLastSeenWhatsNewVersion() {
+  return preferences.setLastSeenWhatsNewVersion();
+}
+
+QCoro::Task<> AppModel::setDismissedLinuxUpdateVersion(QString version) {
+  return preferences.setDismissedLinuxUpdateVersion(std::move(version));
+}
+
+QCoro::Task<> AppModel::resetSettingsToDefaults() {
+  QPointer<AppModel> self(this);
+  QCoro::Task<> resetting = preferences.resetToDefaults();
+  co_await std::move(resetting);
+  if (!self) co_return;
+  _audio->setEnabled(preferences.soundEnabled());
+  notifyListeners();
+}
+
+void AppModel::updateScreenAwakeForChessView(bool visible) {
+  if (_disposed) return;
+  const bool on =
+      _initialized && visible && preferences.keepScreenAwakeDuringGames() && !isGameFinished();
+  _screenAwake->setEnabled(on);
+}
+
 void AppModel::setPlayerSide(std::optional<Player> side) {
   if (!side) return;
   selectedSide = *side;
@@ -224,8 +334,8 @@ void AppModel::endGame(bool silent) {
   if (sideShown) {
     session.setReviewBoardInverted(*sideShown == Player::player2);
   } else if (!wasLocked || !session.reviewBoardInverted()) {
-    session.setReviewBoardInverted(_enableRotation() ? session.turn() == Player::player2
-                                                     : selectedSide == Player::player2);
+    session.setReviewBoardInverted(preferences.enableRotation() ? session.turn() == Player::player2
+                                                                : selectedSide == Player::player2);
   }
 
   const std::optional<Player> winner = resolveWinnerAtGameEnd();
@@ -236,7 +346,14 @@ void AppModel::endGame(bool silent) {
   session.setCelebrateResult(userWon ||
                              (isSharedDeviceGame() && !session.stalemate() && winner.has_value()));
 
-  // The end sound waits for the sound service.
+  if (!wasLocked && session.endReason() != GameEndReason::aborted) {
+    using std::chrono::duration_cast;
+    using std::chrono::milliseconds;
+    _audio->playGameEndSound(
+        lanState.active, duration_cast<milliseconds>(_timers->player1Remaining()),
+        duration_cast<milliseconds>(_timers->player2Remaining()), perspective, playerCount == 1,
+        session.stalemate(), session.turn(), winner, onlineState.active);
+  }
 
   if (!wasLocked && _shouldRecordMainMenuStats()) {
     const bool noResult =
@@ -259,15 +376,16 @@ void AppModel::endGame(bool silent) {
 }
 
 void AppModel::playMovedSound() {
-  // Played through the sound service once it is wired in.
+  _audio->playMovedSound();
 }
 
-void AppModel::_recordCompletedMainMenuGame(bool won, bool /*requestReview*/) {
-  // The statistics store and the review request are wired in with the main menu's statistics.
-  ++_recordedGamesPlayed;
-  if (won) ++_recordedGamesWon;
+QCoro::Task<> AppModel::_recordCompletedMainMenuGame(bool won, bool requestReview) {
+  QPointer<AppModel> self(this);
+  const MainMenuStats stats = co_await MainMenuStatsStorage::recordCompletedGame(won);
+  if (!self || _disposed) co_return;
   ++mainMenuStatsVersion;
   notifyListeners();
+  if (requestReview) co_await StoreReviewService::maybeRequestReviewAfterWin(stats.gamesPlayed);
 }
 
 }  // namespace zorvathan

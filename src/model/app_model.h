@@ -7,10 +7,12 @@
 #include <memory>
 #include <optional>
 
+#include "logic/audio_service.h"
 #include "logic/engine_gateway.h"
 #include "logic/game_controller.h"
 #include "logic/game_end_reason.h"
 #include "logic/game_session_controller.h"
+#include "logic/screen_awake_service.h"
 #include "logic/timer_service.h"
 #include "model/app_model_state.h"
 #include "model/custom_game_setup.h"
@@ -19,6 +21,16 @@
 class QTimer;
 
 namespace zorvathan {
+
+// What AppModel runs on; each part left empty takes its default.
+struct AppModelServices {
+  // None: every engine request answers unavailable.
+  std::unique_ptr<EngineGateway> engine;
+  // None: sounds are silent (the multimedia back end is handed in by the window).
+  std::shared_ptr<AudioBackend> audioBackend;
+  // None: the session bus's screen saver.
+  std::unique_ptr<ScreenAwakeController> screenAwakeController;
+};
 
 // The application's state hub: game mode and sides, pause and result flags, the match records
 // and the services of the running game. One lives as long as the window. Its operations are
@@ -30,6 +42,7 @@ class AppModel : public QObject {
  public:
   // Without a gateway the model has no engine: every engine request answers unavailable.
   explicit AppModel(std::unique_ptr<EngineGateway> engine = nullptr, QObject* parent = nullptr);
+  explicit AppModel(AppModelServices services, QObject* parent = nullptr);
   ~AppModel() override;
 
   LanState lanState;
@@ -64,6 +77,8 @@ class AppModel : public QObject {
   bool initialized() const { return _initialized; }
   bool disposed() const { return _disposed; }
   EngineGateway* engine() const { return _engine.get(); }
+  const AudioService& audio() const { return *_audio; }
+  const ScreenAwakeService& screenAwake() const { return *_screenAwake; }
 
   // Notification; silent after dispose.
   void notifyListeners();
@@ -89,6 +104,32 @@ class AppModel : public QObject {
   bool canLocalPlayerResumeOnlineMatch() const;
   bool canLocalPlayerResumeLanMatch() const;
   int timeLimit() const { return _timers->timeLimit(); }
+  const AppTheme& theme() const { return preferences.theme(); }
+  int themeIndex() const { return preferences.themeIndex(); }
+  const BoardTheme& boardTheme() const { return preferences.boardTheme(); }
+  int boardThemeIndex() const { return preferences.boardThemeIndex(); }
+  int pieceThemeIndex() const { return preferences.pieceThemeIndex(); }
+  std::optional<QLocale> locale() const { return preferences.locale(); }
+  const QStringList& pieceThemes() const { return sortedPieceThemes(); }
+
+  // Settings, kept in the preferences.
+  QCoro::Task<> setTheme(int index);
+  QCoro::Task<> setBoardTheme(int index);
+  QCoro::Task<> setPieceTheme(int index);
+  void setSoundEnabled(bool enabled);
+  QCoro::Task<> setKeepScreenAwakeDuringGames(bool on);
+  QCoro::Task<> setMultiThreadedEngine(bool on);
+  QCoro::Task<> setShowHints(bool on);
+  QCoro::Task<> setEnableRotation(bool on);
+  QCoro::Task<> setEvaluationDuringGame(bool on);
+  QCoro::Task<> setLanguageCode(QString code);
+  QCoro::Task<> setHasSeenOnboarding();
+  QCoro::Task<> setLastSeenWhatsNewVersion();
+  QCoro::Task<> setDismissedLinuxUpdateVersion(QString version);
+  QCoro::Task<> resetSettingsToDefaults();
+
+  // Keeps the screen on while the game screen shows a running game, if the user wants that.
+  void updateScreenAwakeForChessView(bool visible);
 
   // Mode, side and time limit.
   void setPlayerCount(std::optional<std::int64_t> count, bool notify = true);
@@ -190,12 +231,7 @@ class AppModel : public QObject {
   void showOnlineMoveNotSentNotice();
   void clearOnlineMatch(bool notify);
 
-  // Sound of a move; silent until the sound service is wired in.
   void playMovedSound();
-
-  // Counts the games this model recorded for the main menu (won, played).
-  int recordedGamesPlayed() const { return _recordedGamesPlayed; }
-  int recordedGamesWon() const { return _recordedGamesWon; }
 
  signals:
   void changed();
@@ -204,6 +240,8 @@ class AppModel : public QObject {
   friend class GameController;
 
   QCoro::Task<> _initialize();
+  QCoro::Task<> _initializeNativeEngineOnStartup();
+  void _onPreferencesChanged();
   void _savePreferredTimeLimitForMode(std::int64_t mode, std::int64_t minutes);
   std::int64_t _preferredTimeLimitForMode(std::int64_t mode) const;
   void _stopActiveGame(bool clearSavedState = false);
@@ -222,12 +260,11 @@ class AppModel : public QObject {
   Player _resolveTimeoutWinner() const;
   static std::string _positionKey(const ChessBoard& board, Player sideToMove);
   bool _shouldRecordMainMenuStats() const;
-  void _recordCompletedMainMenuGame(bool won, bool requestReview);
+  QCoro::Task<> _recordCompletedMainMenuGame(bool won, bool requestReview);
   void _clearSavedGameState();
   void _writeAutosave();
-  bool _enableRotation() const { return true; }
-  bool _multiThreadedEngine() const { return true; }
-
+  std::unique_ptr<AudioService> _audio;
+  std::unique_ptr<ScreenAwakeService> _screenAwake;
   TimerService* _timers = nullptr;
   GameSessionController* _gameSession = nullptr;
   std::unique_ptr<EngineGateway> _engine;
@@ -241,8 +278,6 @@ class AppModel : public QObject {
   std::chrono::milliseconds _personReplyDelay{500};
   std::optional<int> _thinkTimeCap;
   std::chrono::milliseconds _autosaveDelay{250};
-  int _recordedGamesPlayed = 0;
-  int _recordedGamesWon = 0;
   int _autosaveWrites = 0;
 };
 

@@ -1,7 +1,7 @@
-#include <QDebug>
 #include <algorithm>
 #include <thread>
 
+#include "logic/app_log.h"
 #include "logic/game_controller.h"
 #include "model/app_model.h"
 
@@ -36,7 +36,7 @@ int AppModel::searchThreads(std::int64_t level, bool multiThreaded, int processo
 }
 
 int AppModel::currentEngineThreads() const {
-  return searchThreads(currentEngineDifficulty(), _multiThreadedEngine(),
+  return searchThreads(currentEngineDifficulty(), preferences.multiThreadedEngine(),
                        static_cast<int>(std::thread::hardware_concurrency()));
 }
 
@@ -83,7 +83,7 @@ QCoro::Task<> AppModel::shutdownForAutomationExit() {
   try {
     co_await _engine->shutdown();
   } catch (const std::exception& error) {
-    qWarning() << "engine shutdown failed:" << error.what();
+    AppLog::record(AppErrorCode::engineShutdown, error);
   }
 }
 

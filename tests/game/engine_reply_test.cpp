@@ -185,7 +185,6 @@ TEST_F(EngineReplyTest, AnUnplayableEngineMoveEndsTheGameUncounted) {
   EXPECT_EQ(session().endReason(), GameEndReason::none);
   EXPECT_FALSE(session().userWon());
   EXPECT_FALSE(session().celebrateResult());
-  EXPECT_EQ(model->recordedGamesPlayed(), 0);
   EXPECT_EQ(model->mainMenuStatsVersion, 0);
 }
 

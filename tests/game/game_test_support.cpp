@@ -3,7 +3,10 @@
 #include <QCoreApplication>
 #include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <stdexcept>
 
 #include "logic/extended_fen.h"
 #include "logic/game_controller.h"
@@ -12,6 +15,12 @@ namespace zorvathan::testing {
 
 void ensureApplication() {
   if (QCoreApplication::instance()) return;
+  // Preferences, statistics and the error log go to a private folder, never the user's.
+  static QTemporaryDir home;
+  qputenv("HOME", home.path().toLocal8Bit());
+  qunsetenv("XDG_CONFIG_HOME");
+  qunsetenv("XDG_DATA_HOME");
+  QStandardPaths::setTestModeEnabled(true);
   static int argc = 1;
   static char name[] = "game_tests";
   static char* argv[] = {name, nullptr};
@@ -89,6 +98,7 @@ QCoro::Task<std::optional<std::string>> ScriptedEngine::getBestMoveTime(int /*ms
 
 QCoro::Task<bool> ScriptedEngine::shutdown() {
   ++_log->shutdowns;
+  if (!shutdownSucceeds) throw std::runtime_error("the engine did not stop");
   co_return true;
 }
 

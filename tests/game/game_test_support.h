@@ -50,6 +50,7 @@ class ScriptedEngine : public EngineGateway {
   std::chrono::milliseconds answerDelay{0};
   bool startSucceeds = true;
   bool positionAccepted = true;
+  bool shutdownSucceeds = true;
 
   NativeEngineStatus status() const override { return _status; }
   QCoro::Task<bool> initialize(bool silent) override;

@@ -35,7 +35,7 @@ TEST_F(TwoPlayerGameTest, FoolsMateEndsTheGameForBlack) {
   EXPECT_EQ(session().resultWinner(), Player::player2);
   // A decisive game at one machine is celebrated but not counted in the statistics.
   EXPECT_TRUE(session().celebrateResult());
-  EXPECT_EQ(model.recordedGamesPlayed(), 0);
+  EXPECT_EQ(model.mainMenuStatsVersion, 0);
   const MoveMeta& last = session().moveMetaList().back();
   EXPECT_TRUE(last.noLegalReply);
   EXPECT_FALSE(last.check);
