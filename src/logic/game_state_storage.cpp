@@ -1,12 +1,20 @@
 #include "logic/game_state_storage.h"
 
 #include <QDateTime>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <array>
+#include <chrono>
+#include <coroutine>
+#include <deque>
+#include <exception>
+#include <memory>
 
 #include "logic/app_log.h"
 #include "logic/extended_fen.h"
+#include "logic/game_controller.h"
 #include "logic/saved_games_database.h"
+#include "model/app_model.h"
 #include "model/preferences_store.h"
 
 namespace zorvathan {
@@ -44,6 +52,15 @@ constexpr std::array<LegacyKey, 14> legacyGameKeys{{
 
 qint64 nowMs() {
   return QDateTime::currentMSecsSinceEpoch();
+}
+
+std::int64_t wholeMilliseconds(TimerService::Duration remaining) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(remaining).count();
+}
+
+StateMap sideOrNull(std::optional<Player> side) {
+  if (!side) return nullptr;
+  return static_cast<int>(*side);
 }
 
 }  // namespace
@@ -160,12 +177,72 @@ void GameStateStorage::_clearLegacyAutosavePrefs() {
   prefs.remove(legacyTimeKey);
 }
 
-QCoro::Task<> GameStateStorage::_ensureSavedGamesReady() {
-  PreferencesStore& prefs = _getPrefs();
-  if (prefs.getBool(migratedKey).value_or(false)) co_return;
-  SavedGamesDatabase& db = _savedGamesDb();
+namespace {
 
-  if (std::optional<StateMap> autosave = _loadLegacyAutosaveFromPrefs(prefs)) {
+// The callers that asked for readiness while the one-time migration ran. They resume in the
+// order they asked, so that the database operations they go on to issue are queued in that
+// order too (a delete issued before a write must not land after it).
+struct MigrationRun {
+  bool finished = false;
+  std::exception_ptr failure;
+  std::deque<std::coroutine_handle<>> waiting;
+};
+
+std::shared_ptr<MigrationRun>& currentMigration() {
+  static std::shared_ptr<MigrationRun> run;
+  return run;
+}
+
+struct MigrationWait {
+  std::shared_ptr<MigrationRun> run;
+  bool await_ready() const noexcept { return run->finished; }
+  void await_suspend(std::coroutine_handle<> handle) { run->waiting.push_back(handle); }
+  void await_resume() const {
+    if (run->failure) std::rethrow_exception(run->failure);
+  }
+};
+
+QCoro::Task<> migrateSavedGames();
+
+QCoro::Task<> runMigration(std::shared_ptr<MigrationRun> run) {
+  try {
+    auto migrating = migrateSavedGames();
+    co_await migrating;
+  } catch (...) {
+    run->failure = std::current_exception();
+  }
+  run->finished = true;
+  if (currentMigration() == run) currentMigration().reset();
+  while (!run->waiting.empty()) {
+    const std::coroutine_handle<> next = run->waiting.front();
+    run->waiting.pop_front();
+    next.resume();
+  }
+}
+
+}  // namespace
+
+QCoro::Task<> GameStateStorage::_ensureSavedGamesReady() {
+  std::shared_ptr<MigrationRun> run = currentMigration();
+  // The flag is set before the migration's last step: while it runs, everyone waits for it.
+  if (!run && _getPrefs().getBool(migratedKey).value_or(false)) co_return;
+  if (!run) {
+    run = currentMigration() = std::make_shared<MigrationRun>();
+    runMigration(run);
+  }
+  MigrationWait wait{run};
+  co_await wait;
+}
+
+namespace {
+
+QCoro::Task<> migrateSavedGames() {
+  using Storage = GameStateStorage;
+  PreferencesStore& prefs = Storage::_getPrefs();
+  if (prefs.getBool(migratedKey).value_or(false)) co_return;
+  SavedGamesDatabase& db = Storage::_savedGamesDb();
+
+  if (std::optional<StateMap> autosave = Storage::_loadLegacyAutosaveFromPrefs(prefs)) {
     auto write = db.upsertSavedGame(SavedGamesDatabase::autosaveId, true,
                                     prefs.getInt(legacyTimeKey).value_or(0), std::nullopt,
                                     std::move(*autosave));
@@ -188,7 +265,8 @@ QCoro::Task<> GameStateStorage::_ensureSavedGamesReady() {
       const auto nameValue = entry.find("name");
       if (nameValue != entry.end() && !nameValue->is_null()) {
         if (!nameValue->is_string()) throw StateMapFormatError("Expected text for name.");
-        name = _normalizeSavedGameName(QString::fromStdString(nameValue->get<std::string>()));
+        name =
+            Storage::_normalizeSavedGameName(QString::fromStdString(nameValue->get<std::string>()));
       }
       auto write = db.upsertSavedGame(QString::fromStdString(id->get<std::string>()), false,
                                       savedAt->get<qint64>(), name, *state);
@@ -198,10 +276,12 @@ QCoro::Task<> GameStateStorage::_ensureSavedGamesReady() {
     }
   }
   prefs.setBool(migratedKey, true);
-  _clearLegacyAutosavePrefs();
+  Storage::_clearLegacyAutosavePrefs();
   prefs.remove(legacyLibraryKey);
-  co_await _trimLibraryEntries();
+  co_await Storage::_trimLibraryEntries();
 }
+
+}  // namespace
 
 QCoro::Task<> GameStateStorage::_trimLibraryEntries() {
   const std::vector<SavedGameDescriptor> rows = co_await _savedGamesDb().listSavedGames();
@@ -214,6 +294,90 @@ QCoro::Task<> GameStateStorage::_trimLibraryEntries() {
   if (surplus.isEmpty()) co_return;
   auto deleting = _savedGamesDb().deleteByIds(surplus);
   co_await deleting;
+}
+
+StateMap GameStateStorage::buildStateSnapshot(AppModel& model) {
+  GameController* controller = model.gameController();
+  if (!controller) throw StateError("Cannot snapshot game state without an active controller.");
+  // An ended game that shows a variation returns to the game itself here once the controller
+  // keeps variations.
+  const GameSessionController& session = model.gameSession();
+  TimerService& timers = model.timers();
+  const ChessBoard& board = controller->board;
+
+  StateMap moves = StateMap::array();
+  for (const MoveStackObject& record : board.moveStack) moves.push_back(encodeMoveText(record));
+  // The redo stack's top is the next move to redo.
+  for (auto record = board.redoStack.rbegin(); record != board.redoStack.rend(); ++record) {
+    moves.push_back(encodeMoveText(*record));
+  }
+
+  StateMap state = StateMap::object();
+  state["playerCount"] = model.playerCount;
+  state["aiDifficulty"] = model.engineState.aiDifficulty;
+  state["engineWhiteDifficulty"] = model.engineState.engineWhiteDifficulty;
+  state["engineBlackDifficulty"] = model.engineState.engineBlackDifficulty;
+  state["playerSide"] = static_cast<int>(model.playerSide);
+  state["selectedSide"] = static_cast<int>(model.selectedSide);
+  state["turn"] = static_cast<int>(session.turn());
+  state["gamePaused"] = model.gamePaused;
+  state["lanPausedByPlayer"] = sideOrNull(model.lanState.pausedBy);
+  state["timeLimit"] = timers.timeLimit();
+  state["player1TimeLeftMs"] = wholeMilliseconds(timers.player1Remaining());
+  state["player2TimeLeftMs"] = wholeMilliseconds(timers.player2Remaining());
+  state["gameOver"] = session.gameOver();
+  state["finishedGameLocked"] = model.finishedGameLocked;
+  state["stalemate"] = session.stalemate();
+  state["endReason"] = static_cast<int>(session.endReason());
+  state["resultWinner"] = sideOrNull(session.resultWinner());
+  state["moves"] = std::move(moves);
+  state["viewMoveIndex"] = board.moveStack.size();
+  if (model.customSetup()) {
+    state["customSetup"] = serializeCustomSetup(*model.customSetup());
+  } else {
+    state["customSetup"] = nullptr;
+  }
+  // The controller's evaluation and variation snapshots join here, under "evaluation" and
+  // "variations", once it keeps them.
+  return state;
+}
+
+QCoro::Task<> GameStateStorage::saveGameState(AppModel& model) {
+  QPointer<AppModel> owner(&model);
+  if (!model.gameController()) co_return;
+  co_await _ensureSavedGamesReady();
+  if (!owner || !owner->gameController()) co_return;
+  // The game may have ended while the store got ready; an ended game has no autosave.
+  if (owner->isGameFinished()) co_return;
+  const qint64 savedAt = nowMs();
+  auto write = _savedGamesDb().upsertSavedGame(SavedGamesDatabase::autosaveId, true, savedAt,
+                                               std::nullopt, buildStateSnapshot(*owner));
+  co_await write;
+}
+
+QCoro::Task<std::optional<QString>> GameStateStorage::saveLibrarySavedGame(
+    AppModel& model, QString name, std::optional<QString> id) {
+  QPointer<AppModel> owner(&model);
+  if (!model.gameController()) co_return std::nullopt;
+  co_await _ensureSavedGamesReady();
+  if (!owner || !owner->gameController()) co_return std::nullopt;
+  const QString entryId = id.value_or(newLibraryId());
+  const std::optional<QString> entryName = _normalizeSavedGameName(name);
+  auto write = _savedGamesDb().upsertSavedGame(entryId, false, nowMs(), entryName,
+                                               buildStateSnapshot(*owner));
+  co_await write;
+  co_await _trimLibraryEntries();
+  if (owner) {
+    owner->librarySaveId = entryId;
+    owner->librarySaveName = entryName;
+    owner->importedGame = false;
+  }
+  co_return entryId;
+}
+
+QCoro::Task<> GameStateStorage::addLibrarySavedGame(AppModel& model, QString name) {
+  auto saving = saveLibrarySavedGame(model, std::move(name));
+  co_await saving;
 }
 
 QCoro::Task<std::optional<StateMap>> GameStateStorage::loadGameState() {

@@ -16,8 +16,15 @@
 
 namespace zorvathan {
 
+class AppModel;
 class PreferencesStore;
 class SavedGamesDatabase;
+
+// The live game cannot be described: there is no running game.
+class StateError : public std::logic_error {
+ public:
+  using std::logic_error::logic_error;
+};
 
 // A state map refused for the library; the detail is in message().
 class GameImportException : public std::runtime_error {
@@ -69,11 +76,21 @@ class GameStateStorage {
   static std::optional<nlohmann::ordered_json> evaluationOf(const StateMap& state);
   static std::optional<nlohmann::ordered_json> variationsOf(const StateMap& state);
 
+  // The state map of the running game; throws StateError without one.
+  static StateMap buildStateSnapshot(AppModel& model);
+
   // The autosave.
+  // Writes the running game as the autosave; nothing without a game.
+  static QCoro::Task<> saveGameState(AppModel& model);
   static QCoro::Task<std::optional<StateMap>> loadGameState();
   static QCoro::Task<> clearGameState();
 
   // The library.
+  // Saves the running game as a library entry (over `id` when given) and links the session to
+  // it; gives the entry's id, or none without a game.
+  static QCoro::Task<std::optional<QString>> saveLibrarySavedGame(AppModel& model, QString name,
+                                                                  std::optional<QString> id = {});
+  static QCoro::Task<> addLibrarySavedGame(AppModel& model, QString name);
   static QCoro::Task<std::vector<SavedGameDescriptor>> listSavedGameDescriptors(
       bool includeSetupPresets = false);
   static QCoro::Task<> renameSavedDescriptor(SavedGameDescriptor descriptor, QString name);

@@ -13,6 +13,7 @@
 #include <QThread>
 #include <QUuid>
 #include <QVariant>
+#include <atomic>
 #include <type_traits>
 
 #include "logic/app_error_code.h"
@@ -25,6 +26,8 @@ struct SavedGamesDatabase::Connection {
   QString filePath;
   QString name;
   std::optional<QSqlDatabase> db;
+  // Set when the owner goes: work still queued then is abandoned, not run during teardown.
+  std::atomic<bool> closing = false;
 };
 
 namespace {
@@ -86,6 +89,10 @@ SavedGamesDatabase::SavedGamesDatabase(QString filePath)
   // Touch the driver's connection registry first, so that it outlives a process-wide instance
   // and is still there when the destructor removes the connection.
   QSqlDatabase::connectionNames();
+  // Likewise the driver's plugin loader and the query's shared state: work still running at
+  // exit must find them alive.
+  QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE"));
+  { const QSqlQuery touch; }
   _connection->filePath = _filePath;
   _connection->name =
       QStringLiteral("saved_games_") + QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -96,6 +103,7 @@ SavedGamesDatabase::SavedGamesDatabase(QString filePath)
 
 SavedGamesDatabase::~SavedGamesDatabase() {
   std::shared_ptr<Connection> connection = _connection;
+  connection->closing = true;
   QMetaObject::invokeMethod(
       _context.get(), [connection] { _drop(*connection); }, Qt::BlockingQueuedConnection);
   _thread->quit();
@@ -186,6 +194,12 @@ QCoro::Task<T> SavedGamesDatabase::_run(std::function<T(QSqlDatabase&)> operatio
   QMetaObject::invokeMethod(
       _context.get(),
       [promise, connection, operation = std::move(operation)] {
+        if (connection->closing) {
+          promise->setException(
+              std::make_exception_ptr(std::runtime_error("The saved-games database is closed.")));
+          promise->finish();
+          return;
+        }
         try {
           if constexpr (std::is_void_v<T>) {
             _runWithRetry<T>(*connection, operation);

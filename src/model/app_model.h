@@ -13,6 +13,7 @@
 #include "logic/game_end_reason.h"
 #include "logic/game_session_controller.h"
 #include "logic/screen_awake_service.h"
+#include "logic/state_map_codecs.h"
 #include "logic/timer_service.h"
 #include "model/app_model_state.h"
 #include "model/custom_game_setup.h"
@@ -213,13 +214,22 @@ class AppModel : public QObject {
   static bool isLightSquare(int tile);
   static bool hasInsufficientMatingMaterial(const ChessBoard& board, Player side);
 
-  // Persistence (app_model_persistence): the debounced autosave.
-  void saveGameState(bool immediate = false);
+  // Persistence (app_model_persistence): the debounced autosave and the restore.
+  QCoro::Task<> saveGameState(bool immediate = false);
   void flushPendingSave();
   bool autosavePending() const;
-  // Autosaves that came due so far.
+  // Autosave writes started so far.
   int autosaveWrites() const { return _autosaveWrites; }
   void setAutosaveDelay(std::chrono::milliseconds delay) { _autosaveDelay = delay; }
+  // The last autosave write failed; the next successful one clears it.
+  bool saveFailed() const { return _saveFailed; }
+  // Loads the autosave and restores it; nothing changes when there is none.
+  QCoro::Task<> restoreGameState();
+  // Rebuilds the session from a state map. A map that cannot be read or replayed throws
+  // StateMapFormatError saying why, and leaves the model exactly as it was.
+  void restoreGameStateFromMap(const StateMap& state);
+  // The snapshot text of the running game; empty without one.
+  std::string buildAnalysisSnapshot();
 
   // LAN and online hooks; they act once those matches are built.
   bool beginLanMoveSubmission();
@@ -235,6 +245,8 @@ class AppModel : public QObject {
 
  signals:
   void changed();
+  // The root view shows a notice when this turns true.
+  void saveFailedChanged(bool failed);
 
  private:
   friend class GameController;
@@ -262,7 +274,8 @@ class AppModel : public QObject {
   bool _shouldRecordMainMenuStats() const;
   QCoro::Task<> _recordCompletedMainMenuGame(bool won, bool requestReview);
   void _clearSavedGameState();
-  void _writeAutosave();
+  QCoro::Task<> _writeGameState();
+  void _setSaveFailed(bool failed);
   std::unique_ptr<AudioService> _audio;
   std::unique_ptr<ScreenAwakeService> _screenAwake;
   TimerService* _timers = nullptr;
@@ -279,6 +292,7 @@ class AppModel : public QObject {
   std::optional<int> _thinkTimeCap;
   std::chrono::milliseconds _autosaveDelay{250};
   int _autosaveWrites = 0;
+  bool _saveFailed = false;
 };
 
 }  // namespace zorvathan

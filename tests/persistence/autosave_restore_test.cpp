@@ -1,0 +1,401 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <functional>
+#include <string>
+
+#include "game_test_support.h"
+#include "logic/game_controller.h"
+#include "logic/game_state_storage.h"
+#include "logic/saved_games_database.h"
+#include "model/app_model.h"
+#include "model/preferences_store.h"
+#include "test_support.h"
+
+namespace zorvathan {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::awaitTask;
+
+ChessPiecePtr piece(int id, ChessPieceType type, Player player, int tile) {
+  return std::make_shared<ChessPiece>(ChessPiece{id, type, player, 0, tile});
+}
+
+// White pawns on a7, b7 and c7 that can promote, an archbishop in White's army, and a lone
+// black king that walks between h4 and h5.
+CustomGameSetup promotionArmy() {
+  CustomGameSetup setup;
+  setup.pieces = {
+      piece(1, ChessPieceType::king, Player::player1, 56),
+      piece(2, ChessPieceType::archbishop, Player::player1, 57),
+      piece(3, ChessPieceType::pawn, Player::player1, 8),
+      piece(4, ChessPieceType::pawn, Player::player1, 9),
+      piece(5, ChessPieceType::pawn, Player::player1, 10),
+      piece(6, ChessPieceType::king, Player::player2, 39),
+  };
+  return setup;
+}
+
+void play(AppModel& model, std::initializer_list<std::string_view> moves) {
+  for (std::string_view move : moves) ASSERT_TRUE(testing::playTaps(model, move)) << move;
+}
+
+class AutosaveRestoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::testApp();
+    PreferencesStore::instance().reload();
+  }
+
+  static std::optional<StateMap> storedAutosave() {
+    return awaitTask(GameStateStorage::loadGameState());
+  }
+  static std::string fenOf(AppModel& model) {
+    return model.gameController()->board.toFen(model.gameSession().turn());
+  }
+  // Everything the restore must carry over, as the live state map plus the board itself.
+  static void expectSameGame(AppModel& restored, AppModel& original) {
+    ASSERT_NE(restored.gameController(), nullptr);
+    EXPECT_EQ(GameStateStorage::buildStateSnapshot(restored).dump(),
+              GameStateStorage::buildStateSnapshot(original).dump());
+    EXPECT_EQ(fenOf(restored), fenOf(original));
+    EXPECT_EQ(restored.gameSession().moveMetaList().size(),
+              original.gameSession().moveMetaList().size());
+    EXPECT_EQ(restored.gameController()->board.redoStack.size(),
+              original.gameController()->board.redoStack.size());
+    // The engine-vs-engine pause is not part of the map: a restored game runs on.
+    EXPECT_EQ(restored.gamePaused, original.gamePaused);
+    EXPECT_FALSE(restored.engineState.paused);
+    EXPECT_TRUE(restored.restoredSession);
+  }
+};
+
+struct RoundTripCase {
+  const char* name;
+  std::function<void(AppModel&)> play;
+};
+
+class AutosaveRoundTripTest : public AutosaveRestoreTest,
+                              public ::testing::WithParamInterface<RoundTripCase> {};
+
+TEST_P(AutosaveRoundTripTest, RestoredGameEqualsTheSavedOne) {
+  AppModel original;
+  GetParam().play(original);
+  awaitTask(original.saveGameState(true));
+  EXPECT_FALSE(original.saveFailed());
+
+  AppModel restored;
+  awaitTask(restored.restoreGameState());
+  expectSameGame(restored, original);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Games, AutosaveRoundTripTest,
+    ::testing::Values(RoundTripCase{"TwoPlayersWithTakenBackMoves",
+                                    [](AppModel& model) {
+                                      model.setPlayerCount(2);
+                                      model.newGame();
+                                      play(model, {"e2e4", "e7e5", "g1f3", "b8c6", "f1c4"});
+                                      model.gameController()->undoMove();
+                                      model.gameController()->undoMove();
+                                      model.gameController()->undoMove();
+                                    }},
+                      RoundTripCase{"OnePlayerPausedWithClocks",
+                                    [](AppModel& model) {
+                                      model.setPlayerCount(1);
+                                      model.setPlayerSide(Player::random);
+                                      model.setAIDifficulty(4);
+                                      model.setTimeLimitMinutes(5);
+                                      model.newGame();
+                                      model.pauseMatch();
+                                      model.timers().setPlayer1Remaining(123456ms);
+                                      model.timers().setPlayer2Remaining(234567ms);
+                                    }},
+                      RoundTripCase{"EngineAgainstEnginePaused",
+                                    [](AppModel& model) {
+                                      model.setPlayerCount(3);
+                                      model.setEngineWhiteDifficulty(2);
+                                      model.setEngineBlackDifficulty(5);
+                                      model.newGame();
+                                      model.pauseMatch();
+                                    }},
+                      RoundTripCase{"CustomArmyPromotingToEachCompoundPiece",
+                                    [](AppModel& model) {
+                                      model.setPlayerCount(2);
+                                      model.newCustomGame(promotionArmy());
+                                      const std::pair<const char*, ChessPieceType> promotions[] = {
+                                          {"a7a8", ChessPieceType::archbishop},
+                                          {"b7b8", ChessPieceType::chancellor},
+                                          {"c7c8", ChessPieceType::amazon},
+                                      };
+                                      bool up = true;
+                                      for (const auto& [move, type] : promotions) {
+                                        play(model, {move});
+                                        model.promote(type);
+                                        play(model, {up ? "h4h5" : "h5h4"});
+                                        up = !up;
+                                      }
+                                    }}),
+    [](const ::testing::TestParamInfo<RoundTripCase>& info) { return info.param.name; });
+
+TEST_F(AutosaveRestoreTest, PromotedPiecesComeBackAsTheirCompoundTypes) {
+  AppModel original;
+  original.setPlayerCount(2);
+  original.newCustomGame(promotionArmy());
+  play(original, {"a7a8"});
+  original.promote(ChessPieceType::chancellor);
+  awaitTask(original.saveGameState(true));
+
+  AppModel restored;
+  awaitTask(restored.restoreGameState());
+  const ChessPiecePtr promoted = restored.gameController()->board.tiles[0];
+  ASSERT_TRUE(promoted);
+  EXPECT_EQ(promoted->type, ChessPieceType::chancellor);
+  EXPECT_EQ(restored.gameSession().turn(), Player::player2);
+  ASSERT_TRUE(restored.customSetup());
+  EXPECT_EQ(*restored.customSetup(), promotionArmy());
+}
+
+struct DamagedMapCase {
+  const char* name;
+  std::function<void(StateMap&)> damage;
+};
+
+class DamagedMapTest : public AutosaveRestoreTest,
+                       public ::testing::WithParamInterface<DamagedMapCase> {};
+
+TEST_P(DamagedMapTest, LeavesTheRunningGameUntouchedAndSaysWhy) {
+  AppModel model;
+  model.setPlayerCount(2);
+  model.newGame();
+  play(model, {"e2e4", "e7e5"});
+  StateMap map = GameStateStorage::buildStateSnapshot(model);
+  GetParam().damage(map);
+
+  const std::string before = GameStateStorage::buildStateSnapshot(model).dump();
+  const std::string fenBefore = fenOf(model);
+  GameController* controller = model.gameController();
+  int notified = 0;
+  QObject::connect(&model, &AppModel::changed, [&] { ++notified; });
+
+  try {
+    model.restoreGameStateFromMap(map);
+    ADD_FAILURE() << "the damaged map was restored";
+  } catch (const StateMapFormatError& error) {
+    EXPECT_STRNE(error.what(), "");
+  }
+  EXPECT_EQ(model.gameController(), controller);
+  EXPECT_EQ(GameStateStorage::buildStateSnapshot(model).dump(), before);
+  EXPECT_EQ(fenOf(model), fenBefore);
+  EXPECT_FALSE(model.restoredSession);
+  EXPECT_EQ(notified, 0);
+  // The game goes on.
+  play(model, {"g1f3"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Maps, DamagedMapTest,
+    ::testing::Values(
+        DamagedMapCase{"NotAnObject", [](StateMap& map) { map = StateMap::array(); }},
+        DamagedMapCase{"ModeAsText", [](StateMap& map) { map["playerCount"] = "2"; }},
+        DamagedMapCase{"UnknownMode", [](StateMap& map) { map["playerCount"] = 7; }},
+        DamagedMapCase{"EngineLevelOutOfRange", [](StateMap& map) { map["aiDifficulty"] = 0; }},
+        DamagedMapCase{"MissingStalemate", [](StateMap& map) { map.erase("stalemate"); }},
+        DamagedMapCase{"SideOutOfRange", [](StateMap& map) { map["playerSide"] = 5; }},
+        DamagedMapCase{"EndReasonOutOfRange", [](StateMap& map) { map["endReason"] = 99; }},
+        DamagedMapCase{"TileOffTheBoard",
+                       [](StateMap& map) { map["moves"] = StateMap::array({"52-64"}); }},
+        DamagedMapCase{"MoveTextGarbled",
+                       [](StateMap& map) { map["moves"] = StateMap::array({"e2e4"}); }},
+        DamagedMapCase{"IllegalMove",
+                       [](StateMap& map) {
+                         map["moves"] = StateMap::array({"52-36", "12-20", "36-20"});
+                       }},
+        DamagedMapCase{"BlackMovesFirst",
+                       [](StateMap& map) { map["moves"] = StateMap::array({"12-28"}); }},
+        DamagedMapCase{"SetupNotJson", [](StateMap& map) { map["customSetup"] = "{pieces"; }},
+        DamagedMapCase{"SetupWithTwoPiecesOnOneTile",
+                       [](StateMap& map) {
+                         map["customSetup"] =
+                             R"({"pieces":[{"id":1,"type":"king","player":0,"tile":60},)"
+                             R"({"id":2,"type":"king","player":1,"tile":60}]})";
+                       }}),
+    [](const ::testing::TestParamInfo<DamagedMapCase>& info) { return info.param.name; });
+
+TEST_F(AutosaveRestoreTest, RestoreShowsTheViewedPositionWithTheRestOnTheRedoStack) {
+  AppModel original;
+  original.setPlayerCount(2);
+  original.newGame();
+  play(original, {"e2e4", "e7e5", "g1f3"});
+  StateMap map = GameStateStorage::buildStateSnapshot(original);
+  map["viewMoveIndex"] = 1;
+  map.erase("turn");
+
+  AppModel restored;
+  restored.restoreGameStateFromMap(map);
+  const ChessBoard& board = restored.gameController()->board;
+  EXPECT_EQ(board.moveStack.size(), 1u);
+  ASSERT_EQ(board.redoStack.size(), 2u);
+  EXPECT_EQ(board.redoStack.back().move, (Move{12, 28}));
+  EXPECT_EQ(restored.gameSession().turn(), Player::player2);
+  EXPECT_EQ(restored.gameSession().moveMetaList().size(), 1u);
+}
+
+TEST_F(AutosaveRestoreTest, AMateSavedBeforeItsEndWasRecordedEndsAndLocks) {
+  AppModel original;
+  original.setPlayerCount(2);
+  original.newGame();
+  play(original, {"f2f3", "e7e5", "g2g4"});
+  StateMap map = GameStateStorage::buildStateSnapshot(original);
+  map["moves"].push_back("3-39");
+  map["viewMoveIndex"] = 4;
+  map["turn"] = 0;
+
+  AppModel restored;
+  restored.restoreGameStateFromMap(map);
+  EXPECT_TRUE(restored.gameSession().gameOver());
+  EXPECT_TRUE(restored.finishedGameLocked);
+  EXPECT_TRUE(restored.restoredFinishedGame);
+  EXPECT_EQ(restored.gameSession().endReason(), GameEndReason::checkmate);
+  EXPECT_EQ(restored.gameSession().resultWinner(), Player::player2);
+}
+
+TEST_F(AutosaveRestoreTest, ABurstOfMovesIsWrittenOnceAfterTheLast) {
+  AppModel model;
+  model.setAutosaveDelay(250ms);
+  model.setPlayerCount(2);
+  model.newGame();
+  play(model, {"e2e4"});
+  testing::runEventsFor(100ms);
+  play(model, {"e7e5"});
+  testing::runEventsFor(150ms);
+  // 250 ms after the first move, but only 150 ms after the second: nothing written yet.
+  EXPECT_EQ(model.autosaveWrites(), 0);
+  EXPECT_FALSE(storedAutosave());
+  ASSERT_TRUE(testing::waitUntil([&] { return model.autosaveWrites() == 1; }));
+  testing::runEventsFor(300ms);
+  EXPECT_EQ(model.autosaveWrites(), 1);
+  const std::optional<StateMap> saved = storedAutosave();
+  ASSERT_TRUE(saved);
+  EXPECT_EQ((*saved)["moves"], StateMap::array({"52-36", "12-28"}));
+}
+
+TEST_F(AutosaveRestoreTest, AnImmediateSaveWritesAtOnceAndCancelsThePendingOne) {
+  AppModel model;
+  model.setPlayerCount(2);
+  model.newGame();
+  play(model, {"e2e4"});
+  EXPECT_TRUE(model.autosavePending());
+  awaitTask(model.saveGameState(true));
+  EXPECT_FALSE(model.autosavePending());
+  EXPECT_EQ(model.autosaveWrites(), 1);
+  const std::optional<StateMap> saved = storedAutosave();
+  ASSERT_TRUE(saved);
+  EXPECT_EQ((*saved)["moves"], StateMap::array({"52-36"}));
+  testing::runEventsFor(350ms);
+  EXPECT_EQ(model.autosaveWrites(), 1);
+}
+
+TEST_F(AutosaveRestoreTest, TheEndOfAGameDeletesTheAutosaveAndWritesNothing) {
+  AppModel model;
+  model.setPlayerCount(2);
+  model.newGame();
+  play(model, {"f2f3", "e7e5", "g2g4"});
+  awaitTask(model.saveGameState(true));
+  ASSERT_TRUE(storedAutosave());
+  play(model, {"d8h4"});
+  ASSERT_TRUE(model.gameSession().gameOver());
+  EXPECT_FALSE(model.autosavePending());
+  ASSERT_TRUE(testing::waitUntil([&] { return !storedAutosave(); }));
+  testing::runEventsFor(300ms);
+  EXPECT_FALSE(storedAutosave());
+  EXPECT_EQ(model.autosaveWrites(), 1);
+}
+
+TEST_F(AutosaveRestoreTest, AFailedWriteIsReportedAndTheNextGoodOneClearsIt) {
+  // A folder where the database file belongs makes every write fail.
+  const QString path = SavedGamesDatabase::defaultFilePath();
+  ASSERT_TRUE(QDir().mkpath(path));
+  AppModel model;
+  std::vector<bool> reports;
+  QObject::connect(&model, &AppModel::saveFailedChanged,
+                   [&](bool failed) { reports.push_back(failed); });
+  model.setPlayerCount(2);
+  model.newGame();
+  play(model, {"e2e4"});
+  awaitTask(model.saveGameState(true));
+  EXPECT_TRUE(model.saveFailed());
+  awaitTask(model.saveGameState(true));
+  EXPECT_EQ(reports, std::vector<bool>{true});
+
+  ASSERT_TRUE(QDir(path).removeRecursively());
+  awaitTask(model.saveGameState(true));
+  EXPECT_FALSE(model.saveFailed());
+  EXPECT_EQ(reports, (std::vector<bool>{true, false}));
+  EXPECT_TRUE(storedAutosave());
+}
+
+TEST_F(AutosaveRestoreTest, RestoringWithoutAnAutosaveChangesNothing) {
+  AppModel model;
+  model.setPlayerCount(2);
+  model.newGame();
+  GameController* controller = model.gameController();
+  awaitTask(model.restoreGameState());
+  EXPECT_EQ(model.gameController(), controller);
+  EXPECT_FALSE(model.restoredSession);
+}
+
+TEST_F(AutosaveRestoreTest, ALibrarySaveIsListedAndLoadsBackEqual) {
+  AppModel original;
+  original.setPlayerCount(2);
+  original.newGame();
+  play(original, {"d2d4", "g8f6", "c2c4"});
+  const std::optional<QString> id = awaitTask(
+      GameStateStorage::saveLibrarySavedGame(original, QStringLiteral("  Queen's gambit  ")));
+  ASSERT_TRUE(id);
+  EXPECT_TRUE(id->startsWith(QStringLiteral("lib_")));
+  EXPECT_EQ(original.librarySaveId, id);
+  EXPECT_EQ(original.librarySaveName, QStringLiteral("Queen's gambit"));
+
+  // Saving again over the same entry keeps one row.
+  play(original, {"e7e6"});
+  awaitTask(GameStateStorage::saveLibrarySavedGame(original, QStringLiteral("Queen's gambit"),
+                                                   original.librarySaveId));
+  const std::vector<SavedGameDescriptor> rows =
+      awaitTask(GameStateStorage::listSavedGameDescriptors());
+  const auto library = std::ranges::count_if(rows, [](const auto& row) { return !row.isAutosave; });
+  ASSERT_EQ(library, 1);
+  const auto row = std::ranges::find(rows, *id, &SavedGameDescriptor::id);
+  ASSERT_NE(row, rows.end());
+  EXPECT_EQ(row->customName, QStringLiteral("Queen's gambit"));
+  ASSERT_TRUE(row->state);
+
+  AppModel restored;
+  restored.restoreGameStateFromMap(*row->state);
+  expectSameGame(restored, original);
+}
+
+TEST_F(AutosaveRestoreTest, AddingANameOfSpacesStoresNoNameAndClearsTheImportMark) {
+  AppModel model;
+  model.setPlayerCount(2);
+  model.newGame();
+  model.importedGame = true;
+  awaitTask(GameStateStorage::addLibrarySavedGame(model, QStringLiteral("   ")));
+  EXPECT_TRUE(model.librarySaveId);
+  EXPECT_FALSE(model.librarySaveName);
+  EXPECT_FALSE(model.importedGame);
+}
+
+TEST_F(AutosaveRestoreTest, NothingIsSavedWithoutAGame) {
+  AppModel model;
+  EXPECT_THROW(GameStateStorage::buildStateSnapshot(model), StateError);
+  EXPECT_FALSE(awaitTask(GameStateStorage::saveLibrarySavedGame(model, QStringLiteral("x"))));
+  awaitTask(model.saveGameState(true));
+  EXPECT_FALSE(model.saveFailed());
+  EXPECT_FALSE(storedAutosave());
+}
+
+}  // namespace
+}  // namespace zorvathan
