@@ -19,21 +19,7 @@ bool isDrawEndReason(GameEndReason reason) {
 }
 
 std::string gameEndReasonToString(GameEndReason reason) {
-  static constexpr std::array<const char*, 12> names{
-      "none",
-      "checkmate",
-      "resignation",
-      "stalemate",
-      "drawAgreement",
-      "threefoldRepetition",
-      "fivefoldRepetition",
-      "seventyFiveMoveRule",
-      "insufficientMaterial",
-      "timeout",
-      "timeoutInsufficientMaterial",
-      "aborted",
-  };
-  return std::string("GameEndReason.") + names[static_cast<std::size_t>(reason)];
+  return "GameEndReason." + std::string(gameEndReasonName(reason));
 }
 
 GameSessionController::GameSessionController(QObject* parent) : QObject(parent) {}

@@ -131,15 +131,16 @@ std::unique_ptr<QWidget> buildCustomAlertContent(QWidget* context, const QString
   column->addSpacing(15);
 
   for (int i = 0; i < buttons.size(); ++i) {
-    const AlertButton& spec = buttons[i];
+    const AlertButton& alertButton = buttons[i];
     RoundedButtonOptions options;
     options.height = 60;
     options.fontSize = 16;
-    options.color = spec.color.value_or(primaryTextColor(theme));
+    options.color = alertButton.color.value_or(primaryTextColor(theme));
     options.fixedHeight = true;
-    auto* button = new RoundedButton(spec.label, {}, options);
+    auto* button = new RoundedButton(alertButton.label, {}, options);
     button->setObjectName(QStringLiteral("custom-alert-action-%1").arg(i));
-    button->setOnPressed([button, value = spec.value] { DialogLayer::close(button, value); });
+    button->setOnPressed(
+        [button, value = alertButton.value] { DialogLayer::close(button, value); });
     column->addWidget(button);
     if (i + 1 < buttons.size()) column->addSpacing(15);
   }
