@@ -5,6 +5,7 @@
 
 #include "logic/app_log.h"
 #include "logic/async_timeout.h"
+#include "logic/state_map_codecs.h"
 #include "logic/tile_geometry.h"
 #include "model/app_model.h"
 
@@ -13,26 +14,6 @@ namespace zorvathan {
 namespace {
 
 constexpr std::chrono::milliseconds onlineMoveTimeout{6000};
-
-char promotionLetter(ChessPieceType type) {
-  switch (type) {
-    case ChessPieceType::queen: return 'q';
-    case ChessPieceType::rook: return 'r';
-    case ChessPieceType::bishop: return 'b';
-    case ChessPieceType::knight: return 'n';
-    case ChessPieceType::archbishop: return 'a';
-    case ChessPieceType::chancellor: return 'c';
-    case ChessPieceType::amazon: return 'z';
-    default: return 0;
-  }
-}
-
-// From square, to square and an optional promotion letter, as the game server reads moves.
-QString coordinateMoveText(const Move& move) {
-  QString text = QString::fromStdString(squareName(move.from) + squareName(move.to));
-  if (const char letter = promotionLetter(move.promotionType)) text += QChar(letter);
-  return text;
-}
 
 }  // namespace
 
@@ -179,7 +160,8 @@ QCoro::Task<> GameController::_commitOnlineMove(Move move) {
   QPointer<GameController> self(this);
   bool accepted = false;
   try {
-    QCoro::Task<> submission = _appModel.submitOnlineMove(coordinateMoveText(move), fen);
+    QCoro::Task<> submission =
+        _appModel.submitOnlineMove(QString::fromStdString(moveToNotationString(move)), fen);
     co_await withTimeout(std::move(submission), onlineMoveTimeout);
     accepted = true;
   } catch (const std::exception& error) {
