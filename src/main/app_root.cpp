@@ -5,9 +5,11 @@
 
 #include "l10n/localization_lookup.h"
 #include "model/app_model.h"
+#include "views/app_shell.h"
 #include "views/main_menu_view.h"
 #include "views/navigator.h"
 #include "views/onboarding_view.h"
+#include "views/ui_context.h"
 
 namespace zorvathan {
 
@@ -47,8 +49,9 @@ AppRoot::AppRoot(std::unique_ptr<AppModel> appModel, QWidget* parent)
     : QWidget(parent), _appModel(std::move(appModel)) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  _navigator = new Navigator(this);
-  layout->addWidget(_navigator);
+  _shell = new AppShell(this);
+  _shell->setAppModel(_appModel.get());
+  layout->addWidget(_shell);
   _spinner = new Spinner(this);
   layout->addWidget(_spinner);
   connect(_appModel.get(), &AppModel::changed, this, &AppRoot::_build);
@@ -60,25 +63,37 @@ AppRoot::~AppRoot() {
   _appModel->dispose();
 }
 
-void AppRoot::_build() {
+Navigator& AppRoot::navigator() const {
+  return *_shell->navigator();
+}
+
+void AppRoot::_syncUiContext() {
   // The system's locale chooses among the supported ones; English when it names none of them.
   QLocale locale = _appModel->preferences.locale().value_or(QLocale::system());
   if (!isSupportedAppLocale(locale)) locale = QLocale(QLocale::English);
-  window()->setWindowTitle(lookupAppLocalizations(locale).chess());
+  const AppLocalizations localizations = lookupAppLocalizations(locale);
+  if (window()) window()->setWindowTitle(localizations.chess());
+  UiContext& context = *_shell->uiContext();
+  context.setLocalizations(localizations);
+  context.setTheme(_appModel->theme());
+}
+
+void AppRoot::_build() {
+  _syncUiContext();
   if (!_appModel->initialized()) {
-    _navigator->hide();
+    _shell->hide();
     _spinner->show();
     return;
   }
   _spinner->hide();
-  _navigator->show();
+  _shell->show();
   const Home home = _appModel->preferences.hasSeenOnboarding() ? Home::menu : Home::tutorial;
   if (home == _home) return;
   _home = home;
   if (home == Home::menu) {
-    _navigator->replaceAll(std::make_unique<MainMenuView>());
+    navigator().replaceAll(std::make_unique<MainMenuView>());
   } else {
-    _navigator->replaceAll(std::make_unique<OnboardingView>());
+    navigator().replaceAll(std::make_unique<OnboardingView>());
   }
 }
 

@@ -6,6 +6,7 @@
 namespace zorvathan {
 
 class AppModel;
+class AppShell;
 class Navigator;
 
 // The root of the window: it owns the one AppModel and shows a spinner until the preferences
@@ -18,16 +19,19 @@ class AppRoot : public QWidget {
   ~AppRoot() override;
 
   AppModel& appModel() const { return *_appModel; }
-  Navigator& navigator() const { return *_navigator; }
+  Navigator& navigator() const;
+  AppShell& shell() const { return *_shell; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
   void _build();
+  // The theme and language every widget reads follow the preferences.
+  void _syncUiContext();
 
   std::unique_ptr<AppModel> _appModel;
-  Navigator* _navigator = nullptr;
+  AppShell* _shell = nullptr;
   QWidget* _spinner = nullptr;
   enum class Home { none, menu, tutorial } _home = Home::none;
 };

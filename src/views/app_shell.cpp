@@ -1,5 +1,6 @@
 #include "views/app_shell.h"
 
+#include "model/app_model.h"
 #include "views/dialog_layer.h"
 #include "views/navigator.h"
 #include "views/overlay_layer.h"
@@ -29,6 +30,19 @@ DialogLayer* AppShell::dialogLayer() const {
 
 OverlayLayer* AppShell::overlayLayer() const {
   return OverlayLayer::of(const_cast<AppShell*>(this));
+}
+
+AppModel* AppShell::appModel() const {
+  return _appModel.data();
+}
+
+void AppShell::setAppModel(AppModel* appModel) {
+  _appModel = appModel;
+}
+
+AppModel* appModelOf(const QWidget* widget) {
+  const AppShell* shell = AppShell::of(widget);
+  return shell ? shell->appModel() : nullptr;
 }
 
 void AppShell::resizeEvent(QResizeEvent* event) {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 namespace zorvathan {
 
+class AppModel;
 class Navigator;
 class UiContext;
 class DialogLayer;
@@ -25,12 +27,21 @@ class AppShell : public QWidget {
   DialogLayer* dialogLayer() const;
   OverlayLayer* overlayLayer() const;
 
+  // The application's state hub that every screen below reads; none in kit previews and tests
+  // that build a shell without one.
+  AppModel* appModel() const;
+  void setAppModel(AppModel* appModel);
+
  protected:
   void resizeEvent(QResizeEvent* event) override;
 
  private:
   UiContext* _context;
   Navigator* _navigator;
+  QPointer<AppModel> _appModel;
 };
+
+// The AppModel of the shell the widget lives in; none outside a shell or before it is set.
+AppModel* appModelOf(const QWidget* widget);
 
 }  // namespace zorvathan
