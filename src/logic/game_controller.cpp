@@ -338,4 +338,10 @@ void GameController::restoreDerivedState() {
   refreshEvaluation();
 }
 
+bool GameController::evaluationAvailable() const {
+  const AppModel& model = _appModel;
+  return !(model.lanState.active || model.lanState.localPlayer || model.onlineState.active ||
+           model.onlineState.localPlayer);
+}
+
 }  // namespace zorvathan

@@ -81,6 +81,9 @@ class GameController : public QObject {
   bool onVariation() const { return false; }
   void settleVariations() {}
   void refreshEvaluation() {}
+  // The engine may evaluate and review this game: not while a LAN or online match is active or
+  // attached, where the engine would help a player against a person.
+  bool evaluationAvailable() const;
 
   // The hint shown on the board: hint and threat requests fill these, the board renderer
   // draws the arrow and the exchange counts and refreshes on hintChanged().

@@ -234,12 +234,23 @@ class AppModel : public QObject {
   // LAN and online hooks; they act once those matches are built.
   bool beginLanMoveSubmission();
   QCoro::Task<> submitLanMove(Move move);
+  // The host answered the guest's submission (accepted or rejected): the next one may start, and
+  // a promotion chosen meanwhile goes out now.
+  void completeLanMoveSubmission();
   void clearLanMatch(bool notify, bool preserveLocalPlayer = false);
+  // Resets the LAN session when one registered its resetter; nothing otherwise.
+  QCoro::Task<> closeLanSession();
+  QCoro::Task<> submitLanResignation();
+  QCoro::Task<> submitLanDrawOffer();
+  QCoro::Task<> respondToLanDrawOffer(bool accepted);
   bool beginOnlineMoveSubmission();
   QCoro::Task<> submitOnlineMove(QString moveText, QString fen);
   void completeOnlineMoveSubmission();
   void showOnlineMoveNotSentNotice();
   void clearOnlineMatch(bool notify);
+  QCoro::Task<> submitOnlineResignation();
+  QCoro::Task<> submitOnlineDrawOffer();
+  QCoro::Task<> respondToOnlineDrawOffer(bool accepted);
 
   void playMovedSound();
 
@@ -276,6 +287,8 @@ class AppModel : public QObject {
   void _clearSavedGameState();
   QCoro::Task<> _writeGameState();
   void _setSaveFailed(bool failed);
+  void _showLanNotice(LanMatchNoticeType notice, std::chrono::milliseconds duration);
+  void _sendLanMove(Move move);
   std::unique_ptr<AudioService> _audio;
   std::unique_ptr<ScreenAwakeService> _screenAwake;
   TimerService* _timers = nullptr;

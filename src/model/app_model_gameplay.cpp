@@ -38,6 +38,7 @@ void AppModel::requestPromotion() {
 
 void AppModel::requestLanPromotion(const Move& move) {
   lanState.pendingPromotionMove = move;
+  lanState.queuedPromotionType.reset();
   requestPromotion();
 }
 
@@ -48,10 +49,17 @@ void AppModel::promote(ChessPieceType type) {
     notifyListeners();
     return;
   }
-  if (!beginLanMoveSubmission()) return;
+  if (!beginLanMoveSubmission()) {
+    // The guest's earlier submission is still unanswered; dropping the choice would leave the
+    // move waiting with no dialog to ask again, so it goes out once that answer arrives.
+    lanState.queuedPromotionType = type;
+    notifyListeners();
+    return;
+  }
   const Move waiting = *lanState.pendingPromotionMove;
   lanState.pendingPromotionMove.reset();
-  submitLanMove(Move{waiting.from, waiting.to, type});
+  lanState.queuedPromotionType.reset();
+  _sendLanMove(Move{waiting.from, waiting.to, type});
   notifyListeners();
 }
 

@@ -1,5 +1,6 @@
 #include <QTimer>
 
+#include "logic/app_log.h"
 #include "model/app_model.h"
 
 namespace zorvathan {
@@ -15,12 +16,98 @@ bool AppModel::beginLanMoveSubmission() {
 QCoro::Task<> AppModel::submitLanMove(Move move) {
   if (!lanState.submitMove) co_return;
   QPointer<AppModel> self(this);
+  std::function<QCoro::Task<>(Move)> submit = lanState.submitMove;
   try {
-    co_await lanState.submitMove(move);
+    QCoro::Task<> sending = submit(move);
+    co_await std::move(sending);
   } catch (...) {
-    if (self) lanState.moveSubmissionPending = false;
+    // A failed send answers the submission too; a promotion chosen meanwhile still goes out.
+    if (self) completeLanMoveSubmission();
     throw;
   }
+}
+
+void AppModel::completeLanMoveSubmission() {
+  if (!lanState.moveSubmissionPending) return;
+  lanState.moveSubmissionPending = false;
+  if (lanState.pendingPromotionMove && lanState.queuedPromotionType) {
+    const ChessPieceType chosen = *lanState.queuedPromotionType;
+    lanState.queuedPromotionType.reset();
+    promote(chosen);  // notifies
+    return;
+  }
+  notifyListeners();
+}
+
+void AppModel::_sendLanMove(Move move) {
+  // Nobody waits for the submission; its failure is recorded like any other uncaught error.
+  [](QPointer<AppModel> self, Move move) -> QCoro::Task<> {
+    try {
+      QCoro::Task<> sending = self->submitLanMove(move);
+      co_await std::move(sending);
+    } catch (...) {
+      AppLog::record(AppErrorCode::uncaught, std::current_exception());
+    }
+  }(QPointer<AppModel>(this), move);
+}
+
+void AppModel::_showLanNotice(LanMatchNoticeType notice, std::chrono::milliseconds duration) {
+  lanState.notice = notice;
+  if (_lanNoticeTimer) _lanNoticeTimer->deleteLater();
+  _lanNoticeTimer = new QTimer(this);
+  _lanNoticeTimer->setSingleShot(true);
+  QTimer* timer = _lanNoticeTimer;
+  connect(timer, &QTimer::timeout, this, [this, timer] {
+    if (_lanNoticeTimer == timer) _lanNoticeTimer = nullptr;
+    timer->deleteLater();
+    lanState.notice.reset();
+    notifyListeners();
+  });
+  _lanNoticeTimer->start(int(duration.count()));
+  notifyListeners();
+}
+
+QCoro::Task<> AppModel::closeLanSession() {
+  std::function<void()> reset = std::exchange(lanState.resetSession, nullptr);
+  if (reset) reset();
+  co_return;
+}
+
+QCoro::Task<> AppModel::submitLanResignation() {
+  if (!lanState.submitResign || !lanState.active || isGameFinished()) co_return;
+  std::function<QCoro::Task<>()> resign = lanState.submitResign;
+  QCoro::Task<> resigning = resign();
+  co_await std::move(resigning);
+}
+
+QCoro::Task<> AppModel::submitLanDrawOffer() {
+  if (!lanState.submitDrawOffer || !lanState.active || isGameFinished()) co_return;
+  if (lanState.localDrawOfferPending || lanState.peerDrawOfferPending) co_return;
+  lanState.localDrawOfferPending = true;
+  notifyListeners();
+  QPointer<AppModel> self(this);
+  std::function<QCoro::Task<>()> offer = lanState.submitDrawOffer;
+  try {
+    QCoro::Task<> offering = offer();
+    co_await std::move(offering);
+  } catch (...) {
+    if (self) {
+      lanState.localDrawOfferPending = false;
+      notifyListeners();
+    }
+    throw;
+  }
+  if (!self) co_return;
+  _showLanNotice(LanMatchNoticeType::drawOfferedLocal, std::chrono::seconds(2));
+}
+
+QCoro::Task<> AppModel::respondToLanDrawOffer(bool accepted) {
+  if (!lanState.submitDrawOfferResponse || !lanState.peerDrawOfferPending) co_return;
+  lanState.peerDrawOfferPending = false;
+  notifyListeners();
+  std::function<QCoro::Task<>(bool)> respond = lanState.submitDrawOfferResponse;
+  QCoro::Task<> responding = respond(accepted);
+  co_await std::move(responding);
 }
 
 void AppModel::clearLanMatch(bool notify, bool preserveLocalPlayer) {
@@ -33,6 +120,7 @@ void AppModel::clearLanMatch(bool notify, bool preserveLocalPlayer) {
   lanState.localDrawOfferPending = false;
   lanState.peerDrawOfferPending = false;
   lanState.pendingPromotionMove.reset();
+  lanState.queuedPromotionType.reset();
   lanState.pausedBy.reset();
   lanState.submitMove = nullptr;
   lanState.submitPauseState = nullptr;

@@ -80,3 +80,42 @@ void AppModel::clearOnlineMatch(bool notify) {
 }
 
 }  // namespace zorvathan
+
+namespace zorvathan {
+
+QCoro::Task<> AppModel::submitOnlineResignation() {
+  if (!onlineState.submitResign || !onlineState.active || isGameFinished()) co_return;
+  std::function<QCoro::Task<>()> resign = onlineState.submitResign;
+  QCoro::Task<> resigning = resign();
+  co_await std::move(resigning);
+}
+
+QCoro::Task<> AppModel::submitOnlineDrawOffer() {
+  if (!onlineState.submitDrawOffer || !onlineState.active || isGameFinished()) co_return;
+  if (onlineState.localDrawOfferPending || onlineState.peerDrawOfferPending) co_return;
+  onlineState.localDrawOfferPending = true;
+  notifyListeners();
+  QPointer<AppModel> self(this);
+  std::function<QCoro::Task<>()> offer = onlineState.submitDrawOffer;
+  try {
+    QCoro::Task<> offering = offer();
+    co_await std::move(offering);
+  } catch (...) {
+    if (self) {
+      onlineState.localDrawOfferPending = false;
+      notifyListeners();
+    }
+    throw;
+  }
+}
+
+QCoro::Task<> AppModel::respondToOnlineDrawOffer(bool accepted) {
+  if (!onlineState.submitDrawOfferResponse || !onlineState.peerDrawOfferPending) co_return;
+  onlineState.peerDrawOfferPending = false;
+  notifyListeners();
+  std::function<QCoro::Task<>(bool)> respond = onlineState.submitDrawOfferResponse;
+  QCoro::Task<> responding = respond(accepted);
+  co_await std::move(responding);
+}
+
+}  // namespace zorvathan

@@ -60,6 +60,8 @@ struct LanState {
   std::optional<Player> pausedBy;
   std::optional<QDateTime> pausedAt;
   std::optional<Move> pendingPromotionMove;
+  // The piece chosen for pendingPromotionMove while an earlier submission was unanswered.
+  std::optional<ChessPieceType> queuedPromotionType;
   std::function<QCoro::Task<>(Move)> submitMove;
   std::function<QCoro::Task<>(bool)> submitPauseState;
   std::function<QCoro::Task<>()> submitResign;

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QVBoxLayout;
+
+namespace zorvathan {
+
+class RoundedButton;
+class TextBlock;
+
+// The column of the game screen's dialogs inside the kit's dialog shell: a 22 px title, a 14 px
+// message and full-width dialog buttons, 15 apart. Texts and buttons take the current theme's
+// colours and follow a theme change while the dialog is open.
+class GameDialogContent : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit GameDialogContent(QWidget* parent = nullptr);
+
+  TextBlock* addTitle(const QString& key, const QString& text);
+  TextBlock* addMessage(const QString& key, const QString& text);
+  // In the theme's primary text colour unless `accent` is given (kDestructiveColor for red).
+  RoundedButton* addButton(const QString& key, const QString& label,
+                           std::function<void()> onPressed,
+                           std::optional<QColor> accent = std::nullopt);
+  void addWidget(QWidget* widget);
+  QVBoxLayout* column() const { return _column; }
+
+ protected:
+  bool event(QEvent* event) override;
+
+ private:
+  void applyTheme();
+
+  QVBoxLayout* _column;
+};
+
+}  // namespace zorvathan
