@@ -100,21 +100,39 @@ QCoro::Task<> saveAndLeaveLocalGame(QWidget* context, AppModel& model) {
   exitLocalGameToPlayMenu(screen);
 }
 
-void styleNameField(QLineEdit* field) {
-  const UiContext* ui = UiContext::of(field);
-  const AppTheme& theme = ui->theme();
-  const GamePalette& palette = ui->palette();
-  field->setFont(ui->font(16));
-  field->setStyleSheet(
-      QStringLiteral("QLineEdit { background-color: %1; color: %2; border: 1px solid %3;"
-                     " border-radius: 12px; padding: 12px 16px; }")
-          .arg(toQColor(palette.panel).name(QColor::HexArgb),
-               primaryTextColor(theme).name(QColor::HexArgb),
-               toQColor(palette.outline).name(QColor::HexArgb)));
-  QPalette colours = field->palette();
-  colours.setColor(QPalette::PlaceholderText, secondaryTextColor(theme));
-  field->setPalette(colours);
-}
+// The name field of the save dialog, in the colours of the window it opens in.
+class NameField : public QLineEdit {
+ public:
+  NameField() { restyle(); }
+
+ protected:
+  bool event(QEvent* event) override {
+    if (event->type() == UiContext::changeEventType() || event->type() == QEvent::ParentChange) {
+      restyle();
+    }
+    return QLineEdit::event(event);
+  }
+
+ private:
+  void restyle() {
+    const UiContext* ui = UiContext::of(this);
+    const AppTheme& theme = ui->theme();
+    const GamePalette& palette = ui->palette();
+    setFont(ui->font(16));
+    const QString sheet = QStringLiteral(
+                              "QLineEdit { background-color: %1; color: %2; border: 1px solid %3;"
+                              " border-radius: 12px; padding: 12px 16px; }")
+                              .arg(toQColor(palette.panel).name(QColor::HexArgb),
+                                   primaryTextColor(theme).name(QColor::HexArgb),
+                                   toQColor(palette.outline).name(QColor::HexArgb));
+    if (sheet != styleSheet()) setStyleSheet(sheet);
+    QPalette colours = this->palette();
+    if (colours.color(QPalette::PlaceholderText) != secondaryTextColor(theme)) {
+      colours.setColor(QPalette::PlaceholderText, secondaryTextColor(theme));
+      setPalette(colours);
+    }
+  }
+};
 
 // The draw-offer dialog of either kind of match.
 struct DrawOfferKind {
@@ -283,11 +301,10 @@ QCoro::Task<> showSaveGameDialog(QWidget* context, AppModel& model) {
 
   auto content = std::make_unique<GameDialogContent>();
   content->addTitle(QStringLiteral("save-game-title"), l10n.saveGameToLibrary());
-  auto* field = new QLineEdit;
+  QLineEdit* field = new NameField;
   field->setObjectName(QStringLiteral("saved-game-name-field"));
   field->setPlaceholderText(l10n.savedGameNamePlaceholder());
   content->addWidget(field);
-  styleNameField(field);
   QObject::connect(field, &QLineEdit::returnPressed, field,
                    [field] { DialogLayer::close(field, QVariant(field->text())); });
   content->addButton(QStringLiteral("save-game-ok"), l10n.ok(),

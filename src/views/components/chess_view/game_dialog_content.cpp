@@ -1,6 +1,7 @@
 #include "views/components/chess_view/game_dialog_content.h"
 
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "views/components/shared/rounded_button.h"
 #include "views/components/shared/style_helpers.h"
@@ -66,6 +67,13 @@ RoundedButton* GameDialogContent::addButton(const QString& key, const QString& l
 void GameDialogContent::addWidget(QWidget* widget) {
   widget->setParent(this);
   _column->addWidget(widget);
+}
+
+QSize GameDialogContent::sizeHint() const {
+  // The shell's panel adds 16 on each side.
+  const int widest = int(dialogMaxWidthFor(this)) - 32;
+  const QSize natural = QWidget::sizeHint();
+  return {std::max(natural.width(), widest), natural.height()};
 }
 
 bool GameDialogContent::event(QEvent* event) {

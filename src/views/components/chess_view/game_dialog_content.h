@@ -31,6 +31,9 @@ class GameDialogContent : public QWidget {
   void addWidget(QWidget* widget);
   QVBoxLayout* column() const { return _column; }
 
+  // As wide as a dialog may be, so that labels keep to one line; narrower windows shrink it.
+  QSize sizeHint() const override;
+
  protected:
   bool event(QEvent* event) override;
 

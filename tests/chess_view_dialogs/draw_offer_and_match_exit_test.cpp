@@ -1,0 +1,302 @@
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <functional>
+
+#include "dialog_harness.h"
+#include "game_test_support.h"
+#include "test_support.h"
+#include "views/components/chess_view/chess_view_dialogs.h"
+#include "views/components/shared/text_block.h"
+
+namespace zorvathan {
+namespace {
+
+using testing::DialogHarness;
+using testing::pumpEvents;
+using testing::pumpUntil;
+using testing::start;
+
+std::shared_ptr<testing::Awaited<bool>> run(QCoro::Task<> routine) {
+  return start([](QCoro::Task<> inner) -> QCoro::Task<bool> {
+    co_await std::move(inner);
+    co_return true;
+  }(std::move(routine)));
+}
+
+// What a match's hooks were asked to do.
+struct Calls {
+  int resign = 0;
+  int offer = 0;
+  std::vector<bool> answers;
+  int sessionResets = 0;
+};
+
+void attachLan(AppModel& model, Calls& calls) {
+  model.lanState.active = true;
+  model.lanState.localPlayer = Player::player1;
+  model.lanState.submitResign = [&calls]() -> QCoro::Task<> {
+    ++calls.resign;
+    co_return;
+  };
+  model.lanState.submitDrawOffer = [&calls]() -> QCoro::Task<> {
+    ++calls.offer;
+    co_return;
+  };
+  model.lanState.submitDrawOfferResponse = [&calls](bool accepted) -> QCoro::Task<> {
+    calls.answers.push_back(accepted);
+    co_return;
+  };
+  model.lanState.resetSession = [&calls] { ++calls.sessionResets; };
+}
+
+void attachOnline(AppModel& model, Calls& calls) {
+  model.onlineState.active = true;
+  model.onlineState.localPlayer = Player::player1;
+  model.onlineState.submitResign = [&calls]() -> QCoro::Task<> {
+    ++calls.resign;
+    co_return;
+  };
+  model.onlineState.submitDrawOffer = [&calls]() -> QCoro::Task<> {
+    ++calls.offer;
+    co_return;
+  };
+  model.onlineState.submitDrawOfferResponse = [&calls](bool accepted) -> QCoro::Task<> {
+    calls.answers.push_back(accepted);
+    co_return;
+  };
+}
+
+enum class Match { lan, online };
+
+struct MatchExitCase {
+  const char* name;
+  Match match;
+  bool withMove;
+  QStringList buttons;
+  const char* message;
+};
+
+class MatchExitDialogTest : public ::testing::TestWithParam<MatchExitCase> {};
+
+TEST_P(MatchExitDialogTest, OffersWhatTheMatchAllows) {
+  const MatchExitCase& c = GetParam();
+  DialogHarness harness;
+  Calls calls;
+  harness.startTwoPlayerGame();
+  if (c.withMove) harness.play({"e2e4"});
+  if (c.match == Match::lan) {
+    attachLan(harness.model(), calls);
+  } else {
+    attachOnline(harness.model(), calls);
+  }
+  auto dialog = run(showExitDialog(harness.screen()));
+  pumpEvents();
+  EXPECT_EQ(harness.shownButtons(), c.buttons);
+  EXPECT_EQ(harness.find<TextBlock>(QStringLiteral("leave-game-message"))->text(), c.message);
+  ASSERT_TRUE(harness.press("exit-dialog-return"));
+  EXPECT_TRUE(pumpUntil([&] { return dialog->done(); }));
+  harness.model().clearLanMatch(false);
+  harness.model().clearOnlineMatch(false);
+}
+
+const char* const kLanMessage = "The match will be terminated for both players.";
+const char* const kOptionsMessage = "Choose what to do with the current match.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, MatchExitDialogTest,
+    ::testing::Values(MatchExitCase{"lanBeforeFirstMove",
+                                    Match::lan,
+                                    false,
+                                    {"exit-dialog-main-menu", "exit-dialog-return"},
+                                    kLanMessage},
+                      MatchExitCase{"lanWithMoves",
+                                    Match::lan,
+                                    true,
+                                    {"exit-dialog-resign", "exit-dialog-offer-draw",
+                                     "exit-dialog-main-menu", "exit-dialog-return"},
+                                    kLanMessage},
+                      MatchExitCase{"onlineBeforeFirstMove",
+                                    Match::online,
+                                    false,
+                                    {"exit-dialog-main-menu", "exit-dialog-return"},
+                                    kOptionsMessage},
+                      MatchExitCase{"onlineWithMoves",
+                                    Match::online,
+                                    true,
+                                    {"exit-dialog-resign", "exit-dialog-offer-draw",
+                                     "exit-dialog-main-menu", "exit-dialog-return"},
+                                    kOptionsMessage}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class MatchActionTest : public ::testing::TestWithParam<Match> {
+ protected:
+  void SetUp() override {
+    harness.startTwoPlayerGame({"e2e4"});
+    if (GetParam() == Match::lan) {
+      attachLan(harness.model(), calls);
+    } else {
+      attachOnline(harness.model(), calls);
+    }
+  }
+  void TearDown() override {
+    harness.model().clearLanMatch(false);
+    harness.model().clearOnlineMatch(false);
+  }
+  bool& localOfferPending() {
+    return GetParam() == Match::lan ? harness.model().lanState.localDrawOfferPending
+                                    : harness.model().onlineState.localDrawOfferPending;
+  }
+  bool& peerOfferPending() {
+    return GetParam() == Match::lan ? harness.model().lanState.peerDrawOfferPending
+                                    : harness.model().onlineState.peerDrawOfferPending;
+  }
+
+  DialogHarness harness;
+  Calls calls;
+};
+
+TEST_P(MatchActionTest, ResignGoesToTheMatch) {
+  auto dialog = run(showExitDialog(harness.screen()));
+  pumpEvents();
+  ASSERT_TRUE(harness.press("exit-dialog-resign"));
+  ASSERT_TRUE(pumpUntil([&] { return dialog->done(); }));
+  EXPECT_EQ(calls.resign, 1);
+  EXPECT_EQ(harness.openDialogs(), 0);
+  EXPECT_EQ(harness.navigator().currentPage(), harness.screen());  // the match decides the end
+}
+
+TEST_P(MatchActionTest, OfferDrawIsSentOnceAndDisabledWhileAnOfferIsPending) {
+  auto dialog = run(showExitDialog(harness.screen()));
+  pumpEvents();
+  // The peer's offer arrives while the dialog is open, and is answered.
+  peerOfferPending() = true;
+  harness.model().notifyListeners();
+  pumpEvents();
+  EXPECT_FALSE(harness.canPress("exit-dialog-offer-draw"));
+  peerOfferPending() = false;
+  harness.model().notifyListeners();
+  pumpEvents();
+  ASSERT_TRUE(harness.press("exit-dialog-offer-draw"));
+  ASSERT_TRUE(pumpUntil([&] { return dialog->done(); }));
+  EXPECT_EQ(calls.offer, 1);
+  EXPECT_TRUE(localOfferPending());
+
+  // A second dialog offers no second draw while ours is pending.
+  auto again = run(showExitDialog(harness.screen()));
+  pumpEvents();
+  EXPECT_FALSE(harness.canPress("exit-dialog-offer-draw"));
+  ASSERT_TRUE(harness.press("exit-dialog-return"));
+  EXPECT_TRUE(pumpUntil([&] { return again->done(); }));
+}
+
+TEST_P(MatchActionTest, MainMenuLeavesTheMatchAndClearsTheStack) {
+  auto dialog = run(showExitDialog(harness.screen()));
+  pumpEvents();
+  ASSERT_TRUE(harness.press("exit-dialog-main-menu"));
+  ASSERT_TRUE(pumpUntil([&] { return dialog->done(); }));
+  pumpEvents();
+  EXPECT_EQ(harness.model().gameController(), nullptr);
+  EXPECT_FALSE(harness.model().lanState.active);
+  EXPECT_FALSE(harness.model().onlineState.active);
+  EXPECT_EQ(harness.navigator().depth(), 1);
+  EXPECT_EQ(harness.navigator().currentPage()->objectName(), "mainMenuView");
+  EXPECT_EQ(calls.sessionResets, GetParam() == Match::lan ? 1 : 0);
+}
+
+TEST_P(MatchActionTest, AcceptAnswersOnceAfterClosing) {
+  peerOfferPending() = true;
+  int closed = 0;
+  std::optional<bool> closedBeforeAnswer;
+  auto onClosed = [&] {
+    ++closed;
+    closedBeforeAnswer = calls.answers.empty();
+  };
+  auto dialog = run(GetParam() == Match::lan
+                        ? showLanDrawOfferDialog(harness.screen(), harness.model(), onClosed)
+                        : showOnlineDrawOfferDialog(harness.screen(), harness.model(), onClosed));
+  pumpEvents();
+  // Only an answer closes it.
+  QTest::mouseClick(harness.dialogs().routes().back(), Qt::LeftButton, {}, QPoint(3, 3));
+  QTest::keyClick(harness.dialogs().routes().back(), Qt::Key_Escape);
+  pumpEvents();
+  EXPECT_EQ(harness.openDialogs(), 1);
+  ASSERT_TRUE(harness.press("draw-offer-accept"));
+  ASSERT_TRUE(pumpUntil([&] { return dialog->done(); }));
+  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(closedBeforeAnswer, std::optional<bool>(true));
+  EXPECT_EQ(calls.answers, std::vector<bool>{true});
+  EXPECT_FALSE(peerOfferPending());
+}
+
+TEST_P(MatchActionTest, DeclineAnswersFalse) {
+  peerOfferPending() = true;
+  auto dialog = run(GetParam() == Match::lan
+                        ? showLanDrawOfferDialog(harness.screen(), harness.model(), {})
+                        : showOnlineDrawOfferDialog(harness.screen(), harness.model(), {}));
+  pumpEvents();
+  ASSERT_TRUE(harness.press("draw-offer-decline"));
+  ASSERT_TRUE(pumpUntil([&] { return dialog->done(); }));
+  EXPECT_EQ(calls.answers, std::vector<bool>{false});
+}
+
+TEST_P(MatchActionTest, AWithdrawnOfferClosesItsDialogAfterTheFrame) {
+  peerOfferPending() = true;
+  int closed = 0;
+  auto dialog =
+      run(GetParam() == Match::lan
+              ? showLanDrawOfferDialog(harness.screen(), harness.model(), [&] { ++closed; })
+              : showOnlineDrawOfferDialog(harness.screen(), harness.model(), [&] { ++closed; }));
+  pumpEvents();
+  ASSERT_EQ(harness.openDialogs(), 1);
+  peerOfferPending() = false;
+  harness.model().notifyListeners();
+  EXPECT_EQ(harness.openDialogs(), 1);  // not within the notification itself
+  ASSERT_TRUE(pumpUntil([&] { return dialog->done(); }));
+  pumpEvents();
+  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(harness.openDialogs(), 0);
+  EXPECT_TRUE(calls.answers.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Matches, MatchActionTest, ::testing::Values(Match::lan, Match::online),
+                         [](const auto& info) {
+                           return std::string(info.param == Match::lan ? "lan" : "online");
+                         });
+
+TEST(FinishedLanMatch, TheBackActionClosesTheSessionAndLeavesWithoutADialog) {
+  DialogHarness harness;
+  Calls calls;
+  harness.startTwoPlayerGame({"e2e4"});
+  attachLan(harness.model(), calls);
+  harness.model().endMatchByResignation(Player::player2);
+  auto dialog = run(showExitDialog(harness.screen()));
+  pumpEvents();
+  EXPECT_TRUE(pumpUntil([&] { return dialog->done(); }));
+  EXPECT_EQ(calls.sessionResets, 1);
+  EXPECT_EQ(harness.model().gameController(), nullptr);
+  EXPECT_EQ(harness.navigator().depth(), 1);
+  EXPECT_EQ(harness.navigator().currentPage()->objectName(), "mainMenuView");
+}
+
+// A failing draw offer is the match's error: the pending mark goes down again and the failure
+// ends in the error log, not in the dialog.
+TEST(LanDrawOffer, AFailedOfferClearsItsPendingMark) {
+  DialogHarness harness;
+  Calls calls;
+  harness.startTwoPlayerGame({"e2e4"});
+  attachLan(harness.model(), calls);
+  harness.model().lanState.submitDrawOffer = []() -> QCoro::Task<> {
+    throw std::runtime_error("peer gone");
+    co_return;
+  };
+  auto dialog = run(showExitDialog(harness.screen()));
+  pumpEvents();
+  ASSERT_TRUE(harness.press("exit-dialog-offer-draw"));
+  ASSERT_TRUE(pumpUntil([&] { return dialog->done(); }));
+  EXPECT_FALSE(harness.model().lanState.localDrawOfferPending);
+  harness.model().clearLanMatch(false);
+}
+
+}  // namespace
+}  // namespace zorvathan

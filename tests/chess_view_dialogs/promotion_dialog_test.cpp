@@ -1,0 +1,199 @@
+#include "views/components/chess_view/promotion_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "dialog_harness.h"
+#include "game_test_support.h"
+#include "logic/game_controller.h"
+#include "test_support.h"
+
+namespace zorvathan {
+namespace {
+
+using testing::DialogHarness;
+using testing::pumpEvents;
+using testing::setupFromFen;
+using testing::start;
+using testing::tileOf;
+using T = ChessPieceType;
+
+struct PromotionCase {
+  const char* name;
+  const char* fen;
+  ZorvathanRulesProfile profile;
+  bool whiteOrthodox;
+  bool blackOrthodox;
+  const char* move;
+  std::vector<T> offered;
+  const char* colour;
+};
+
+class PromotionDialogTest : public ::testing::TestWithParam<PromotionCase> {};
+
+// The promoting side decides the list: a side that fielded a custom army may take the compound
+// pieces, a side in the orthodox formation only the orthodox four, whatever the other side did.
+TEST_P(PromotionDialogTest, OffersThePiecesOfThePromotingSideInOrder) {
+  const PromotionCase& c = GetParam();
+  DialogHarness harness;
+  AppModel& model = harness.model();
+  model.setPlayerCount(2);
+  CustomGameSetup setup = setupFromFen(c.fen);
+  setup.rulesProfile = c.profile;
+  setup.whiteOrthodoxStart = c.whiteOrthodox;
+  setup.blackOrthodoxStart = c.blackOrthodox;
+  model.newCustomGame(setup);
+  harness.play({c.move});
+  ASSERT_TRUE(model.gameSession().promotionRequested());
+
+  auto dialog = start([](QWidget* at, AppModel& m) -> QCoro::Task<bool> {
+    QCoro::Task<> shown = showPromotionDialog(at, m);
+    co_await std::move(shown);
+    co_return true;
+  }(harness.screen(), model));
+  pumpEvents();
+  auto* promotion = harness.find<PromotionDialog>(QStringLiteral("promotion-dialog"));
+  ASSERT_NE(promotion, nullptr);
+  std::vector<T> offered;
+  for (PromotionOption* option : promotion->options()) {
+    offered.push_back(option->type());
+    EXPECT_TRUE(option->assetPath().endsWith(QStringLiteral("_%1.svg").arg(c.colour)))
+        << option->assetPath().toStdString();
+  }
+  EXPECT_EQ(offered, c.offered);
+
+  // A tap outside does not close it: the move waits for its piece.
+  QTest::mouseClick(harness.dialogs().routes().back(), Qt::LeftButton, {}, QPoint(5, 5));
+  QTest::keyClick(harness.dialogs().routes().back(), Qt::Key_Escape);
+  pumpEvents();
+  EXPECT_FALSE(dialog->done());
+
+  PromotionOption* first = promotion->options().front();
+  const T chosen = first->type();
+  QTest::mouseClick(first, Qt::LeftButton);
+  pumpEvents();
+  EXPECT_TRUE(dialog->done());
+  EXPECT_EQ(harness.openDialogs(), 0);
+  const std::string_view target = std::string_view(c.move).substr(2, 2);
+  const ChessPiecePtr& piece = model.gameController()->board.tiles[tileOf(target)];
+  ASSERT_TRUE(piece);
+  EXPECT_EQ(piece->type, chosen);
+  EXPECT_NE(model.gameSession().turn(), piece->player);  // the turn passed with the choice
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, PromotionDialogTest,
+                         ::testing::Values(PromotionCase{"orthodoxWhite",
+                                                         "4k3/P7/8/8/8/8/8/4K3 w - - 0 1",
+                                                         ZorvathanRulesProfile::standard,
+                                                         true,
+                                                         true,
+                                                         "a7a8",
+                                                         {T::queen, T::rook, T::bishop, T::knight},
+                                                         "white"},
+                                           PromotionCase{
+                                               "variantBlackWithCustomArmy",
+                                               "4k3/8/8/8/8/8/p7/4K3 b - - 0 1",
+                                               ZorvathanRulesProfile::variant,
+                                               true,
+                                               false,
+                                               "a2a1",
+                                               {T::amazon, T::queen, T::chancellor, T::archbishop,
+                                                T::rook, T::bishop, T::knight},
+                                               "black"},
+                                           PromotionCase{"variantGameOrthodoxPromoter",
+                                                         "4k3/P7/8/8/8/8/8/4K3 w - - 0 1",
+                                                         ZorvathanRulesProfile::variant,
+                                                         true,
+                                                         false,
+                                                         "a7a8",
+                                                         {T::queen, T::rook, T::bishop, T::knight},
+                                                         "white"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PromotionPictures, FollowThePieceSet) {
+  DialogHarness harness;
+  harness.startTwoPlayerGame();
+  PromotionOption queen(harness.model(), T::queen);
+  EXPECT_EQ(queen.assetPath(), "assets/images/pieces/classic_gradient/queen_white.svg");
+  EXPECT_TRUE(testing::pumpUntil([&] { return queen.pictureLoaded(); }));
+}
+
+TEST(PromotionWithoutGame, OffersTheOrthodoxFourAndOnlyCloses) {
+  DialogHarness harness;
+  ASSERT_EQ(harness.model().gameController(), nullptr);
+  auto dialog = start([](QWidget* at, AppModel& m) -> QCoro::Task<bool> {
+    QCoro::Task<> shown = showPromotionDialog(at, m);
+    co_await std::move(shown);
+    co_return true;
+  }(harness.screen(), harness.model()));
+  pumpEvents();
+  auto* promotion = harness.find<PromotionDialog>(QStringLiteral("promotion-dialog"));
+  ASSERT_NE(promotion, nullptr);
+  ASSERT_EQ(promotion->options().size(), 4);
+  QTest::mouseClick(promotion->options().back(), Qt::LeftButton);
+  pumpEvents();
+  EXPECT_TRUE(dialog->done());
+}
+
+// A guest whose earlier move is still unanswered picks a piece: the dialog closes, the choice
+// waits in the model and goes to the host with the chosen piece once the host has answered.
+TEST(LanPromotion, AChoiceMadeWhileAnEarlierMoveIsUnansweredIsSentAfterTheAnswer) {
+  DialogHarness harness;
+  AppModel& model = harness.model();
+  harness.startTwoPlayerGame();
+  std::vector<Move> sent;
+  model.lanState.active = true;
+  model.lanState.isHost = false;
+  model.lanState.submitMove = [&sent](Move move) -> QCoro::Task<> {
+    sent.push_back(move);
+    co_return;
+  };
+  ASSERT_TRUE(model.beginLanMoveSubmission());  // the earlier move, not answered yet
+  const Move waiting{tileOf("a7"), tileOf("a8"), T::promotion};
+  model.requestLanPromotion(waiting);
+
+  auto dialog = start([](QWidget* at, AppModel& m) -> QCoro::Task<bool> {
+    QCoro::Task<> shown = showPromotionDialog(at, m);
+    co_await std::move(shown);
+    co_return true;
+  }(harness.screen(), model));
+  pumpEvents();
+  auto* knight = harness.find<PromotionOption>(QStringLiteral("promotion-option-knight"));
+  ASSERT_NE(knight, nullptr);
+  QTest::mouseClick(knight, Qt::LeftButton);
+  pumpEvents();
+  EXPECT_TRUE(dialog->done());
+  EXPECT_TRUE(sent.empty());
+  EXPECT_TRUE(model.lanState.pendingPromotionMove.has_value());
+
+  model.completeLanMoveSubmission();  // the host answered the earlier move
+  pumpEvents();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0], waiting);
+  EXPECT_EQ(sent[0].promotionType, T::knight);
+  EXPECT_FALSE(model.lanState.pendingPromotionMove.has_value());
+  EXPECT_TRUE(model.lanState.moveSubmissionPending);  // the promotion is now the one in flight
+  model.clearLanMatch(false);
+}
+
+TEST(LanPromotion, AChoiceWithNothingInFlightIsSentAtOnce) {
+  DialogHarness harness;
+  AppModel& model = harness.model();
+  harness.startTwoPlayerGame();
+  std::vector<Move> sent;
+  model.lanState.active = true;
+  model.lanState.submitMove = [&sent](Move move) -> QCoro::Task<> {
+    sent.push_back(move);
+    co_return;
+  };
+  model.requestLanPromotion(Move{tileOf("b7"), tileOf("b8"), T::promotion});
+  model.promote(T::rook);
+  pumpEvents();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].promotionType, T::rook);
+  model.clearLanMatch(false);
+}
+
+}  // namespace
+}  // namespace zorvathan

@@ -1,0 +1,281 @@
+#include "views/components/chess_view/chess_view_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QLocale>
+#include <QTest>
+#include <functional>
+
+#include "dialog_harness.h"
+#include "game_test_support.h"
+#include "l10n/localization_lookup.h"
+#include "logic/game_controller.h"
+#include "logic/game_state_storage.h"
+#include "test_support.h"
+#include "views/main_menu_view.h"
+
+namespace zorvathan {
+namespace {
+
+using testing::DialogHarness;
+using testing::pumpEvents;
+using testing::pumpUntil;
+using testing::start;
+
+// Runs a dialog routine in the background; done() tells when it finished.
+std::shared_ptr<testing::Awaited<bool>> run(QCoro::Task<> routine) {
+  return start([](QCoro::Task<> inner) -> QCoro::Task<bool> {
+    co_await std::move(inner);
+    co_return true;
+  }(std::move(routine)));
+}
+
+const std::initializer_list<std::string_view> kFoolsMate{"f2f3", "e7e5", "g2g4", "d8h4"};
+
+std::optional<SavedGameDescriptor> libraryEntry(
+    std::function<bool(const SavedGameDescriptor&)> match) {
+  auto listed = start(GameStateStorage::listSavedGameDescriptors());
+  EXPECT_TRUE(pumpUntil([&] { return listed->done(); }));
+  if (!listed->done()) return std::nullopt;
+  for (const SavedGameDescriptor& entry : *listed->value) {
+    if (match(entry)) return entry;
+  }
+  return std::nullopt;
+}
+
+struct ResultTextCase {
+  const char* name;
+  int playerCount;
+  GameEndReason reason;
+  bool stalemate;
+  std::optional<Player> winner;
+  bool userWon;
+  const char* title;  // none: not checked
+  const char* message;
+};
+
+class ResultTextTest : public ::testing::TestWithParam<ResultTextCase> {};
+
+TEST_P(ResultTextTest, TitleAndMessageFollowTheWayTheGameEnded) {
+  const ResultTextCase& c = GetParam();
+  DialogHarness harness;
+  AppModel& model = harness.model();
+  model.setPlayerCount(c.playerCount);
+  model.newGame();
+  GameSessionController& session = model.gameSession();
+  session.setGameOver(true);
+  session.setEndReason(c.reason);
+  session.setStalemate(c.stalemate);
+  session.setResultWinner(c.winner);
+  session.setUserWon(c.userWon);
+  const GameResultDialogText text =
+      gameResultDialogText(lookupAppLocalizations(QLocale(QStringLiteral("en"))), model);
+  if (c.title) {
+    EXPECT_EQ(text.title, QString::fromUtf8(c.title));
+  }
+  EXPECT_EQ(text.message, QString::fromUtf8(c.message));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, ResultTextTest,
+    ::testing::Values(ResultTextCase{"noReasonStalemateFlag", 1, GameEndReason::none, true,
+                                     std::nullopt, false, "Draw", "The game ended in a draw."},
+                      ResultTextCase{"aborted", 1, GameEndReason::aborted, false, std::nullopt,
+                                     false, "Game aborted",
+                                     "Game aborted — the first move was never made."},
+                      ResultTextCase{"sharedDeviceMate", 2, GameEndReason::checkmate, false,
+                                     Player::player1, true, nullptr, "White wins by checkmate"},
+                      ResultTextCase{"sharedDeviceNoReason", 2, GameEndReason::none, false,
+                                     Player::player2, false, nullptr, "Black wins!"},
+                      ResultTextCase{"engineGameNoReasonWon", 1, GameEndReason::none, false,
+                                     Player::player1, true, nullptr, "You won the game."},
+                      ResultTextCase{"engineGameNoReasonLost", 1, GameEndReason::none, false,
+                                     Player::player2, false, "Game Over",
+                                     "Unfortunately, you lost."},
+                      ResultTextCase{"agreement", 2, GameEndReason::drawAgreement, true,
+                                     std::nullopt, false, "Draw", "Draw by agreement"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ResultDialog, SavesIntoTheLibraryUnderTheTypedNameAndLeavesForThePlayMenu) {
+  DialogHarness harness;
+  AppModel& model = harness.model();
+  harness.startTwoPlayerGame(kFoolsMate);
+  ASSERT_TRUE(model.gameSession().gameOver());
+  int closedCalls = 0;
+  auto dialog = run(showGameResultDialog(harness.screen(), model, [&] { ++closedCalls; }));
+  pumpEvents();
+  EXPECT_EQ(harness.shownButtons(),
+            QStringList({"game-result-main-menu", "game-result-save", "game-result-review"}));
+  EXPECT_EQ(harness.find<QWidget>("game-result-review")->accessibleName(), "Analyse Game");
+  ASSERT_TRUE(harness.press("game-result-save"));
+  EXPECT_TRUE(dialog->done());
+  EXPECT_EQ(closedCalls, 1);
+
+  auto* field = harness.find<QLineEdit>(QStringLiteral("saved-game-name-field"));
+  ASSERT_NE(field, nullptr);
+  EXPECT_TRUE(field->hasFocus());
+  QTest::keyClicks(field, QStringLiteral("  Fool's mate  "));
+  QTest::keyClick(field, Qt::Key_Return);  // Enter is OK
+  ASSERT_TRUE(pumpUntil([&] { return model.gameController() == nullptr; }));
+  pumpEvents();
+  EXPECT_EQ(harness.navigator().currentPage()->objectName(), "play-menu");
+  const auto saved = libraryEntry(
+      [](const SavedGameDescriptor& e) { return e.customName == QStringLiteral("Fool's mate"); });
+  ASSERT_TRUE(saved.has_value());
+  EXPECT_EQ(saved->moveCount(), 4);
+  EXPECT_TRUE(saved->isFinished());
+}
+
+TEST(ResultDialog, SaveButtonFollowsWhetherTheGameCanBeSaved) {
+  DialogHarness harness;
+  AppModel& model = harness.model();
+  harness.startTwoPlayerGame(kFoolsMate);
+  auto dialog = run(showGameResultDialog(harness.screen(), model, {}));
+  pumpEvents();
+  model.hasUnsavedMoves = false;
+  model.notifyListeners();
+  pumpEvents();
+  EXPECT_EQ(harness.shownButtons(), QStringList({"game-result-main-menu", "game-result-review"}));
+  model.hasUnsavedMoves = true;
+  model.notifyListeners();
+  pumpEvents();
+  EXPECT_TRUE(harness.canPress("game-result-save"));
+  ASSERT_TRUE(harness.press("game-result-review"));  // stays on the finished game
+  EXPECT_TRUE(dialog->done());
+  EXPECT_NE(model.gameController(), nullptr);
+  EXPECT_EQ(harness.navigator().currentPage(), harness.screen());
+}
+
+TEST(SaveDialog, CancelSavesNothingAndStays) {
+  DialogHarness harness;
+  AppModel& model = harness.model();
+  harness.startTwoPlayerGame({"e2e4"});
+  auto dialog = run(showSaveGameDialog(harness.screen(), model));
+  pumpEvents();
+  QTest::keyClicks(harness.find<QLineEdit>(QStringLiteral("saved-game-name-field")),
+                   QStringLiteral("never stored"));
+  ASSERT_TRUE(harness.press("save-game-cancel"));
+  EXPECT_TRUE(pumpUntil([&] { return dialog->done(); }));
+  EXPECT_NE(model.gameController(), nullptr);
+  EXPECT_EQ(harness.navigator().currentPage(), harness.screen());
+  EXPECT_FALSE(libraryEntry([](const SavedGameDescriptor& e) {
+                 return e.customName == QStringLiteral("never stored");
+               }).has_value());
+}
+
+// Every exit ends the game in AppModel before the navigation stack changes.
+struct ExitCase {
+  const char* name;
+  bool withPlayMenu;
+  const char* button;
+  const char* topAfter;  // objectName of the page on top afterwards
+  int depthAfter;
+};
+
+class ExitDialogTest : public ::testing::TestWithParam<ExitCase> {};
+
+TEST_P(ExitDialogTest, EndsTheGameThenChangesTheStack) {
+  const ExitCase& c = GetParam();
+  DialogHarness harness(c.withPlayMenu);
+  AppModel& model = harness.model();
+  harness.startTwoPlayerGame({"e2e4", "e7e5"});
+  std::optional<bool> gameEndedFirst;
+  QObject::connect(&harness.navigator(), &Navigator::currentChanged, [&] {
+    if (!gameEndedFirst) gameEndedFirst = model.gameController() == nullptr;
+  });
+  auto dialog = run(showExitDialog(harness.screen()));
+  pumpEvents();
+  EXPECT_EQ(harness.shownButtons(), QStringList({"exit-dialog-exit", "exit-dialog-save",
+                                                 "exit-dialog-main-menu", "exit-dialog-return"}));
+  ASSERT_TRUE(harness.press(c.button));
+  ASSERT_TRUE(pumpUntil([&] { return dialog->done(); }));
+  pumpEvents();
+  EXPECT_EQ(model.gameController(), nullptr);
+  EXPECT_EQ(gameEndedFirst, std::optional<bool>(true));
+  EXPECT_EQ(harness.navigator().currentPage()->objectName(), c.topAfter);
+  EXPECT_EQ(harness.navigator().depth(), c.depthAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, ExitDialogTest,
+                         ::testing::Values(ExitCase{"exitToOpener", true, "exit-dialog-exit",
+                                                    "play-menu", 2},
+                                           ExitCase{"mainMenuClearsTheStack", true,
+                                                    "exit-dialog-main-menu", "mainMenuView", 1},
+                                           ExitCase{"exitWithoutPlayMenu", false,
+                                                    "exit-dialog-exit", "mainMenuView", 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ExitDialog, ReturnToGameAndABarrierTapLeaveEverythingAsItWas) {
+  DialogHarness harness;
+  AppModel& model = harness.model();
+  harness.startTwoPlayerGame({"e2e4"});
+  for (bool useBarrier : {false, true}) {
+    auto dialog = run(showExitDialog(harness.screen()));
+    pumpEvents();
+    if (useBarrier) {
+      QTest::mouseClick(harness.dialogs().routes().back(), Qt::LeftButton, {}, QPoint(3, 3));
+      pumpEvents();
+    } else {
+      ASSERT_TRUE(harness.press("exit-dialog-return"));
+    }
+    EXPECT_TRUE(pumpUntil([&] { return dialog->done(); }));
+    EXPECT_EQ(harness.openDialogs(), 0);
+    EXPECT_NE(model.gameController(), nullptr);
+    EXPECT_EQ(harness.navigator().currentPage(), harness.screen());
+  }
+}
+
+TEST(ExitDialog, SaveOfAGameAlreadyInTheLibraryWritesItsEntryAgainWithoutAsking) {
+  DialogHarness harness;
+  AppModel& model = harness.model();
+  harness.startTwoPlayerGame({"d2d4"});
+  auto first = start(GameStateStorage::saveLibrarySavedGame(model, QStringLiteral("Kept")));
+  ASSERT_TRUE(pumpUntil([&] { return first->done(); }));
+  const std::optional<QString> id = *first->value;
+  ASSERT_TRUE(id.has_value());
+  harness.play({"d7d5", "c2c4"});
+  ASSERT_TRUE(model.canSaveCurrentSession());
+
+  auto dialog = run(showExitDialog(harness.screen()));
+  pumpEvents();
+  ASSERT_TRUE(harness.press("exit-dialog-save"));
+  EXPECT_EQ(harness.find<QLineEdit>(QStringLiteral("saved-game-name-field")), nullptr);
+  ASSERT_TRUE(pumpUntil([&] { return model.gameController() == nullptr; }));
+  pumpEvents();
+  EXPECT_EQ(harness.navigator().currentPage()->objectName(), "play-menu");
+  const auto entry = libraryEntry([&](const SavedGameDescriptor& e) { return e.id == *id; });
+  ASSERT_TRUE(entry.has_value());
+  EXPECT_EQ(entry->customName, QStringLiteral("Kept"));
+  EXPECT_EQ(entry->moveCount(), 3);
+}
+
+TEST(ExitDialog, AFinishedGameThatCannotBeSavedLeavesAtOnce) {
+  DialogHarness harness;
+  AppModel& model = harness.model();
+  harness.startTwoPlayerGame(kFoolsMate);
+  model.hasUnsavedMoves = false;
+  auto dialog = run(showExitDialog(harness.screen()));
+  pumpEvents();
+  EXPECT_EQ(harness.openDialogs(), 0);
+  EXPECT_TRUE(pumpUntil([&] { return dialog->done(); }));
+  EXPECT_EQ(model.gameController(), nullptr);
+  EXPECT_EQ(harness.navigator().currentPage()->objectName(), "play-menu");
+}
+
+TEST(ExitDialog, AFinishedGameThatCanBeSavedAsksFirst) {
+  DialogHarness harness;
+  AppModel& model = harness.model();
+  harness.startTwoPlayerGame(kFoolsMate);
+  auto dialog = run(showExitDialog(harness.screen()));
+  pumpEvents();
+  EXPECT_EQ(harness.shownButtons(), QStringList({"save-before-exit-save", "save-before-exit-exit",
+                                                 "save-before-exit-review"}));
+  ASSERT_TRUE(harness.press("save-before-exit-exit"));
+  ASSERT_TRUE(pumpUntil([&] { return dialog->done(); }));
+  EXPECT_EQ(model.gameController(), nullptr);
+  EXPECT_EQ(harness.navigator().currentPage()->objectName(), "play-menu");
+}
+
+}  // namespace
+}  // namespace zorvathan
