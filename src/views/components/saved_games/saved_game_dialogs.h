@@ -1,0 +1,19 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+namespace zorvathan {
+
+// Asks for a new name of a library game, the field pre-filled with `initial`. Gives the text as
+// typed (OK or Enter), or none when cancelled or dismissed.
+QCoro::Task<std::optional<QString>> showRenameSavedGameDialog(QWidget* context, QString initial);
+
+// Offers what to do with a game read from the clipboard, described by `previewLine`: true to
+// save and open it, false to save it only, none to leave it.
+QCoro::Task<std::optional<bool>> showImportPreviewDialog(QWidget* context, QString previewLine);
+
+}  // namespace zorvathan

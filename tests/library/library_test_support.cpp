@@ -1,0 +1,163 @@
+#include "library_test_support.h"
+
+#include <QDir>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include "l10n/localization_lookup.h"
+#include "logic/game_state_storage.h"
+#include "logic/saved_games_database.h"
+#include "model/app_themes.h"
+#include "views/components/shared/custom_dialog.h"
+#include "views/components/shared/text_block.h"
+#include "views/dialog_layer.h"
+#include "views/navigator.h"
+#include "views/overlay_layer.h"
+#include "views/ui_context.h"
+
+namespace zorvathan::testing {
+
+namespace {
+
+// A second connection to the store's file, for rows the application itself would never write.
+QSqlDatabase rawStore() {
+  const QString name = QStringLiteral("library-tests-raw");
+  if (!QSqlDatabase::contains(name)) {
+    // The application's store creates the file and its table on first use.
+    awaitValue(GameStateStorage::listSavedGameDescriptors());
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(SavedGamesDatabase::defaultFilePath());
+    EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
+  }
+  return QSqlDatabase::database(name);
+}
+
+}  // namespace
+
+void awaitDone(QCoro::Task<> task, int limitMs) {
+  auto running = start([](QCoro::Task<> inner) -> QCoro::Task<bool> {
+    co_await std::move(inner);
+    co_return true;
+  }(std::move(task)));
+  EXPECT_TRUE(pumpUntil([&] { return running->done(); }, limitMs));
+}
+
+void clearSavedGames() {
+  QSqlQuery query(rawStore());
+  EXPECT_TRUE(query.exec(QStringLiteral("DELETE FROM saved_games")))
+      << query.lastError().text().toStdString();
+}
+
+void insertSavedRow(const QString& id, bool isAutosave, qint64 savedAtMs,
+                    std::optional<QString> customName, const QString& stateText) {
+  QSqlQuery query(rawStore());
+  query.prepare(
+      QStringLiteral("INSERT OR REPLACE INTO saved_games (id, is_autosave, saved_at_ms, "
+                     "custom_name, state_json) VALUES (?, ?, ?, ?, ?)"));
+  query.addBindValue(id);
+  query.addBindValue(isAutosave ? 1 : 0);
+  query.addBindValue(savedAtMs);
+  query.addBindValue(customName ? QVariant(*customName) : QVariant(QMetaType(QMetaType::QString)));
+  query.addBindValue(stateText);
+  EXPECT_TRUE(query.exec()) << query.lastError().text().toStdString();
+}
+
+void insertSavedGame(const QString& id, bool isAutosave, qint64 savedAtMs,
+                     std::optional<QString> customName, const StateMap& state) {
+  insertSavedRow(id, isAutosave, savedAtMs, std::move(customName),
+                 QString::fromStdString(state.dump()));
+}
+
+StateMap gameState(const std::vector<const char*>& moves, int playerCount, bool finished) {
+  ImportedGameInputs inputs;
+  for (const char* move : moves) inputs.moves.push_back(GameStateStorage::parseMoveString(move));
+  inputs.playerCount = playerCount;
+  inputs.finished = finished;
+  StateMap state = GameStateStorage::buildImportedGameState(inputs);
+  state.erase("__importedGame");
+  return state;
+}
+
+ScreenHarness::ScreenHarness(std::unique_ptr<AppModel> model, QSize size)
+    : _model(model ? std::move(model) : std::make_unique<AppModel>()),
+      _shell(std::make_unique<AppShell>()) {
+  _shell->setAppModel(_model.get());
+  _shell->navigator()->setTransitionDuration(0);
+  DialogLayer::of(_shell.get())->setTransitionDuration(0);
+  OverlayLayer::of(_shell.get())->setNoticeDurationMs(60000);
+  setLanguage(QStringLiteral("en"));
+  _shell->uiContext()->setTheme(_model->theme());
+  _shell->resize(size);
+  _shell->show();
+  // The navigator needs a first page under the screens the tests push.
+  _shell->navigator()->replaceAll(std::make_unique<QWidget>());
+  pumpEvents(10);
+}
+
+ScreenHarness::~ScreenHarness() {
+  _shell.reset();
+  pumpEvents(10);
+  _model->dispose();
+}
+
+void ScreenHarness::setLanguage(const QString& languageCode) {
+  _shell->uiContext()->setLocalizations(lookupAppLocalizations(QLocale(languageCode)));
+  pumpEvents(10);
+}
+
+void ScreenHarness::setTheme(const QString& themeName) {
+  for (const AppTheme& theme : appThemes()) {
+    if (theme.name == themeName) _shell->uiContext()->setTheme(theme);
+  }
+  pumpEvents(10);
+}
+
+bool ScreenHarness::click(const QString& name) {
+  auto* widget = find(name);
+  if (!widget || !widget->isVisible()) return false;
+  QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(widget->width() / 2, widget->height() / 2));
+  pumpEvents(20);
+  return true;
+}
+
+void ScreenHarness::tapAt(QWidget* widget, QPoint point) {
+  const QPoint inWindow = widget->mapTo(widget->window(), point);
+  QWidget* target = widget->window()->childAt(inWindow);
+  if (!target) target = widget->window();
+  QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(widget->window(), inWindow));
+  pumpEvents(20);
+}
+
+int ScreenHarness::openDialogs() const {
+  return int(DialogLayer::of(_shell.get())->routes().size());
+}
+
+QString ScreenHarness::alertMessage() const {
+  const auto routes = DialogLayer::of(_shell.get())->routes();
+  if (routes.isEmpty()) return {};
+  auto* message = routes.last()->findChild<TextBlock*>(QStringLiteral("custom-alert-message"));
+  return message ? message->text() : QString();
+}
+
+bool ScreenHarness::pressAlertAction(int index) {
+  const auto routes = DialogLayer::of(_shell.get())->routes();
+  if (routes.isEmpty()) return false;
+  auto* button =
+      routes.last()->findChild<QWidget*>(QStringLiteral("custom-alert-action-%1").arg(index));
+  if (!button) return false;
+  QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->width() / 2, button->height() / 2));
+  pumpEvents(20);
+  return true;
+}
+
+void ScreenHarness::screenshot(const QString& name) {
+  const QString dir = qEnvironmentVariable("ZORVATHAN_SCREENSHOT_DIR");
+  if (dir.isEmpty()) return;
+  QDir().mkpath(dir);
+  pumpEvents(50);
+  _shell->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+}
+
+}  // namespace zorvathan::testing

@@ -1,0 +1,360 @@
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QTest>
+
+#include "library_test_support.h"
+#include "logic/game_state_storage.h"
+#include "logic/saved_game_export.h"
+#include "views/chess_view.h"
+#include "views/components/saved_games/saved_game_card.h"
+#include "views/components/shared/locale_date_format.h"
+#include "views/components/shared/status_overlay.h"
+#include "views/components/shared/text_block.h"
+#include "views/dialog_layer.h"
+#include "views/navigator.h"
+#include "views/saved_games_view.h"
+
+namespace zorvathan {
+namespace {
+
+using testing::awaitValue;
+using testing::gameState;
+using testing::insertSavedGame;
+using testing::insertSavedRow;
+using testing::pumpEvents;
+using testing::pumpUntil;
+using testing::ScreenHarness;
+
+constexpr qint64 kDay = 24 * 3600 * 1000;
+const qint64 kBase = QDateTime(QDate(2026, 3, 2), QTime(18, 45)).toMSecsSinceEpoch();
+
+class SavedGamesViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::clearSavedGames();
+    QGuiApplication::clipboard()->clear();
+  }
+
+  SavedGamesView* open() {
+    view = harness.push(std::make_unique<SavedGamesView>(harness.model()));
+    shown = 0;
+    QObject::connect(view, &SavedGamesView::listShown, view, [this] { ++shown; });
+    EXPECT_TRUE(pumpUntil([&] { return !view->isLoading(); }));
+    pumpEvents(20);
+    seen = shown;
+    return view;
+  }
+  // Waits for the next list the screen shows.
+  void reloaded() {
+    EXPECT_TRUE(pumpUntil([&] { return shown > seen; }));
+    seen = shown;
+    pumpEvents(20);
+  }
+  SavedGameCard* card(const QString& id) const {
+    return harness.find<SavedGameCard>(QStringLiteral("saved-game-%1").arg(id));
+  }
+  QString textOf(const QString& id, const char* part) const {
+    auto* c = card(id);
+    if (!c) return QStringLiteral("<no card>");
+    auto* block = c->findChild<TextBlock*>(QString::fromLatin1(part));
+    return block ? block->text() : QStringLiteral("<no text>");
+  }
+  QStringList cardOrder() const {
+    QStringList ids;
+    for (const auto& entry : view->entries().value_or(std::vector<SavedGameDescriptor>{})) {
+      ids.append(entry.id);
+    }
+    return ids;
+  }
+  ChessView* gameScreen() const {
+    return qobject_cast<ChessView*>(harness.shell().navigator()->currentPage());
+  }
+  static QString dateOnly(qint64 ms) {
+    return LocaleDateFormat(QStringLiteral("en")).date(QDateTime::fromMSecsSinceEpoch(ms));
+  }
+
+  ScreenHarness harness;
+  SavedGamesView* view = nullptr;
+  int shown = 0;
+  int seen = 0;
+};
+
+TEST_F(SavedGamesViewTest, ListsTheAutosaveAndTheLibraryAndKeepsAnUnreadableRow) {
+  insertSavedGame("__autosave__", true, kBase + 3 * kDay, QStringLiteral("ignored"),
+                  gameState({"e2e4", "e7e5"}, 3, /*finished=*/true));
+  insertSavedGame("lib_1", false, kBase + 2 * kDay, QStringLiteral("Club night"),
+                  gameState({"d2d4"}, 2));
+  insertSavedRow("lib_broken", false, kBase + kDay, std::nullopt, QStringLiteral("{not json"));
+  StateMap noMode = gameState({}, 1);
+  noMode.erase("playerCount");
+  insertSavedGame("lib_0", false, kBase, std::nullopt, noMode);
+  open();
+
+  EXPECT_EQ(cardOrder(), QStringList({"__autosave__", "lib_1", "lib_broken", "lib_0"}));
+  ASSERT_TRUE(harness.find("saved-games-autosave-heading"));
+  ASSERT_TRUE(harness.find("saved-games-library-heading"));
+
+  // The autosave: always its own title, shared and deleted but never renamed.
+  EXPECT_EQ(textOf("__autosave__", "saved-game-title"), "Autosave");
+  EXPECT_EQ(textOf("__autosave__", "saved-game-move-line"), "Engine vs Engine · 2 moves");
+  EXPECT_EQ(textOf("__autosave__", "saved-game-status"), "Finished");
+  EXPECT_TRUE(harness.find("saved-game-share-__autosave__"));
+  EXPECT_TRUE(harness.find("saved-game-delete-__autosave__"));
+  EXPECT_FALSE(harness.find("saved-game-rename-__autosave__"));
+
+  EXPECT_EQ(textOf("lib_1", "saved-game-title"), "Club night");
+  EXPECT_EQ(textOf("lib_1", "saved-game-move-line"), "Two Player · 1 moves");
+  EXPECT_EQ(textOf("lib_1", "saved-game-status"), "In progress");
+  EXPECT_EQ(textOf("lib_1", "saved-game-saved-at"),
+            LocaleDateFormat(QStringLiteral("en"))
+                .dateTime(QDateTime::fromMSecsSinceEpoch(kBase + 2 * kDay)));
+  EXPECT_TRUE(harness.find("saved-game-rename-lib_1"));
+
+  // A row that is not a game is listed by its date, as a game of no known mode, and opening it
+  // explains instead of starting a game.
+  EXPECT_EQ(textOf("lib_broken", "saved-game-title"), dateOnly(kBase + kDay));
+  EXPECT_EQ(textOf("lib_broken", "saved-game-move-line"), "Chess · 0 moves");
+  EXPECT_EQ(textOf("lib_broken", "saved-game-status"), "In progress");
+  EXPECT_EQ(textOf("lib_0", "saved-game-move-line"), "Chess · 0 moves");
+
+  ASSERT_TRUE(harness.click("saved-game-card-lib_broken"));
+  ASSERT_TRUE(harness.click("saved-game-card-lib_broken"));
+  EXPECT_EQ(harness.openDialogs(), 1);
+  EXPECT_EQ(harness.alertMessage(), "This saved game could not be read.");
+  EXPECT_FALSE(gameScreen());
+  harness.screenshot("saved_games_list");
+}
+
+TEST_F(SavedGamesViewTest, LeavesOutEmptySections) {
+  struct Case {
+    bool autosave;
+    bool library;
+  };
+  for (const Case c : {Case{true, false}, Case{false, true}, Case{false, false}}) {
+    SCOPED_TRACE(::testing::Message() << c.autosave << c.library);
+    testing::clearSavedGames();
+    if (c.autosave) insertSavedGame("__autosave__", true, kBase, std::nullopt, gameState({}, 1));
+    if (c.library) insertSavedGame("lib_1", false, kBase, std::nullopt, gameState({}, 1));
+    open();
+    EXPECT_EQ(bool(harness.find("saved-games-autosave-heading")), c.autosave);
+    EXPECT_EQ(bool(harness.find("saved-games-library-heading")), c.library);
+    EXPECT_EQ(bool(harness.find("saved-games-empty")), !c.autosave && !c.library);
+    harness.shell().navigator()->pop();
+    pumpEvents(20);
+  }
+}
+
+TEST_F(SavedGamesViewTest, FirstTapSelectsSecondOpensAndTheReturnClearsTheSelection) {
+  insertSavedGame("lib_1", false, kBase, QStringLiteral("Evening"), gameState({"e2e4"}, 2));
+  insertSavedGame("lib_2", false, kBase - kDay, std::nullopt, gameState({"d2d4"}, 1));
+  open();
+
+  ASSERT_TRUE(harness.click("saved-game-card-lib_1"));
+  EXPECT_EQ(view->selectedId(), QStringLiteral("lib_1"));
+  EXPECT_TRUE(card("lib_1")->isSelected());
+  EXPECT_FALSE(gameScreen());
+  ASSERT_TRUE(harness.click("saved-game-card-lib_2"));
+  EXPECT_EQ(view->selectedId(), QStringLiteral("lib_2"));
+  EXPECT_FALSE(card("lib_1")->isSelected());
+
+  // A tap on empty space clears the selection.
+  harness.tapAt(view, QPoint(view->width() / 2, view->height() - 5));
+  EXPECT_EQ(view->selectedId(), std::nullopt);
+
+  ASSERT_TRUE(harness.click("saved-game-card-lib_1"));
+  ASSERT_TRUE(harness.click("saved-game-card-lib_1"));
+  ChessView* game = gameScreen();
+  ASSERT_TRUE(game);
+  const StateMap handed = *game->args().savedState;
+  EXPECT_EQ(handed.at("__librarySaveId"), "lib_1");
+  EXPECT_EQ(handed.at("__librarySaveName"), "Evening");
+  EXPECT_EQ(handed.at("moves"), gameState({"e2e4"}, 2).at("moves"));
+  EXPECT_FALSE(game->args().resumeSavedGame);
+  EXPECT_FALSE(game->args().keepSession);
+
+  harness.shell().navigator()->pop();
+  reloaded();
+  EXPECT_EQ(view->selectedId(), std::nullopt);
+}
+
+TEST_F(SavedGamesViewTest, TheAutosaveOpensAsTheResumedGame) {
+  insertSavedGame("__autosave__", true, kBase, std::nullopt, gameState({"e2e4"}, 2));
+  open();
+  ASSERT_TRUE(harness.click("saved-game-card-__autosave__"));
+  ASSERT_TRUE(harness.click("saved-game-card-__autosave__"));
+  ChessView* game = gameScreen();
+  ASSERT_TRUE(game);
+  EXPECT_TRUE(game->args().resumeSavedGame);
+  EXPECT_FALSE(game->args().savedState);
+}
+
+TEST_F(SavedGamesViewTest, RenamesTrimmedAndFallsBackToTheDateWhenBlank) {
+  insertSavedGame("lib_1", false, kBase, std::nullopt, gameState({"e2e4"}, 2));
+  open();
+
+  // The action selects the card before it asks; the field starts with the date.
+  ASSERT_TRUE(harness.click("saved-game-rename-lib_1"));
+  EXPECT_EQ(view->selectedId(), QStringLiteral("lib_1"));
+  auto* field = harness.find<QLineEdit>("saved-game-name-field");
+  ASSERT_TRUE(field);
+  EXPECT_EQ(field->text(), dateOnly(kBase));
+  field->setText(QStringLiteral("  Final round  "));
+  ASSERT_TRUE(harness.click("rename-ok"));
+  reloaded();
+  EXPECT_EQ(textOf("lib_1", "saved-game-title"), "Final round");
+  EXPECT_EQ(view->entries()->front().customName, QStringLiteral("Final round"));
+
+  // Cancel keeps the name; a blank name clears it.
+  ASSERT_TRUE(harness.click("saved-game-rename-lib_1"));
+  harness.find<QLineEdit>("saved-game-name-field")->setText(QStringLiteral("Other"));
+  ASSERT_TRUE(harness.click("rename-cancel"));
+  pumpEvents(50);
+  EXPECT_EQ(textOf("lib_1", "saved-game-title"), "Final round");
+
+  ASSERT_TRUE(harness.click("saved-game-rename-lib_1"));
+  field = harness.find<QLineEdit>("saved-game-name-field");
+  field->setText(QStringLiteral("   "));
+  QTest::keyClick(field, Qt::Key_Return);
+  pumpEvents(20);
+  reloaded();
+  EXPECT_EQ(textOf("lib_1", "saved-game-title"), dateOnly(kBase));
+  EXPECT_EQ(view->entries()->front().customName, std::nullopt);
+}
+
+TEST_F(SavedGamesViewTest, DeletesOnlyAfterConfirmation) {
+  insertSavedGame("__autosave__", true, kBase + kDay, std::nullopt, gameState({"e2e4"}, 1));
+  insertSavedGame("lib_1", false, kBase, std::nullopt, gameState({"e2e4"}, 2));
+  insertSavedGame("lib_2", false, kBase - kDay, std::nullopt, gameState({"d2d4"}, 2));
+  open();
+
+  // Pressing delete on an unselected card selects it while asking; cancel keeps everything.
+  ASSERT_TRUE(harness.click("saved-game-delete-lib_1"));
+  EXPECT_EQ(view->selectedId(), QStringLiteral("lib_1"));
+  EXPECT_EQ(harness.alertMessage(), "This cannot be undone.");
+  ASSERT_TRUE(harness.pressAlertAction(1));
+  pumpEvents(50);
+  EXPECT_EQ(view->selectedId(), QStringLiteral("lib_1"));
+  EXPECT_EQ(cardOrder().size(), 3);
+
+  ASSERT_TRUE(harness.click("saved-game-delete-lib_1"));
+  ASSERT_TRUE(harness.pressAlertAction(0));
+  reloaded();
+  EXPECT_EQ(cardOrder(), QStringList({"__autosave__", "lib_2"}));
+  EXPECT_EQ(view->selectedId(), std::nullopt);
+
+  // Deleting the autosave clears the stored autosave and leaves the library alone.
+  ASSERT_TRUE(harness.click("saved-game-delete-__autosave__"));
+  ASSERT_TRUE(harness.pressAlertAction(0));
+  reloaded();
+  EXPECT_EQ(cardOrder(), QStringList({"lib_2"}));
+  EXPECT_FALSE(awaitValue(GameStateStorage::loadGameState()).has_value());
+}
+
+TEST_F(SavedGamesViewTest, SharesTheSnapshotOrSaysItCannot) {
+  insertSavedGame("lib_1", false, kBase, std::nullopt, gameState({"e2e4", "e7e5"}, 2));
+  StateMap broken = gameState({}, 2);
+  broken["moves"] = {"not a move"};
+  insertSavedGame("lib_2", false, kBase - kDay, std::nullopt, broken);
+  insertSavedRow("lib_3", false, kBase - 2 * kDay, std::nullopt, QStringLiteral("[]"));
+  open();
+
+  ASSERT_TRUE(harness.click("saved-game-share-lib_1"));
+  EXPECT_EQ(view->selectedId(), QStringLiteral("lib_1"));
+  const QString copied = QGuiApplication::clipboard()->text();
+  EXPECT_TRUE(copied.contains("Zorvathan Analysis Snapshot")) << copied.toStdString();
+  EXPECT_TRUE(copied.contains("e4")) << copied.toStdString();
+  auto* toast = harness.shell().findChild<StatusToast*>();
+  ASSERT_TRUE(toast);
+  EXPECT_EQ(toast->message(), "Analysis snapshot copied");
+
+  for (const char* id : {"saved-game-share-lib_2", "saved-game-share-lib_3"}) {
+    SCOPED_TRACE(id);
+    QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+    ASSERT_TRUE(harness.click(QString::fromLatin1(id)));
+    EXPECT_EQ(harness.alertMessage(), "This saved game could not be read.");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "kept");
+    ASSERT_TRUE(harness.pressAlertAction(0));
+  }
+}
+
+TEST_F(SavedGamesViewTest, RefusesClipboardTextThatIsNoGame) {
+  struct Case {
+    const char* clipboard;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"   \n ", "Could not read a Zorvathan game from the clipboard."},
+      {"hello there", "Could not read a Zorvathan game from the clipboard."},
+      {"1. e4 e5 2. Ke3",
+       "Move 2, \"Ke3\", is not legal in the position it was reached in. The "
+       "move list may be incomplete or from a different game."},
+  };
+  insertSavedGame("lib_1", false, kBase, std::nullopt, gameState({}, 2));
+  open();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.clipboard);
+    QGuiApplication::clipboard()->setText(QString::fromUtf8(c.clipboard));
+    ASSERT_TRUE(harness.click("import-from-clipboard"));
+    EXPECT_EQ(harness.alertMessage(), QString::fromUtf8(c.message));
+    ASSERT_TRUE(harness.pressAlertAction(0));
+    EXPECT_EQ(harness.openDialogs(), 0);
+  }
+  pumpEvents(100);
+  EXPECT_EQ(shown, seen);
+  EXPECT_EQ(cardOrder(), QStringList({"lib_1"}));
+}
+
+TEST_F(SavedGamesViewTest, ImportsFromTheClipboardToTheListOrOpensIt) {
+  insertSavedGame("lib_old", false, kBase, std::nullopt, gameState({}, 2));
+  open();
+
+  // Save to list: the new game comes first in the library, unnamed, and the screen stays.
+  QGuiApplication::clipboard()->setText(QStringLiteral("1. e4 e5 2. Nf3 Nc6"));
+  ASSERT_TRUE(harness.click("import-from-clipboard"));
+  auto* preview = harness.find<TextBlock>("import-preview-line");
+  ASSERT_TRUE(preview);
+  EXPECT_EQ(preview->text(), "Chess · 4 moves · In progress");
+  harness.screenshot("saved_games_import_preview");
+  ASSERT_TRUE(harness.click("import-save"));
+  reloaded();
+  ASSERT_EQ(cardOrder().size(), 2);
+  EXPECT_EQ(cardOrder().back(), "lib_old");
+  const SavedGameDescriptor imported = view->entries()->front();
+  EXPECT_FALSE(imported.isAutosave);
+  EXPECT_EQ(imported.customName, std::nullopt);
+  EXPECT_EQ(imported.moveCount(), 4);
+  EXPECT_EQ(imported.state->value("__importedGame", false), true);
+  EXPECT_FALSE(gameScreen());
+
+  // Cancel stores nothing.
+  ASSERT_TRUE(harness.click("import-from-clipboard"));
+  ASSERT_TRUE(harness.click("import-cancel"));
+  pumpEvents(100);
+  EXPECT_EQ(shown, seen);
+  EXPECT_EQ(cardOrder().size(), 2);
+
+  // A snapshot of a finished game with no moves; Save and open hands it over as a library game.
+  QGuiApplication::clipboard()->setText(buildSavedGameSnapshot(gameState({}, 2, true)));
+  ASSERT_TRUE(harness.click("import-from-clipboard"));
+  preview = harness.find<TextBlock>("import-preview-line");
+  ASSERT_TRUE(preview);
+  // Without moves the snapshot's position is the start.
+  EXPECT_EQ(preview->text(), "Two Player · 0 moves · New Expanded Game · Finished");
+  ASSERT_TRUE(harness.click("import-open"));
+  ASSERT_TRUE(pumpUntil([&] { return gameScreen() != nullptr; }));
+  const StateMap handed = *gameScreen()->args().savedState;
+  EXPECT_TRUE(handed.contains("__librarySaveId"));
+  EXPECT_FALSE(handed.contains("__importedGame"));
+  harness.shell().navigator()->pop();
+  pumpEvents(20);
+  reloaded();
+  EXPECT_EQ(cardOrder().size(), 3);
+  EXPECT_EQ(QString::fromStdString(handed.at("__librarySaveId").get<std::string>()),
+            cardOrder().front());
+}
+
+}  // namespace
+}  // namespace zorvathan
