@@ -53,8 +53,11 @@ class FakeBackend : public AudioBackend {
 class AudioServiceTest : public ::testing::Test {
  protected:
   void SetUp() override { testing::testApp(); }
-  void settle() {
-    testing::spinUntil([] { return false; }, 60ms);
+  // Waits until the delayed starts have arrived; a loaded machine may take far longer than
+  // the delay itself.
+  void settleUntilStarted(std::size_t count) {
+    ASSERT_TRUE(testing::spinUntil([&] { return backend->started.size() >= count; }, 10s));
+    testing::spinUntil([] { return false; }, 20ms);
   }
   bool playing(const std::shared_ptr<FakeHandle>& h) const { return !h->stopped && !h->disposed; }
 
@@ -76,7 +79,7 @@ TEST_F(AudioServiceTest, OnlyTheNewestOfQuickMovesPlaysWhileStartsArePending) {
   backend->startDelay = 20ms;
   service.playMovedSound();
   service.playMovedSound();
-  settle();
+  settleUntilStarted(2);
   ASSERT_EQ(backend->started.size(), 2u);
   EXPECT_TRUE(backend->started[0]->disposed) << "the outdated sound is released on arrival";
   EXPECT_TRUE(playing(backend->started[1]));
@@ -133,7 +136,7 @@ TEST_F(AudioServiceTest, DisposeWhileAStartIsPendingReleasesItWhenItArrives) {
   service.playGameEndSound(false, 1s, 1s, Player::player1, false, true, Player::player1,
                            std::nullopt);
   awaitTask(service.dispose());
-  settle();
+  settleUntilStarted(1);
   ASSERT_EQ(backend->started.size(), 1u);
   EXPECT_TRUE(backend->started[0]->disposed);
 }
