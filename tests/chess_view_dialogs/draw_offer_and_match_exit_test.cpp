@@ -191,12 +191,17 @@ TEST_P(MatchActionTest, OfferDrawIsSentOnceAndDisabledWhileAnOfferIsPending) {
 }
 
 TEST_P(MatchActionTest, MainMenuLeavesTheMatchAndClearsTheStack) {
+  std::optional<bool> gameEndedFirst;
+  QObject::connect(&harness.navigator(), &Navigator::currentChanged, [&] {
+    if (!gameEndedFirst) gameEndedFirst = harness.model().gameController() == nullptr;
+  });
   auto dialog = run(showExitDialog(harness.screen()));
   pumpEvents();
   ASSERT_TRUE(harness.press("exit-dialog-main-menu"));
   ASSERT_TRUE(pumpUntil([&] { return dialog->done(); }));
   pumpEvents();
   EXPECT_EQ(harness.model().gameController(), nullptr);
+  EXPECT_EQ(gameEndedFirst, std::optional<bool>(true));
   EXPECT_FALSE(harness.model().lanState.active);
   EXPECT_FALSE(harness.model().onlineState.active);
   EXPECT_EQ(harness.navigator().depth(), 1);

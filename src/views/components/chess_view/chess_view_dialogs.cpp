@@ -17,7 +17,6 @@
 #include "views/after_frame.h"
 #include "views/app_shell.h"
 #include "views/components/chess_view/game_dialog_content.h"
-#include "views/components/shared/custom_dialog.h"
 #include "views/components/shared/rounded_button.h"
 #include "views/components/shared/style_helpers.h"
 #include "views/components/shared/text_block.h"
@@ -178,8 +177,7 @@ QCoro::Task<> showDrawOfferDialog(QWidget* context, AppModel& model, std::functi
   closeWhenGone();
 
   QPointer<AppModel> modelGuard(&model);
-  QCoro::Task<std::optional<QVariant>> dialog =
-      showCustomGeneralDialog(context, std::move(content), false);
+  QCoro::Task<std::optional<QVariant>> dialog = showGameDialog(context, std::move(content), false);
   const std::optional<Choice> choice = choiceOf(co_await std::move(dialog));
   markDialogClosed();
   if (!choice || !modelGuard) co_return;
@@ -270,8 +268,7 @@ QCoro::Task<> showGameResultDialog(QWidget* context, AppModel& model,
   QObject::connect(&model, &AppModel::changed, save, showSave);
   showSave();
 
-  QCoro::Task<std::optional<QVariant>> dialog =
-      showCustomGeneralDialog(context, std::move(content), true);
+  QCoro::Task<std::optional<QVariant>> dialog = showGameDialog(context, std::move(content), true);
   const std::optional<Choice> choice = choiceOf(co_await std::move(dialog));
   if (onClosed) onClosed();
   if (!modelGuard || !stillShown(screen)) co_return;
@@ -313,11 +310,12 @@ QCoro::Task<> showSaveGameDialog(QWidget* context, AppModel& model) {
                      [field] { DialogLayer::close(field); });
 
   // The name field has the keyboard as soon as the dialog is up.
-  DialogLayer* layer = DialogLayer::of(context);
-  auto shell = std::make_unique<CustomDialogShell>(std::move(content), layer);
-  shell->setFocusProxy(field);
-  QCoro::Task<std::optional<QString>> dialog = layer->openFor<QString>(std::move(shell), true);
-  const std::optional<QString> typed = co_await std::move(dialog);
+  QCoro::Task<std::optional<QVariant>> dialog =
+      showGameDialog(context, std::move(content), true, field);
+  const std::optional<QVariant> value = co_await std::move(dialog);
+  const std::optional<QString> typed = value && value->canConvert<QString>()
+                                           ? std::optional<QString>(value->toString())
+                                           : std::nullopt;
   if (!typed || !modelGuard || !stillShown(screen)) co_return;
 
   // An empty name stores the entry without one; the library then shows its default title.
@@ -387,8 +385,7 @@ QCoro::Task<> showSaveBeforeExitDialog(QWidget* context, AppModel& model) {
       content->addButton(QStringLiteral("save-before-exit-review"), reviewLabel(l10n, model), {});
   review->setOnPressed(closeWith(review, Choice::review));
 
-  QCoro::Task<std::optional<QVariant>> dialog =
-      showCustomGeneralDialog(context, std::move(content), true);
+  QCoro::Task<std::optional<QVariant>> dialog = showGameDialog(context, std::move(content), true);
   const std::optional<Choice> choice = choiceOf(co_await std::move(dialog));
   if (!choice || !modelGuard || !stillShown(screen)) co_return;
   std::function<QCoro::Task<>()> action;
@@ -490,8 +487,7 @@ QCoro::Task<> showExitDialog(QWidget* context) {
   QObject::connect(&model, &AppModel::changed, raw, refresh);
   refresh();
 
-  QCoro::Task<std::optional<QVariant>> dialog =
-      showCustomGeneralDialog(context, std::move(content), true);
+  QCoro::Task<std::optional<QVariant>> dialog = showGameDialog(context, std::move(content), true);
   const std::optional<Choice> choice = choiceOf(co_await std::move(dialog));
   if (!choice || !modelGuard || !stillShown(screen)) co_return;
 

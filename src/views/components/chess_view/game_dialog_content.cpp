@@ -3,9 +3,11 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "views/components/shared/custom_dialog.h"
 #include "views/components/shared/rounded_button.h"
 #include "views/components/shared/style_helpers.h"
 #include "views/components/shared/text_block.h"
+#include "views/dialog_layer.h"
 #include "views/ui_context.h"
 
 namespace zorvathan {
@@ -103,6 +105,15 @@ void GameDialogContent::applyTheme() {
     options.color = accent.isValid() ? accent.value<QColor>() : primaryTextColor(theme);
     if (!(options == button->options())) button->setOptions(options);
   }
+}
+
+QCoro::Task<std::optional<QVariant>> showGameDialog(QWidget* context,
+                                                    std::unique_ptr<GameDialogContent> content,
+                                                    bool barrierDismissible, QWidget* focus) {
+  DialogLayer* layer = DialogLayer::of(context);
+  auto shell = std::make_unique<CustomDialogShell>(std::move(content), layer, false);
+  if (focus) shell->setFocusProxy(focus);
+  return layer->open(std::move(shell), barrierDismissible);
 }
 
 }  // namespace zorvathan

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
 #include <QColor>
 #include <QString>
+#include <QVariant>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QVBoxLayout;
@@ -42,5 +45,12 @@ class GameDialogContent : public QWidget {
 
   QVBoxLayout* _column;
 };
+
+// Opens `content` in the dialog shell without the panel border, above every page; completes with
+// the value it is closed with, or empty when dismissed. `focus` takes the keyboard when given.
+QCoro::Task<std::optional<QVariant>> showGameDialog(QWidget* context,
+                                                    std::unique_ptr<GameDialogContent> content,
+                                                    bool barrierDismissible,
+                                                    QWidget* focus = nullptr);
 
 }  // namespace zorvathan

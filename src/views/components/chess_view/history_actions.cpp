@@ -14,7 +14,6 @@
 #include "views/after_frame.h"
 #include "views/app_shell.h"
 #include "views/components/chess_view/game_dialog_content.h"
-#include "views/components/shared/custom_dialog.h"
 #include "views/components/shared/rounded_button.h"
 #include "views/components/shared/status_overlay.h"
 #include "views/dialog_layer.h"
@@ -141,14 +140,10 @@ QCoro::Task<> MoveHistoryActions::showDialog(QWidget* context) {
       content->addButton(QStringLiteral("move-history-cancel"), l10n.cancel(), {});
   cancel->setOnPressed([cancel] { DialogLayer::close(cancel); });
 
-  QCoro::Task<std::optional<int>> dialog =
-      [](QWidget* at, std::unique_ptr<QWidget> body) -> QCoro::Task<std::optional<int>> {
-    QCoro::Task<std::optional<QVariant>> opened = showCustomGeneralDialog(at, std::move(body));
-    const std::optional<QVariant> value = co_await std::move(opened);
-    if (!value || !value->canConvert<int>()) co_return std::nullopt;
-    co_return value->toInt();
-  }(context, std::move(content));
-  const std::optional<int> action = co_await std::move(dialog);
+  QCoro::Task<std::optional<QVariant>> dialog = showGameDialog(context, std::move(content), true);
+  const std::optional<QVariant> chosen = co_await std::move(dialog);
+  const std::optional<int> action =
+      chosen && chosen->canConvert<int>() ? std::optional<int>(chosen->toInt()) : std::nullopt;
   if (!action || !model) co_return;
   if (*action == int(HistoryAction::copy)) {
     QCoro::Task<> copying = copyMovesToClipboard(origin, *model);

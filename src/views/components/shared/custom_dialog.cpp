@@ -24,7 +24,8 @@ constexpr double kPanelRadius = 16.0;
 // that only presses outside it reach the barrier.
 class DialogPanel : public QWidget {
  public:
-  explicit DialogPanel(QWidget* parent = nullptr) : QWidget(parent) {
+  explicit DialogPanel(bool bordered, QWidget* parent = nullptr)
+      : QWidget(parent), _bordered(bordered) {
     auto* effect = new BoxShadowEffect(this);
     effect->setRadius(kPanelRadius);
     setGraphicsEffect(effect);
@@ -47,6 +48,7 @@ class DialogPanel : public QWidget {
     painter.setClipPath(clip);
     BackgroundPattern::paint(painter, QRectF(rect()), appThemeOf(this));
     painter.setClipping(false);
+    if (!_bordered) return;
     painter.setPen(QPen(QColor::fromRgba(0x17FFFFFF), 1.0));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kPanelRadius - 0.5,
@@ -58,12 +60,14 @@ class DialogPanel : public QWidget {
     static_cast<BoxShadowEffect*>(graphicsEffect())
         ->setShadows({BoxShadow{deepShadowColor(appThemeOf(this)), QPointF(0, 5), 20, 2}});
   }
+
+  bool _bordered;
 };
 
 }  // namespace
 
-CustomDialogShell::CustomDialogShell(std::unique_ptr<QWidget> child, QWidget* parent)
-    : QWidget(parent), _panel(new DialogPanel) {
+CustomDialogShell::CustomDialogShell(std::unique_ptr<QWidget> child, QWidget* parent, bool bordered)
+    : QWidget(parent), _panel(new DialogPanel(bordered)) {
   _panel->setObjectName(QStringLiteral("custom-dialog-panel"));
   _panel->setMaximumWidth(int(dialogMaxWidthFor(parent)));
   auto* panelLayout = new QVBoxLayout(_panel);

@@ -15,11 +15,13 @@ namespace zorvathan {
 
 // The frame of the application's dialogs: a centred panel on the theme's paper, at most
 // dialogMaxWidthFor wide, following its content's width, scrolling when taller than the window.
+// The game screen's own dialogs draw the panel without its faint border.
 class CustomDialogShell : public QWidget {
   Q_OBJECT
 
  public:
-  explicit CustomDialogShell(std::unique_ptr<QWidget> child, QWidget* parent = nullptr);
+  explicit CustomDialogShell(std::unique_ptr<QWidget> child, QWidget* parent = nullptr,
+                             bool bordered = true);
   QWidget* panel() const { return _panel; }
 
  private:
