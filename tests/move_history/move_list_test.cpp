@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include "game_test_support.h"
+#include "logic/game_controller.h"
+#include "model/app_model.h"
+#include "move_history_test_support.h"
+#include "test_support.h"
+#include "views/components/chess_view/move_list.h"
+#include "views/components/chess_view/review_graph.h"
+#include "views/components/shared/text_block.h"
+
+namespace zorvathan {
+namespace {
+
+class MoveListTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    model.setPlayerCount(2);
+    model.newGame();
+    list = std::make_unique<MoveList>(model);
+    list->resize(320, 320);
+    list->show();
+    testing::pumpEvents();
+  }
+  void play(std::initializer_list<std::string_view> moves) {
+    for (std::string_view move : moves) ASSERT_TRUE(testing::playTaps(model, move)) << move;
+    testing::pumpEvents();
+  }
+  QStringList entries() const {
+    return testing::textsOf(testing::shownLabels(list->scrollArea()->widget()));
+  }
+  StyledRunsLabel* entry(const QString& key) const {
+    return list->scrollArea()->widget()->findChild<StyledRunsLabel*>(key);
+  }
+  void click(QWidget* widget) {
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    testing::pumpEvents();
+  }
+
+  AppModel model;
+  std::unique_ptr<MoveList> list;
+};
+
+TEST_F(MoveListTest, NewGameShowsTheHintUntilTheFirstMove) {
+  auto* hint = list->findChild<TextBlock*>("move-list-empty");
+  ASSERT_TRUE(hint);
+  EXPECT_FALSE(hint->isHidden());
+  EXPECT_EQ(hint->text(), QStringLiteral("Moves will appear here"));
+  EXPECT_TRUE(entries().isEmpty());
+
+  play({"e2e4"});
+  EXPECT_TRUE(hint->isHidden());
+  EXPECT_EQ(entries(), QStringList{QStringLiteral("1. e4")});
+}
+
+TEST_F(MoveListTest, RunningGameNumbersEvenPliesAndHighlightsNothing) {
+  play({"e2e4", "e7e5", "g1f3", "b8c6", "f1c4"});
+  EXPECT_EQ(entries(), (QStringList{"1. e4", "e5", "2. Nf3", "Nc6", "3. Bc4"}));
+  EXPECT_FALSE(entry("move-list-current"));
+  EXPECT_FALSE(entry("move-list-result"));
+  EXPECT_FALSE(list->findChild<ReviewGraph*>("review-graph")->isVisibleTo(list.get()));
+}
+
+TEST_F(MoveListTest, FinishedGameEndsWithItsResultAndHighlightsTheLastMove) {
+  play({"f2f3", "e7e5", "g2g4", "d8h4"});
+  ASSERT_TRUE(model.gameSession().gameOver());
+  EXPECT_EQ(entries(), (QStringList{"1. f3", "e5", "2. g4", "Qh4#", "0-1"}));
+  StyledRunsLabel* current = entry("move-list-current");
+  ASSERT_TRUE(current);
+  EXPECT_EQ(current->text(), QStringLiteral("Qh4#"));
+  EXPECT_TRUE(current->box().has_value());
+  EXPECT_EQ(current->runs().front().font.weight(), QFont::Bold);
+  EXPECT_EQ(entry("move-list-result")->text(), QStringLiteral("0-1"));
+  EXPECT_TRUE(list->findChild<TextBlock*>("move-list-empty")->isHidden());
+}
+
+TEST_F(MoveListTest, TappingAMoveOfAFinishedGameShowsThePositionAfterIt) {
+  play({"f2f3", "e7e5", "g2g4", "d8h4"});
+  click(entry("move-list-entry-0"));
+  EXPECT_EQ(model.gameController()->board.moveStack.size(), 1u);
+  // The played plies are the first move alone, highlighted; the game stays finished.
+  EXPECT_EQ(entries().front(), QStringLiteral("1. f3"));
+  EXPECT_FALSE(entries().contains(QStringLiteral("e5")));
+  ASSERT_TRUE(entry("move-list-current"));
+  EXPECT_EQ(entry("move-list-current")->text(), QStringLiteral("1. f3"));
+}
+
+TEST_F(MoveListTest, TappingAMoveWhileTheHistoryIsLockedChangesNothing) {
+  play({"e2e4", "e7e5", "g1f3"});
+  ASSERT_FALSE(model.canNavigateHistory());
+  click(entry("move-list-entry-0"));
+  EXPECT_EQ(model.gameController()->board.moveStack.size(), 3u);
+}
+
+TEST_F(MoveListTest, NewMovesScrollTheListToItsEnd) {
+  list->resize(200, 70);
+  testing::pumpEvents();
+  play({"e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "f8c5", "d2d3", "d7d6", "b1c3", "g8f6", "c1g5",
+        "h7h6"});
+  testing::pumpEvents(20);
+  QScrollBar* bar = list->scrollArea()->verticalScrollBar();
+  EXPECT_GT(bar->maximum(), 0);
+  EXPECT_EQ(bar->value(), bar->maximum());
+  EXPECT_FALSE(model.gameSession().moveListUpdated());
+}
+
+// Where the parts go, by size, review data and line switch.
+struct GeometryCase {
+  const char* name;
+  QSize size;
+  MoveListOptions options;
+  int reviewed;
+  bool lineSwitch;
+  MoveListGeometry expected;
+};
+
+class MoveListGeometryTest : public ::testing::TestWithParam<GeometryCase> {};
+
+TEST_P(MoveListGeometryTest, PlacesListGraphTapeAndSwitch) {
+  const GeometryCase& c = GetParam();
+  // A switch 60 wide with its label, 40 without.
+  const auto barWidth = [](int, bool label) { return label ? 60 : 40; };
+  EXPECT_EQ(MoveList::geometryFor(c.size, c.options, c.reviewed, c.lineSwitch, barWidth),
+            c.expected);
+}
+
+MoveListGeometry listOnly(QRect list) {
+  MoveListGeometry geometry;
+  geometry.list = list;
+  return geometry;
+}
+
+MoveListGeometry withGraph(QRect list, QRect graph) {
+  MoveListGeometry geometry = listOnly(list);
+  geometry.graph = graph;
+  return geometry;
+}
+
+MoveListGeometry tape(QSize size, std::optional<QRect> graph, int bar = 0) {
+  MoveListGeometry geometry;
+  geometry.tapeMode = true;
+  geometry.list = QRect(QPoint(), size);
+  geometry.tape = QRect(0, 0, size.width() - bar, std::min(size.height(), 24));
+  geometry.graph = graph;
+  if (bar > 0) {
+    geometry.variationBar = QRect(size.width() - bar, 0, bar, std::min(size.height(), 24));
+    geometry.variationBarHeight = std::min(size.height(), 24);
+  }
+  return geometry;
+}
+
+MoveListGeometry switched(MoveListGeometry geometry, QRect bar, bool label) {
+  geometry.variationBar = bar;
+  geometry.variationBarHeight = bar.height();
+  geometry.variationLabel = label;
+  return geometry;
+}
+
+const MoveListOptions kAbove{};
+const MoveListOptions kBeside{.graphBeside = true};
+const MoveListOptions kTape{.moveTape = true};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MoveListGeometryTest,
+    ::testing::Values(
+        GeometryCase{"NoReviewListAlone", {300, 320}, kAbove, 0, false, listOnly({0, 0, 300, 320})},
+        GeometryCase{"OneVerdictNoGraph", {300, 320}, kAbove, 1, false, listOnly({0, 0, 300, 320})},
+        GeometryCase{"GraphAboveAt110",
+                     {300, 110},
+                     kAbove,
+                     2,
+                     false,
+                     withGraph({0, 52, 300, 58}, {8, 8, 284, 44})},
+        GeometryCase{"NoGraphBelow110", {300, 109}, kAbove, 2, false, listOnly({0, 0, 300, 109})},
+        GeometryCase{"GraphFortyPercent",
+                     {300, 200},
+                     kAbove,
+                     2,
+                     false,
+                     withGraph({0, 88, 300, 112}, {8, 8, 284, 80})},
+        GeometryCase{"GraphAtMost90",
+                     {300, 225},
+                     kAbove,
+                     2,
+                     false,
+                     withGraph({0, 98, 300, 127}, {8, 8, 284, 90})},
+        GeometryCase{"GraphBeside",
+                     {400, 200},
+                     kBeside,
+                     2,
+                     false,
+                     withGraph({0, 0, 200, 200}, {200, 4, 196, 192})},
+        GeometryCase{
+            "TapeWithoutReviewIsTheList", {300, 100}, kTape, 1, false, listOnly({0, 0, 300, 100})},
+        GeometryCase{"TapeWithGraphUnder",
+                     {300, 100},
+                     kTape,
+                     2,
+                     false,
+                     tape({300, 100}, QRect(4, 24, 292, 72))},
+        GeometryCase{
+            "TapeGraphFrom48", {300, 48}, kTape, 2, false, tape({300, 48}, QRect(4, 24, 292, 20))},
+        GeometryCase{
+            "TapeNoGraphBelow48", {300, 47}, kTape, 2, false, tape({300, 47}, std::nullopt)},
+        GeometryCase{"TapeWithSwitch",
+                     {300, 100},
+                     kTape,
+                     2,
+                     true,
+                     tape({300, 100}, QRect(4, 24, 292, 72), 40)},
+        GeometryCase{"SwitchStripAboveList",
+                     {300, 200},
+                     kAbove,
+                     0,
+                     true,
+                     switched(listOnly({0, 30, 300, 170}), {240, 0, 60, 30}, true)},
+        GeometryCase{"SwitchWithoutLabelWhenNarrow",
+                     {239, 200},
+                     kAbove,
+                     0,
+                     true,
+                     switched(listOnly({0, 30, 239, 170}), {199, 0, 40, 30}, false)},
+        GeometryCase{"SwitchBesideLowList",
+                     {300, 100},
+                     kAbove,
+                     0,
+                     true,
+                     switched(listOnly({0, 0, 240, 100}), {240, 0, 60, 30}, true)},
+        GeometryCase{"SwitchBesidePhoneList",
+                     {300, 200},
+                     kTape,
+                     0,
+                     true,
+                     switched(listOnly({0, 0, 240, 200}), {240, 0, 60, 30}, true)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace zorvathan
