@@ -15,6 +15,7 @@
 #include "views/components/chess_view/move_list.h"
 #include "views/components/chess_view/move_tape.h"
 #include "views/components/chess_view/review_graph.h"
+#include "views/components/chess_view/review_summary_line.h"
 #include "views/components/chess_view/variation_bar.h"
 #include "views/components/shared/backgrounds.h"
 #include "views/ui_context.h"
@@ -112,7 +113,7 @@ TEST_P(MoveHistoryGalleryTest, MoveLists) {
             sidebar->scrollArea()->verticalScrollBar()->maximum());
 }
 
-TEST_P(MoveHistoryGalleryTest, TapeGraphAndSwitch) {
+TEST_P(MoveHistoryGalleryTest, TapeGraphSwitchAndSummary) {
   MoveTapeData data;
   data.plies = {"e4", "e5", "Nf3", "Nc6", "Bb5", "a6", "Ba4", "Nf6", "O-O", "Be7", "Re1"};
   for (const auto& move : sampleReview()) data.marks.push_back(move ? move->mark : std::nullopt);
@@ -146,7 +147,31 @@ TEST_P(MoveHistoryGalleryTest, TapeGraphAndSwitch) {
   bare->setLines(0, 2);
   bare->setHeight(24);
   bare->move(420, 70);
-  save("tape-graph-switch");
+  ReviewSummaryData summary;
+  summary.white.emplace();
+  summary.white->blunders = 1;
+  summary.white->inaccuracies = 2;
+  summary.white->reviewed = summary.white->moves = 21;
+  summary.black.emplace();
+  summary.black->mistakes = 3;
+  summary.black->inaccuracies = 1;
+  summary.black->reviewed = summary.black->moves = 20;
+  summary.whiteAccuracy = 86.5;
+  summary.blackAccuracy = 71.2;
+  auto* both = new ReviewSummaryLine({Player::player1, Player::player2}, 14, &root);
+  both->setData(summary);
+  both->setGeometry(420, 130, 360, both->sizeHint().height());
+  auto* mine = new ReviewSummaryLine({Player::player2}, 14, &root);
+  mine->setData(summary);
+  mine->setGeometry(420, 220, 360, mine->sizeHint().height());
+  summary.white->reviewed = 5;
+  summary.black->reviewed = 5;
+  summary.whiteAccuracy.reset();
+  summary.running = true;
+  auto* running = new ReviewSummaryLine({Player::player1, Player::player2}, 14, &root);
+  running->setData(summary);
+  running->setGeometry(420, 290, 360, running->sizeHint().height());
+  save("tape-graph-switch-summary");
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, MoveHistoryGalleryTest,

@@ -31,10 +31,16 @@ QString sideName(Player side) {
 
 }  // namespace
 
-ReviewSummaryLine::ReviewSummaryLine(AppModel& appModel, std::vector<Player> sides, double fontSize,
-                                     QWidget* parent)
+const std::optional<ReviewSummary>& ReviewSummaryData::summaryOf(Player side) const {
+  return side == Player::player2 ? black : white;
+}
+
+const std::optional<double>& ReviewSummaryData::accuracyOf(Player side) const {
+  return side == Player::player2 ? blackAccuracy : whiteAccuracy;
+}
+
+ReviewSummaryLine::ReviewSummaryLine(std::vector<Player> sides, double fontSize, QWidget* parent)
     : QWidget(parent),
-      _appModel(appModel),
       _sides(std::move(sides)),
       _fontSize(fontSize),
       _column(new QVBoxLayout(this)) {
@@ -42,8 +48,36 @@ ReviewSummaryLine::ReviewSummaryLine(AppModel& appModel, std::vector<Player> sid
   _column->setContentsMargins(0, 0, 0, 0);
   _column->setSpacing(0);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-  connect(&appModel, &AppModel::changed, this, &ReviewSummaryLine::_rebuild);
   _rebuild();
+}
+
+ReviewSummaryLine::ReviewSummaryLine(AppModel& appModel, std::vector<Player> sides, double fontSize,
+                                     QWidget* parent)
+    : ReviewSummaryLine(std::move(sides), fontSize, parent) {
+  _appModel = &appModel;
+  connect(&appModel, &AppModel::changed, this, &ReviewSummaryLine::_follow);
+  _follow();
+}
+
+void ReviewSummaryLine::setData(const ReviewSummaryData& data) {
+  if (data == _data) return;
+  _data = data;
+  _rebuild();
+}
+
+void ReviewSummaryLine::_follow() {
+  GameController* controller = _appModel->gameController();
+  if (controller != _controller) {
+    _controller = controller;
+    connectMoveHistoryNotifications(controller, this, [this] { _follow(); });
+  }
+  ReviewSummaryData data;
+  data.white = reviewSummaryOf(controller, Player::player1);
+  data.black = reviewSummaryOf(controller, Player::player2);
+  data.whiteAccuracy = reviewAccuracyOf(controller, Player::player1);
+  data.blackAccuracy = reviewAccuracyOf(controller, Player::player2);
+  data.running = reviewRunningOf(controller);
+  setData(data);
 }
 
 bool ReviewSummaryLine::event(QEvent* event) {
@@ -52,24 +86,13 @@ bool ReviewSummaryLine::event(QEvent* event) {
 }
 
 void ReviewSummaryLine::_clear() {
-  while (QLayoutItem* item = _column->takeAt(0)) {
-    if (QLayout* row = item->layout()) {
-      while (QLayoutItem* inner = row->takeAt(0)) {
-        delete inner->widget();
-        delete inner;
-      }
-    }
-    delete item->widget();
-    delete item;
-  }
+  // Rows are layouts nested in the column (deleting one deletes the layouts inside it); every
+  // widget in them is a direct child of this one. Nothing in them handles an event right now.
+  while (QLayoutItem* item = _column->takeAt(0)) delete item;
+  qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
 }
 
 void ReviewSummaryLine::_rebuild() {
-  GameController* controller = _appModel.gameController();
-  if (controller != _controller) {
-    _controller = controller;
-    connectMoveHistoryNotifications(controller, this, [this] { _rebuild(); });
-  }
   _clear();
 
   const UiContext* context = UiContext::of(this);
@@ -85,7 +108,7 @@ void ReviewSummaryLine::_rebuild() {
   };
   std::vector<SideSummary> shown;
   for (Player side : _sides) {
-    const std::optional<ReviewSummary> summary = reviewSummaryOf(controller, side);
+    const std::optional<ReviewSummary>& summary = _data.summaryOf(side);
     if (summary && summary->moves >= 1) shown.push_back({side, *summary});
   }
   if (shown.empty()) {
@@ -144,7 +167,7 @@ void ReviewSummaryLine::_rebuild() {
   }
   std::vector<double> accuracies;
   for (Player side : accuracySides) {
-    const std::optional<double> accuracy = reviewAccuracyOf(controller, side);
+    const std::optional<double>& accuracy = _data.accuracyOf(side);
     if (!accuracy) break;
     accuracies.push_back(*accuracy);
   }
@@ -172,7 +195,7 @@ void ReviewSummaryLine::_rebuild() {
     addRow(holder);
   }
 
-  if (reviewRunningOf(controller) && reviewedTotal < movesTotal) {
+  if (_data.running && reviewedTotal < movesTotal) {
     _column->addSpacing(kProgressSpace);
     auto* bar = new ReviewProgressBar(double(reviewedTotal) / movesTotal, this);
     bar->setObjectName(QStringLiteral("review-summary-progress"));
