@@ -7,11 +7,14 @@
 #include "game_test_support.h"
 #include "logic/game_controller.h"
 #include "model/app_model.h"
+#include "model/app_themes.h"
 #include "move_history_test_support.h"
 #include "test_support.h"
 #include "views/components/chess_view/move_list.h"
 #include "views/components/chess_view/review_graph.h"
+#include "views/components/shared/style_helpers.h"
 #include "views/components/shared/text_block.h"
+#include "views/ui_context.h"
 
 namespace zorvathan {
 namespace {
@@ -106,6 +109,93 @@ TEST_F(MoveListTest, NewMovesScrollTheListToItsEnd) {
   EXPECT_GT(bar->maximum(), 0);
   EXPECT_EQ(bar->value(), bar->maximum());
   EXPECT_FALSE(model.gameSession().moveListUpdated());
+}
+
+// A game of nine plies, reviewed whole, shown after its sixth ply.
+MoveHistorySnapshot steppedBack(bool finished) {
+  MoveHistorySnapshot snapshot;
+  snapshot.playedNotations = {"e4", "e5", "Nf3", "Nc6", "Bc4", "Nd4"};
+  snapshot.entries = {"1. e4", "e5", "2. Nf3", "Nc6", "3. Bc4", "Nd4"};
+  if (finished) snapshot.entries.push_back("0-1");
+  snapshot.reviewPlyNotations = {"e4", "e5", "Nf3", "Nc6", "Bc4", "Nd4", "Nxe5", "Qg5", "Nxf7"};
+  snapshot.reviewedMoves.assign(9, ReviewedMove{});
+  snapshot.reviewedMoves[1]->mark = MoveMark::mistake;
+  snapshot.reviewedMoves[6]->mark = MoveMark::blunder;
+  snapshot.reviewedMoves[6]->notation = "Nxd4";
+  snapshot.reviewedMoves[8]->mark = MoveMark::inaccuracy;
+  snapshot.finished = finished;
+  return snapshot;
+}
+
+QStringList textsOf(const QList<MoveListEntry>& entries) {
+  QStringList texts;
+  for (const MoveListEntry& entry : entries) {
+    QString text;
+    for (const TextRun& run : entry.runs) text += run.text;
+    texts.append(text);
+  }
+  return texts;
+}
+
+TEST(MoveListEntries, FinishedGameListsTheLaterPliesDimmedWithTheBetterMoveFirst) {
+  const QList<MoveListEntry> entries =
+      MoveList::entriesFor(steppedBack(true), UiContext::fallback(), true);
+  EXPECT_EQ(textsOf(entries), (QStringList{"1. e4", "e5?", "2. Nf3", "Nc6", "3. Bc4", "Nd4",
+                                           "4. Nxe5?? \u2192 Nxd4", "Qg5", "5. Nxf7?!", "0-1"}));
+  EXPECT_EQ(entries[5].key, QStringLiteral("move-list-current"));
+  EXPECT_TRUE(entries[5].box.has_value());
+  EXPECT_EQ(entries[6].key, QStringLiteral("review-next-move"));
+  EXPECT_DOUBLE_EQ(entries[6].opacity, 0.6);
+  EXPECT_EQ(entries[7].key, QStringLiteral("move-list-later-7"));
+  EXPECT_DOUBLE_EQ(entries[7].opacity, 0.45);
+  EXPECT_DOUBLE_EQ(entries[8].opacity, 0.45);
+  EXPECT_DOUBLE_EQ(entries[9].opacity, 1.0);
+  // A tap on a move shows the position after it, the later ones included.
+  EXPECT_EQ(entries[0].seekTo, 1);
+  EXPECT_EQ(entries[7].seekTo, 8);
+  EXPECT_FALSE(entries[9].seekTo);
+  EXPECT_FALSE(MoveList::entriesFor(steppedBack(true), UiContext::fallback(), false)[0].seekTo);
+}
+
+TEST(MoveListEntries, RunningGameShowsNeitherHighlightNorLaterPlies) {
+  const QList<MoveListEntry> entries =
+      MoveList::entriesFor(steppedBack(false), UiContext::fallback(), false);
+  EXPECT_EQ(textsOf(entries), (QStringList{"1. e4", "e5?", "2. Nf3", "Nc6", "3. Bc4", "Nd4"}));
+  for (const MoveListEntry& entry : entries) EXPECT_FALSE(entry.box.has_value());
+}
+
+TEST(MoveListEntries, AMarkedLaterPlyWithoutABetterMoveIsOnlyDimmed) {
+  MoveHistorySnapshot snapshot = steppedBack(true);
+  snapshot.reviewedMoves[6]->notation.reset();
+  const QList<MoveListEntry> entries = MoveList::entriesFor(snapshot, UiContext::fallback(), true);
+  EXPECT_EQ(entries[6].key, QStringLiteral("move-list-later-6"));
+  EXPECT_EQ(textsOf(entries)[6], QStringLiteral("4. Nxe5??"));
+  EXPECT_DOUBLE_EQ(entries[6].opacity, 0.45);
+}
+
+TEST(MoveListEntries, MarksAreBoldInTheirColourDarkenedOnLightThemes) {
+  UiContext light;
+  light.setTheme(appThemes().at(7));
+  ASSERT_TRUE(light.isLight());
+  const UiContext* contexts[] = {&UiContext::fallback(), &light};
+  for (const UiContext* context : contexts) {
+    const QList<MoveListEntry> entries = MoveList::entriesFor(steppedBack(true), *context, true);
+    const TextRun& mark = entries[1].runs.back();
+    EXPECT_EQ(mark.text, QStringLiteral("?"));
+    EXPECT_EQ(mark.font.weight(), QFont::Bold);
+    EXPECT_EQ(mark.color, toQColor(context->theme().legible(ArgbColor{0xFFF0A35E})));
+  }
+  EXPECT_NE(toQColor(light.theme().legible(ArgbColor{0xFFF0A35E})), QColor::fromRgba(0xFFF0A35E));
+}
+
+TEST(MoveListEntries, TheTapeCarriesTheLaterPliesWhileTheGameRuns) {
+  const MoveTapeData tape = MoveList::tapeDataFor(steppedBack(false));
+  EXPECT_EQ(tape.plies.size(), 9u);
+  EXPECT_EQ(tape.plies[6], QStringLiteral("Nxe5"));
+  EXPECT_EQ(tape.current, 6);
+  EXPECT_EQ(tape.marks[6], MoveMark::blunder);
+  EXPECT_FALSE(tape.result);
+  EXPECT_EQ(MoveList::tapeDataFor(steppedBack(true)).result, QStringLiteral("0-1"));
 }
 
 // Where the parts go, by size, review data and line switch.

@@ -159,14 +159,13 @@ void MoveList::_seek(int position) {
   _appModel.goToPosition(position);
 }
 
-QList<MoveList::Entry> MoveList::_buildEntries() const {
-  const UiContext* context = UiContext::of(this);
-  const AppTheme& theme = context->theme();
+QList<MoveListEntry> MoveList::entriesFor(const MoveHistorySnapshot& snapshot,
+                                          const UiContext& context, bool navigable) {
+  const AppTheme& theme = context.theme();
   const QColor base = iconColor(theme);
-  const QFont regular = context->font(kFontSize);
-  const QFont bold = context->font(kFontSize, QFont::Bold);
-  const bool navigable = _appModel.canNavigateHistory();
-  const auto& reviewed = _snapshot.reviewedMoves;
+  const QFont regular = context.font(kFontSize);
+  const QFont bold = context.font(kFontSize, QFont::Bold);
+  const auto& reviewed = snapshot.reviewedMoves;
   const auto markOf = [&](int ply) -> std::optional<MoveMark> {
     if (ply < 0 || ply >= static_cast<int>(reviewed.size()) || !reviewed[ply]) return {};
     return reviewed[ply]->mark;
@@ -182,13 +181,13 @@ QList<MoveList::Entry> MoveList::_buildEntries() const {
     return ply + 1;
   };
 
-  QList<Entry> entries;
-  const int plies = _snapshot.plies();
+  QList<MoveListEntry> entries;
+  const int plies = snapshot.plies();
   for (int i = 0; i < plies; ++i) {
-    const bool current = _snapshot.finished && i == plies - 1;
-    Entry entry;
+    const bool current = snapshot.finished && i == plies - 1;
+    MoveListEntry entry;
     entry.runs = withMark(
-        {{QString::fromStdString(_snapshot.entries[i]), current ? bold : regular, base}}, i);
+        {{QString::fromStdString(snapshot.entries[i]), current ? bold : regular, base}}, i);
     if (current) {
       entry.box = RunsBox{currentMoveBoxFill(), currentMoveBoxBorder(), kCurrentMoveBoxRadius,
                           kCurrentMoveBoxInset};
@@ -199,11 +198,11 @@ QList<MoveList::Entry> MoveList::_buildEntries() const {
     entry.seekTo = seekTo(i);
     entries.append(entry);
   }
-  if (_snapshot.finished) {
-    const int known = static_cast<int>(_snapshot.reviewPlyNotations.size());
+  if (snapshot.finished) {
+    const int known = static_cast<int>(snapshot.reviewPlyNotations.size());
     for (int i = plies; i < known; ++i) {
-      Entry entry;
-      QString text = numberPrefix(i) + QString::fromStdString(_snapshot.reviewPlyNotations[i]);
+      MoveListEntry entry;
+      QString text = numberPrefix(i) + QString::fromStdString(snapshot.reviewPlyNotations[i]);
       entry.runs = withMark({{text, regular, base}}, i);
       const bool hasBetter = i == plies && i < static_cast<int>(reviewed.size()) && reviewed[i] &&
                              reviewed[i]->mark && reviewed[i]->notation;
@@ -221,8 +220,8 @@ QList<MoveList::Entry> MoveList::_buildEntries() const {
       entries.append(entry);
     }
   }
-  if (const std::optional<std::string> result = _snapshot.result()) {
-    Entry entry;
+  if (const std::optional<std::string> result = snapshot.result()) {
+    MoveListEntry entry;
     entry.runs = {{QString::fromStdString(*result), regular, base}};
     entry.key = QStringLiteral("move-list-result");
     entries.append(entry);
@@ -230,7 +229,26 @@ QList<MoveList::Entry> MoveList::_buildEntries() const {
   return entries;
 }
 
-void MoveList::_applyEntries(const QList<Entry>& entries) {
+MoveTapeData MoveList::tapeDataFor(const MoveHistorySnapshot& snapshot) {
+  MoveTapeData tape;
+  for (const std::string& notation : snapshot.playedNotations) {
+    tape.plies.push_back(QString::fromStdString(notation));
+  }
+  // Later plies of the review follow whether or not the game is finished.
+  for (int i = snapshot.plies(); i < static_cast<int>(snapshot.reviewPlyNotations.size()); ++i) {
+    tape.plies.push_back(QString::fromStdString(snapshot.reviewPlyNotations[i]));
+  }
+  for (const std::optional<ReviewedMove>& move : snapshot.reviewedMoves) {
+    tape.marks.push_back(move ? move->mark : std::nullopt);
+  }
+  tape.current = snapshot.plies();
+  if (const std::optional<std::string> result = snapshot.result()) {
+    tape.result = QString::fromStdString(*result);
+  }
+  return tape;
+}
+
+void MoveList::_applyEntries(const QList<MoveListEntry>& entries) {
   _entries = entries;
   while (_labels.size() > entries.size()) {
     StyledRunsLabel* surplus = _labels.takeLast();
@@ -245,7 +263,7 @@ void MoveList::_applyEntries(const QList<Entry>& entries) {
   }
   _currentLabel = nullptr;
   for (int i = 0; i < entries.size(); ++i) {
-    const Entry& entry = entries[i];
+    const MoveListEntry& entry = entries[i];
     StyledRunsLabel* label = _labels[i];
     label->setObjectName(entry.key);
     label->setRuns(entry.runs);
@@ -288,7 +306,8 @@ void MoveList::_refresh() {
     connectMoveHistoryNotifications(controller, this, [this] { _refresh(); });
   }
   _snapshot = readMoveHistory(_appModel);
-  QList<Entry> entries = _buildEntries();
+  QList<MoveListEntry> entries =
+      entriesFor(_snapshot, *UiContext::of(this), _appModel.canNavigateHistory());
   if (entries != _entries) _applyEntries(entries);
   _emptyHint->setVisible(!_snapshot.finished && _snapshot.entries.empty());
 
@@ -301,21 +320,7 @@ void MoveList::_refresh() {
   graph.flipped = _appModel.playerCount == 1 && _appModel.playerSide == Player::player2;
   _graph->setData(std::move(graph));
 
-  MoveTapeData tape;
-  for (const std::string& notation : _snapshot.playedNotations) {
-    tape.plies.push_back(QString::fromStdString(notation));
-  }
-  for (int i = plies; i < static_cast<int>(_snapshot.reviewPlyNotations.size()); ++i) {
-    tape.plies.push_back(QString::fromStdString(_snapshot.reviewPlyNotations[i]));
-  }
-  for (const std::optional<ReviewedMove>& move : reviewed) {
-    tape.marks.push_back(move ? move->mark : std::nullopt);
-  }
-  tape.current = plies;
-  if (const std::optional<std::string> result = _snapshot.result()) {
-    tape.result = QString::fromStdString(*result);
-  }
-  _tape->setData(std::move(tape));
+  _tape->setData(tapeDataFor(_snapshot));
 
   _switch = controller && lineSwitchAvailableOf(controller);
   _relayout();

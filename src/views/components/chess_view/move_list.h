@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "views/components/chess_view/move_history_source.h"
+#include "views/components/chess_view/move_tape.h"
 #include "views/components/chess_view/styled_runs_label.h"
 
 class QScrollArea;
@@ -17,6 +18,7 @@ class AppModel;
 class GameController;
 class MoveTape;
 class ReviewGraph;
+class UiContext;
 class TextBlock;
 class VariationBar;
 
@@ -27,6 +29,17 @@ struct MoveListOptions {
   bool moveTape = false;
 
   friend bool operator==(const MoveListOptions&, const MoveListOptions&) = default;
+};
+
+// One element of the list's flow: its runs, box, opacity, key and the position a tap shows.
+struct MoveListEntry {
+  QList<TextRun> runs;
+  std::optional<RunsBox> box;
+  double opacity = 1.0;
+  QString key;
+  std::optional<int> seekTo;
+
+  friend bool operator==(const MoveListEntry&, const MoveListEntry&) = default;
 };
 
 // Where the parts of the move history panel go for a size.
@@ -64,6 +77,13 @@ class MoveList : public QWidget {
                                       bool lineSwitch,
                                       const std::function<int(int height, bool label)>& barWidth);
 
+  // The list's elements for the history read from the game, in the context's theme and fonts;
+  // taps on moves seek only when the history may be browsed.
+  static QList<MoveListEntry> entriesFor(const MoveHistorySnapshot& snapshot,
+                                         const UiContext& context, bool navigable);
+  // The tape's plies, marks, position and result for the same history.
+  static MoveTapeData tapeDataFor(const MoveHistorySnapshot& snapshot);
+
   void setOptions(MoveListOptions options);
   const MoveListOptions& options() const { return _options; }
 
@@ -84,20 +104,8 @@ class MoveList : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  // One element of the flow: its runs, box, opacity, key and the position a tap shows.
-  struct Entry {
-    QList<TextRun> runs;
-    std::optional<RunsBox> box;
-    double opacity = 1.0;
-    QString key;
-    std::optional<int> seekTo;
-
-    friend bool operator==(const Entry&, const Entry&) = default;
-  };
-
   void _refresh();
-  QList<Entry> _buildEntries() const;
-  void _applyEntries(const QList<Entry>& entries);
+  void _applyEntries(const QList<MoveListEntry>& entries);
   void _layoutFlow();
   void _relayout();
   void _scrollToNewestAfterFrame();
@@ -108,7 +116,7 @@ class MoveList : public QWidget {
   MoveListOptions _options;
   QPointer<GameController> _controller;
   MoveHistorySnapshot _snapshot;
-  QList<Entry> _entries;
+  QList<MoveListEntry> _entries;
   bool _tapeMode = false;
   bool _switch = false;
   bool _scrollQueued = false;
