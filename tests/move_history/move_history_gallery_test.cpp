@@ -107,7 +107,7 @@ TEST_P(MoveHistoryGalleryTest, MoveLists) {
   auto* fresh = new MoveList(empty, &root);
   fresh->setGeometry(370, 210, 320, 134);
   auto* narrow = new MoveList(running, &root);
-  narrow->setGeometry(716, 24, 200, 134);
+  narrow->setGeometry(716, 24, 200, 100);
   save("move-list");
   EXPECT_EQ(sidebar->scrollArea()->verticalScrollBar()->value(),
             sidebar->scrollArea()->verticalScrollBar()->maximum());

@@ -10,6 +10,7 @@
 #include "model/app_themes.h"
 #include "move_history_test_support.h"
 #include "test_support.h"
+#include "views/components/chess_view/chess_view_move_history_panel.h"
 #include "views/components/chess_view/move_list.h"
 #include "views/components/chess_view/review_graph.h"
 #include "views/components/shared/style_helpers.h"
@@ -109,6 +110,21 @@ TEST_F(MoveListTest, NewMovesScrollTheListToItsEnd) {
   EXPECT_GT(bar->maximum(), 0);
   EXPECT_EQ(bar->value(), bar->maximum());
   EXPECT_FALSE(model.gameSession().moveListUpdated());
+}
+
+TEST(ChessViewMoveHistoryPanel, UsesTheTapeOnPhoneSizedWindows) {
+  AppModel model;
+  QWidget window;
+  window.resize(1200, 800);
+  auto* panel = new ChessViewMoveHistoryPanel(model, &window);
+  window.show();
+  testing::pumpEvents();
+  EXPECT_EQ(panel->moveList()->options(),
+            (MoveListOptions{.graphBeside = true, .moveTape = false}));
+  window.resize(400, 700);
+  testing::pumpEvents();
+  EXPECT_EQ(panel->moveList()->options(),
+            (MoveListOptions{.graphBeside = false, .moveTape = true}));
 }
 
 // A game of nine plies, reviewed whole, shown after its sixth ply.
