@@ -13,6 +13,8 @@
 #include "logic/game_controller.h"
 #include "logic/game_state_storage.h"
 #include "test_support.h"
+#include "views/components/chess_view/review_summary_line.h"
+#include "views/components/shared/text_block.h"
 #include "views/main_menu_view.h"
 
 namespace zorvathan {
@@ -146,6 +148,56 @@ TEST(ResultDialog, SaveButtonFollowsWhetherTheGameCanBeSaved) {
   EXPECT_NE(model.gameController(), nullptr);
   EXPECT_EQ(harness.navigator().currentPage(), harness.screen());
 }
+
+struct SummaryCase {
+  const char* name;
+  int playerCount;
+  Player userSide;
+  bool lanMatch;
+  std::vector<Player> sides;  // empty: no summary at all
+};
+
+class ResultSummaryTest : public ::testing::TestWithParam<SummaryCase> {};
+
+// The review summary covers the sides that can be reviewed; while it has nothing to show it
+// leaves the usual 15 between the message and the first button.
+TEST_P(ResultSummaryTest, SumsUpTheReviewableSides) {
+  const SummaryCase& c = GetParam();
+  DialogHarness harness;
+  AppModel& model = harness.model();
+  model.setPlayerCount(c.playerCount);
+  model.setPlayerSide(c.userSide);
+  model.newGame();
+  model.gameSession().setGameOver(true);
+  model.gameSession().setEndReason(GameEndReason::resignation);
+  model.lanState.active = c.lanMatch;
+  auto dialog = run(showGameResultDialog(harness.screen(), model, {}));
+  pumpEvents();
+  auto* summary = harness.find<ReviewSummaryLine>(QStringLiteral("review-summary"));
+  if (c.sides.empty()) {
+    EXPECT_EQ(summary, nullptr);
+  } else {
+    ASSERT_NE(summary, nullptr);
+    EXPECT_EQ(summary->sides(), c.sides);
+  }
+  EXPECT_EQ(harness.find<QWidget>("game-result-review")->accessibleName(),
+            c.lanMatch ? "Review Game" : "Analyse Game");
+  auto* message = harness.find<TextBlock>(QStringLiteral("game-result-message"));
+  auto* mainMenu = harness.find<QWidget>(QStringLiteral("game-result-main-menu"));
+  const int messageBottom = message->mapTo(&harness.shell(), QPoint(0, message->height())).y();
+  EXPECT_EQ(mainMenu->mapTo(&harness.shell(), QPoint()).y() - messageBottom, 15);
+  model.lanState.active = false;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Games, ResultSummaryTest,
+    ::testing::Values(
+        SummaryCase{"againstTheEngine", 1, Player::player2, false, {Player::player2}},
+        SummaryCase{"atOneMachine", 2, Player::player1, false, {Player::player1, Player::player2}},
+        SummaryCase{
+            "engineAgainstEngine", 3, Player::player1, false, {Player::player1, Player::player2}},
+        SummaryCase{"lanMatch", 2, Player::player1, true, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SaveDialog, CancelSavesNothingAndStays) {
   DialogHarness harness;

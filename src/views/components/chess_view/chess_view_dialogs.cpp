@@ -1,7 +1,9 @@
 #include "views/components/chess_view/chess_view_dialogs.h"
 
+#include <QEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QVBoxLayout>
 #include <QVariant>
 #include <exception>
 #include <memory>
@@ -17,6 +19,7 @@
 #include "views/after_frame.h"
 #include "views/app_shell.h"
 #include "views/components/chess_view/game_dialog_content.h"
+#include "views/components/chess_view/review_summary_line.h"
 #include "views/components/shared/rounded_button.h"
 #include "views/components/shared/style_helpers.h"
 #include "views/components/shared/text_block.h"
@@ -132,6 +135,46 @@ class NameField : public QLineEdit {
     }
   }
 };
+
+// Holds the review summary under the result message: 15 above it while it shows something, no
+// room at all while it is empty (it empties and fills as the review runs).
+class ReviewSummarySlot : public QWidget {
+ public:
+  explicit ReviewSummarySlot(ReviewSummaryLine* line)
+      : _line(line), _layout(new QVBoxLayout(this)) {
+    _layout->setContentsMargins(0, 0, 0, 0);
+    _layout->addWidget(line);
+    fit();
+  }
+
+ protected:
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::LayoutRequest) fit();
+    return QWidget::event(event);
+  }
+
+ private:
+  void fit() {
+    const int top = _line->sizeHint().height() > 0 ? 15 : 0;
+    if (_layout->contentsMargins().top() != top) _layout->setContentsMargins(0, top, 0, 0);
+  }
+
+  ReviewSummaryLine* _line;
+  QVBoxLayout* _layout;
+};
+
+// The sides whose review the result dialog sums up: the user's side against the engine, both
+// sides of a game at one machine or between engines, none in a match against another person
+// (where the engine may not evaluate the game).
+std::vector<Player> reviewSummarySides(const AppModel& model) {
+  const GameController* controller = model.gameController();
+  if (!controller || !controller->evaluationAvailable()) return {};
+  if (model.playerCount == 1) return {model.playerSide};
+  if (model.isSharedDeviceGame() || model.playerCount == 3) {
+    return {Player::player1, Player::player2};
+  }
+  return {};
+}
 
 // The draw-offer dialog of either kind of match.
 struct DrawOfferKind {
@@ -253,7 +296,17 @@ QCoro::Task<> showGameResultDialog(QWidget* context, AppModel& model,
 
   auto content = std::make_unique<GameDialogContent>();
   content->addTitle(QStringLiteral("game-result-title"), text.title);
-  content->addMessage(QStringLiteral("game-result-message"), text.message);
+  TextBlock* message = content->addMessage(QStringLiteral("game-result-message"), text.message);
+  if (const std::vector<Player> sides = reviewSummarySides(model); !sides.empty()) {
+    // The message and the summary share one row of the column, so an empty summary adds no gap.
+    auto* block = new QWidget;
+    auto* stack = new QVBoxLayout(block);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    content->column()->replaceWidget(message, block);
+    stack->addWidget(message);
+    stack->addWidget(new ReviewSummarySlot(new ReviewSummaryLine(model, sides, 14.0)));
+  }
   RoundedButton* mainMenu =
       content->addButton(QStringLiteral("game-result-main-menu"), l10n.mainMenu(), {});
   mainMenu->setOnPressed(closeWith(mainMenu, Choice::mainMenu));

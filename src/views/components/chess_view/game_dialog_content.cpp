@@ -18,6 +18,7 @@ constexpr const char* kRoleProperty = "gameDialogRole";
 constexpr const char* kAccentProperty = "gameDialogAccent";
 constexpr int kTitleRole = 1;
 constexpr int kMessageRole = 2;
+constexpr int kButtonRole = 3;
 
 }  // namespace
 
@@ -60,6 +61,7 @@ RoundedButton* GameDialogContent::addButton(const QString& key, const QString& l
   options.fixedHeight = true;
   auto* button = new RoundedButton(label, std::move(onPressed), options, this);
   button->setObjectName(key);
+  button->setProperty(kRoleProperty, kButtonRole);
   if (accent) button->setProperty(kAccentProperty, *accent);
   _column->addWidget(button);
   applyTheme();
@@ -88,7 +90,7 @@ bool GameDialogContent::event(QEvent* event) {
 void GameDialogContent::applyTheme() {
   const UiContext* ui = UiContext::of(this);
   const AppTheme& theme = ui->theme();
-  for (TextBlock* text : findChildren<TextBlock*>(QString(), Qt::FindDirectChildrenOnly)) {
+  for (TextBlock* text : findChildren<TextBlock*>()) {
     const int role = text->property(kRoleProperty).toInt();
     if (role == kTitleRole) {
       text->setTextFont(ui->font(22));
@@ -98,8 +100,8 @@ void GameDialogContent::applyTheme() {
       text->setColor(secondaryTextColor(theme));
     }
   }
-  for (RoundedButton* button :
-       findChildren<RoundedButton*>(QString(), Qt::FindDirectChildrenOnly)) {
+  for (RoundedButton* button : findChildren<RoundedButton*>()) {
+    if (button->property(kRoleProperty).toInt() != kButtonRole) continue;
     RoundedButtonOptions options = button->options();
     const QVariant accent = button->property(kAccentProperty);
     options.color = accent.isValid() ? accent.value<QColor>() : primaryTextColor(theme);
