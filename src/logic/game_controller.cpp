@@ -46,6 +46,8 @@ void GameController::setHintLoading(bool loading) {
 }
 
 void GameController::clearHint() {
+  // A search still under way finds another token and leaves the hint alone.
+  ++_hintToken;
   _hintKind = HintKind::bestMove;
   setHintLoading(false);
   setHintMove(std::nullopt);
@@ -336,12 +338,6 @@ void GameController::restoreDerivedState() {
     if (const ChessPiecePtr& king = board.kingOf(turn)) _checkTile = king->tile;
   }
   refreshEvaluation();
-}
-
-bool GameController::evaluationAvailable() const {
-  const AppModel& model = _appModel;
-  return !(model.lanState.active || model.lanState.localPlayer || model.onlineState.active ||
-           model.onlineState.localPlayer);
 }
 
 }  // namespace zorvathan

@@ -3,14 +3,20 @@
 #include <QObject>
 #include <QPointer>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "logic/chess_board.h"
+#include "logic/game_review.h"
+#include "logic/position_evaluation.h"
 #include "logic/serial_queue.h"
+#include "zorvathan_ffi/zorvathan_analysis.h"
 
 class QTimer;
 
@@ -80,10 +86,6 @@ class GameController : public QObject {
   bool inAnalysis() const { return false; }
   bool onVariation() const { return false; }
   void settleVariations() {}
-  void refreshEvaluation() {}
-  // The engine may evaluate and review this game: not while a LAN or online match is active or
-  // attached, where the engine would help a player against a person.
-  bool evaluationAvailable() const;
 
   // The hint shown on the board: hint and threat requests fill these, the board renderer
   // draws the arrow and the exchange counts and refreshes on hintChanged().
@@ -104,8 +106,58 @@ class GameController : public QObject {
   void setValidMoves(std::vector<int> tiles) { _validMoves = std::move(tiles); }
   void clearSelectedPiece() { _selectedPiece = nullptr; }
 
+  // ---- Evaluation, review and hints (game_controller_evaluation.cpp,
+  // game_controller_review.cpp, game_controller_hints.cpp) ----
+
+  // A cached search: the engine's best move for the side to move, and the position's value.
+  struct EvaluationEntry {
+    std::string bestMove;
+    PositionEvaluation value;
+    bool operator==(const EvaluationEntry&) const = default;
+  };
+  // The review's progress: plies with a verdict out of all plies of the reviewed line.
+  struct ReviewProgress {
+    int done = 0;
+    int total = 0;
+    bool operator==(const ReviewProgress&) const = default;
+  };
+
+  // The value shown on the player panel; none until known.
+  const std::optional<PositionEvaluation>& evaluation() const { return _evaluation; }
+  // False for games played over the LAN or online, even after they ended.
+  bool evaluationAvailable() const;
+  bool evaluationShown() const;
+  // Brings the review and the shown evaluation up to date; searches complete later.
+  void refreshEvaluation();
+  // The caches of the whole game line for the state map; none when nothing is known.
+  std::optional<nlohmann::ordered_json> evaluationSnapshot();
+  // Fills the caches from a stored snapshot; a snapshot that does not fit is ignored whole.
+  void restoreEvaluations(const std::optional<nlohmann::ordered_json>& value);
+
+  // One verdict or none per ply; empty without a review.
+  const std::vector<std::optional<ReviewedMove>>& reviewedMoves() const { return _reviewedMoves; }
+  const std::optional<std::vector<ReviewPly>>& reviewPlies() const { return _reviewPlies; }
+  bool reviewRunning() const { return _reviewRunning; }
+  ReviewProgress reviewProgress() const;
+  std::optional<double> reviewAccuracy(Player side) const;
+  std::optional<ReviewSummary> reviewSummary(Player side) const;
+  // Pushes the move and answers its notation with the check and mate signs.
+  static std::string pushWithNotation(ChessBoard& board, const Move& move, Player side);
+
+  bool hintsAvailable() const;
+  bool canRequestHint() const;
+  bool canRequestThreat() const;
+  QCoro::Task<> requestHint();
+  QCoro::Task<> requestThreat();
+  // The position with the other side to move and no en-passant square.
+  static std::string threatFen(std::string_view fen);
+
  signals:
   void hintChanged();
+  void evaluationChanged();
+  void reviewedMovesChanged();
+  void reviewRunningChanged();
+  void reviewProgressChanged();
 
  private:
   Player _sideToMoveOnBoard() const;
@@ -142,6 +194,71 @@ class GameController : public QObject {
   // The wait before an engine reply; a newer reply restarts it.
   QTimer* _aiDelayTimer = nullptr;
   int _aiDelayToken = 0;
+
+  // ---- Evaluation, review and hints ----
+  using EvaluationCache = std::unordered_map<std::string, EvaluationEntry>;
+  void _setEvaluation(std::optional<PositionEvaluation> value);
+  ZorvathanRulesProfile _engineRulesProfile() const;
+  std::vector<Move> _gameLineMoves() const;
+  ChessBoard _startingBoard() const;
+  Player _startingSide() const;
+  std::string _currentFen() const;
+  static Player _sideOfFen(std::string_view fen);
+  QCoro::Task<> _searchEvaluation(std::string fen, Player side);
+  void _storeEvaluation(const std::string& fen, const ZorvathanAnalysis& analysis, Player side);
+  QCoro::Task<std::optional<ZorvathanAnalysis>> _analyze(std::string fen,
+                                                         std::function<bool()> stillWanted,
+                                                         bool verify = false);
+  bool _evaluationStillWanted(const std::string& fen) const;
+  bool _engineReadyForEvaluation();
+  std::vector<std::string> _gameFens() const;
+  static std::optional<EvaluationCache> _parseEvaluations(const std::vector<std::string>& fens,
+                                                          const nlohmann::ordered_json& list);
+
+  bool _liveReviewWanted() const;
+  void _startReview(bool live = false);
+  void _dropReview();
+  void _setReviewRunning(bool value);
+  void _setReviewedMoves(std::vector<std::optional<ReviewedMove>> verdicts);
+  QCoro::Task<> _runReview(int token);
+  std::optional<std::string> _nextReviewFen() const;
+  std::optional<int> _nextPlyToVerify();
+  std::vector<std::string> _verifyFens(int ply) const;
+  bool _isEnginesMove(int ply, const std::string& bestMove);
+  bool _reviewCurrent(int token) const;
+  bool _reviewSearchWanted(int token) const;
+  void _publishReview(std::optional<int> reconsider = std::nullopt);
+  ReviewedMove _reviewMove(int ply, const EvaluationEntry& before, const PositionEvaluation& after,
+                           std::optional<PositionEvaluation> shareBefore = std::nullopt,
+                           std::optional<PositionEvaluation> shareAfter = std::nullopt);
+  std::optional<PositionEvaluation> _valueAfter(int ply, const EvaluationCache& cache) const;
+  ChessBoard _reviewBoardBefore(int ply) const;
+  std::optional<Move> _legalEngineMove(const std::string& text, ChessBoard& on, Player mover);
+  void _keepMistake(int ply, const ReviewedMove& verdict, const PositionEvaluation& before);
+  void _keepReviewInLibrary();
+  void _showReviewArrow();
+
+  QCoro::Task<> _requestHint(HintKind kind);
+  QCoro::Task<std::optional<std::string>> _searchHint(int token, std::string fen);
+
+  std::optional<PositionEvaluation> _evaluation;
+  EvaluationCache _shortEvaluations;
+  EvaluationCache _deepEvaluations;
+  std::optional<std::string> _evaluatingFen;
+  bool _waitingForEngine = false;
+
+  std::vector<std::optional<ReviewedMove>> _reviewedMoves;
+  std::optional<std::vector<ReviewPly>> _reviewPlies;
+  std::optional<PositionEvaluation> _reviewFinalValue;
+  std::optional<std::string> _reviewFinalFen;
+  std::set<int> _verifiedPlies;
+  bool _reviewLive = false;
+  std::optional<std::string> _liveReviewKey;
+  int _reviewToken = 0;
+  bool _reviewRunning = false;
+  ReviewProgress _reportedProgress;
+
+  int _hintToken = 0;
 };
 
 }  // namespace zorvathan

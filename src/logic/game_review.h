@@ -32,6 +32,17 @@ struct ReviewedMove {
   bool operator==(const ReviewedMove&) const = default;
 };
 
+// One ply of a reviewed line: the position before it (the mover to move), the mover, the move
+// with its promotion piece (the placeholder when it promotes nothing) and its notation.
+struct ReviewPly {
+  std::string fen;
+  Player side = Player::player1;
+  Move move;
+  std::string notation;
+
+  bool operator==(const ReviewPly&) const = default;
+};
+
 // One side's counts in the review.
 struct ReviewSummary {
   int blunders = 0;

@@ -337,8 +337,10 @@ StateMap GameStateStorage::buildStateSnapshot(AppModel& model) {
   } else {
     state["customSetup"] = nullptr;
   }
-  // The controller's evaluation and variation snapshots join here, under "evaluation" and
-  // "variations", once it keeps them.
+  if (std::optional<StateMap> evaluation = controller->evaluationSnapshot()) {
+    state["evaluation"] = std::move(*evaluation);
+  }
+  // The controller's variation snapshot joins here, under "variations", once it keeps them.
   return state;
 }
 

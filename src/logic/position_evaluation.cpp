@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "zorvathan_ffi/zorvathan_analysis.h"
+
 namespace zorvathan {
 
 double shareFromCentipawns(double cp) {
@@ -18,6 +20,11 @@ PositionEvaluation PositionEvaluation::fromScore(int cp, int mate, Player sideTo
   }
   if (sideToMove == Player::player1) return {share, mate};
   return {1.0 - share, -mate};
+}
+
+PositionEvaluation PositionEvaluation::fromAnalysis(const ZorvathanAnalysis& analysis,
+                                                    Player sideToMove) {
+  return fromScore(analysis.cp, analysis.mate, sideToMove);
 }
 
 PositionEvaluation PositionEvaluation::finished(std::optional<Player> winner) {

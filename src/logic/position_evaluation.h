@@ -9,6 +9,8 @@
 
 namespace zorvathan {
 
+struct ZorvathanAnalysis;
+
 // Who stands better: White's share of the expected result (1 White wins, 0.5 balanced or drawn,
 // 0 Black wins) and a mate distance seen from White (positive: White mates; 0: none known).
 struct PositionEvaluation {
@@ -17,6 +19,8 @@ struct PositionEvaluation {
 
   // The share from an engine score given for the side to move.
   static PositionEvaluation fromScore(int cp, int mate, Player sideToMove);
+  // The engine's verdict on a position in which `sideToMove` was to move.
+  static PositionEvaluation fromAnalysis(const ZorvathanAnalysis& analysis, Player sideToMove);
   // The settled value of a finished game; none is a draw.
   static PositionEvaluation finished(std::optional<Player> winner);
 

@@ -156,7 +156,7 @@ class AppModel : public QObject {
   QCoro::Task<> shutdownForAutomationExit();
   // The wait before an engine reply against a person; tests shorten it.
   void setPersonReplyDelay(std::chrono::milliseconds delay) { _personReplyDelay = delay; }
-  // Caps the engine's think time per move; tests shorten it.
+  // Caps the engine's think time per move and of the evaluation searches; tests shorten it.
   void setThinkTimeCap(std::optional<int> ms) { _thinkTimeCap = ms; }
   static int thinkTimeMsForDifficulty(std::int64_t level);
   static int searchThreads(std::int64_t level, bool multiThreaded, int processors);

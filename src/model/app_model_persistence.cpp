@@ -182,8 +182,10 @@ void AppModel::restoreGameStateFromMap(const StateMap& state) {
   _timers->setPlayer1Remaining(storedClock(stored.player1TimeLeftMs));
   _timers->setPlayer2Remaining(storedClock(stored.player2TimeLeftMs));
 
-  // stored.evaluation and stored.variations go to the controller here once it keeps
-  // evaluations and variations; until then they are not restored.
+  // A snapshot that does not fit this game is ignored; the review searches again.
+  restored->restoreEvaluations(stored.evaluation);
+  // stored.variations go to the controller here once it keeps variations; until then they
+  // are not restored.
   restored->restoreDerivedState();
 
   // A game saved after its mating move but before its end was recorded.

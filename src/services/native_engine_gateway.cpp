@@ -4,6 +4,11 @@
 
 namespace zorvathan {
 
+NativeEngineGateway::NativeEngineGateway() {
+  QObject::connect(&_service, &NativeEngineService::changed, &_service,
+                   [this] { notifyStatusChanged(); });
+}
+
 QCoro::Task<bool> NativeEngineGateway::initialize(bool silent) {
   co_return co_await _service.initialize(silent);
 }
@@ -25,6 +30,14 @@ QCoro::Task<std::optional<std::string>> NativeEngineGateway::getBestMoveTime(int
   const std::optional<QString> move = co_await ZorvathanEngine::getBestMoveTime(ms, threads);
   if (!move) co_return std::nullopt;
   co_return move->toStdString();
+}
+
+QCoro::Task<std::optional<ZorvathanAnalysis>> NativeEngineGateway::analyzeFen(
+    std::string fen, int ms, ZorvathanRulesProfile profile) {
+  // Named: GCC 12 destroys temporaries in co_await operands twice.
+  QCoro::Task<std::optional<ZorvathanAnalysis>> analysis =
+      ZorvathanEngine::analyzeFen(QString::fromStdString(fen), ms, profile);
+  co_return co_await std::move(analysis);
 }
 
 QCoro::Task<bool> NativeEngineGateway::shutdown() {

@@ -9,7 +9,7 @@ namespace zorvathan {
 // requests.
 class NativeEngineGateway : public EngineGateway {
  public:
-  NativeEngineGateway() = default;
+  NativeEngineGateway();
 
   NativeEngineService& service() { return _service; }
 
@@ -21,6 +21,8 @@ class NativeEngineGateway : public EngineGateway {
   QCoro::Task<bool> setPositionFen(std::string fen, ZorvathanRulesProfile profile) override;
   QCoro::Task<bool> setDifficultyLevel(int level) override;
   QCoro::Task<std::optional<std::string>> getBestMoveTime(int ms, int threads) override;
+  QCoro::Task<std::optional<ZorvathanAnalysis>> analyzeFen(std::string fen, int ms,
+                                                           ZorvathanRulesProfile profile) override;
   QCoro::Task<bool> shutdown() override;
 
  private:

@@ -69,6 +69,7 @@ CustomGameSetup setupFromFen(std::string_view fen) {
 
 QCoro::Task<bool> ScriptedEngine::initialize(bool /*silent*/) {
   _status = startSucceeds ? NativeEngineStatus::ready : NativeEngineStatus::unavailable;
+  notifyStatusChanged();
   co_return startSucceeds;
 }
 
@@ -93,6 +94,16 @@ QCoro::Task<std::optional<std::string>> ScriptedEngine::getBestMoveTime(int /*ms
   std::optional<std::string> reply = answer ? answer(_fen) : std::nullopt;
   if (answerDelay.count() > 0) co_await QCoro::sleepFor(answerDelay);
   ++log->completedSearches;
+  co_return reply;
+}
+
+QCoro::Task<std::optional<ZorvathanAnalysis>> ScriptedEngine::analyzeFen(
+    std::string fen, int ms, ZorvathanRulesProfile /*profile*/) {
+  std::shared_ptr<Log> log = _log;
+  log->analysedFens.push_back(fen);
+  log->analysisTimes.push_back(ms);
+  std::optional<ZorvathanAnalysis> reply = analysis ? analysis(fen) : std::nullopt;
+  if (answerDelay.count() > 0) co_await QCoro::sleepFor(answerDelay);
   co_return reply;
 }
 

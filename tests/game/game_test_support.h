@@ -42,6 +42,8 @@ class ScriptedEngine : public EngineGateway {
     std::vector<std::string> fens;
     std::vector<ZorvathanRulesProfile> profiles;
     std::vector<int> difficulties;
+    std::vector<std::string> analysedFens;
+    std::vector<int> analysisTimes;
   };
 
   explicit ScriptedEngine(std::shared_ptr<Log> log) : _log(std::move(log)) {}
@@ -54,12 +56,20 @@ class ScriptedEngine : public EngineGateway {
 
   NativeEngineStatus status() const override { return _status; }
   QCoro::Task<bool> initialize(bool silent) override;
-  void markUnavailable() override { _status = NativeEngineStatus::unavailable; }
+  void markUnavailable() override {
+    _status = NativeEngineStatus::unavailable;
+    notifyStatusChanged();
+  }
   bool initialized() const override { return _status == NativeEngineStatus::ready; }
   QCoro::Task<bool> setPositionFen(std::string fen, ZorvathanRulesProfile profile) override;
   QCoro::Task<bool> setDifficultyLevel(int level) override;
   QCoro::Task<std::optional<std::string>> getBestMoveTime(int ms, int threads) override;
+  // Answers `analysis` for the FEN after `answerDelay`; none without one.
+  QCoro::Task<std::optional<ZorvathanAnalysis>> analyzeFen(std::string fen, int ms,
+                                                           ZorvathanRulesProfile profile) override;
   QCoro::Task<bool> shutdown() override;
+
+  std::function<std::optional<ZorvathanAnalysis>(const std::string& fen)> analysis;
 
  private:
   std::shared_ptr<Log> _log;

@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../game/game_test_support.h"
+#include "../services/test_support.h"
+#include "logic/game_controller.h"
+#include "logic/game_state_storage.h"
+#include "services/native_engine_gateway.h"
+#include "zorvathan_ffi/zorvathan_engine.h"
+
+namespace zorvathan {
+namespace {
+
+using namespace std::chrono_literals;
+using Json = nlohmann::ordered_json;
+
+Move moveOf(std::string_view text) {
+  return Move{testing::tileOf(text.substr(0, 2)), testing::tileOf(text.substr(2, 2))};
+}
+
+TEST(ThreatFenTest, SwapsTheSideToMoveAndDropsEnPassant) {
+  const struct {
+    std::string fen;
+    std::string threat;
+  } cases[] = {
+      {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e3 0 1",
+       "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"},
+      {"4k3/8/8/8/8/8/8/4K3 b - - 3 40", "4k3/8/8/8/8/8/8/4K3 w - - 3 40"},
+      // The variant fields stay as they are.
+      {"rnbzkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBAKCNR w - c6 0 1 Vv a2b2",
+       "rnbzkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBAKCNR b - - 0 1 Vv a2b2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fen);
+    EXPECT_EQ(GameController::threatFen(c.fen), c.threat);
+  }
+}
+
+// A game whose engine never answers: the evaluation caches are filled only by restores.
+class EvaluationSnapshotTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::testApp();
+    model = std::make_unique<AppModel>();
+    model->setPlayerCount(2);
+    model->newGame();
+    for (std::string_view move : {"e2e4", "e7e5", "g1f3"}) {
+      ASSERT_TRUE(testing::playTaps(*model, move)) << move;
+    }
+  }
+  void TearDown() override { model->dispose(); }
+  GameController& controller() { return *model->gameController(); }
+
+  // Four positions for three moves; the second has an entry in both caches.
+  static Json validSnapshot() {
+    return Json{
+        {"engine", "1.3.2"},
+        {"short", Json::array({Json::array({0.55, 0, "e2e4"}), Json::array({0.5, 0, "e7e5"}),
+                               nullptr, Json::array({0.25, -3, "b8c6"})})},
+        {"deep", Json::array({nullptr, Json::array({0.48, 0, "c7c5"}), nullptr, nullptr})}};
+  }
+
+  std::unique_ptr<AppModel> model;
+};
+
+TEST_F(EvaluationSnapshotTest, RoundTripsThroughTheStateMap) {
+  EXPECT_FALSE(controller().evaluationSnapshot()) << "nothing is known yet";
+  controller().restoreEvaluations(validSnapshot());
+  ASSERT_EQ(controller().evaluationSnapshot(), validSnapshot());
+
+  const StateMap state = GameStateStorage::buildStateSnapshot(*model);
+  ASSERT_TRUE(state.contains("evaluation"));
+  model->restoreGameStateFromMap(state);
+  EXPECT_EQ(model->gameController()->evaluationSnapshot(), validSnapshot());
+  // The restored game shows the cached value of the position on the board.
+  ASSERT_TRUE(model->gameController()->evaluation());
+  EXPECT_DOUBLE_EQ(model->gameController()->evaluation()->whiteShare, 0.25);
+  EXPECT_EQ(model->gameController()->evaluation()->mate, -3);
+}
+
+TEST_F(EvaluationSnapshotTest, DamagedSnapshotsChangeNothing) {
+  auto with = [](const std::function<void(Json&)>& damage) {
+    Json snapshot = validSnapshot();
+    damage(snapshot);
+    return snapshot;
+  };
+  const struct {
+    const char* why;
+    Json value;
+  } cases[] = {
+      {"not a map", Json::array({1, 2})},
+      {"another engine", with([](Json& s) { s["engine"] = "1.3.1"; })},
+      {"engine not text", with([](Json& s) { s["engine"] = 132; })},
+      {"a position short", with([](Json& s) { s["short"].erase(3); })},
+      {"a position more", with([](Json& s) { s["deep"].push_back(nullptr); })},
+      {"no deep list", with([](Json& s) { s.erase("deep"); })},
+      {"entry of two items", with([](Json& s) {
+         s["short"][0] = Json::array({0.5, 0});
+       })},
+      {"share as text", with([](Json& s) { s["short"][0][0] = "0.5"; })},
+      {"mate not whole", with([](Json& s) { s["deep"][1][1] = 1.5; })},
+      {"move not text", with([](Json& s) { s["short"][1][2] = 12; })},
+      {"share beyond one", with([](Json& s) { s["short"][1][0] = 1.5; })},
+      {"entry not a list", with([](Json& s) {
+         s["deep"][1] = Json{{"share", 0.5}};
+       })},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    controller().restoreEvaluations(c.value);
+    EXPECT_FALSE(controller().evaluationSnapshot());
+  }
+}
+
+TEST_F(EvaluationSnapshotTest, DeepValuesAloneMakeNoSnapshot) {
+  Json snapshot = validSnapshot();
+  snapshot["short"] = Json::array({nullptr, nullptr, nullptr, nullptr});
+  controller().restoreEvaluations(snapshot);
+  EXPECT_FALSE(controller().evaluationSnapshot());
+}
+
+TEST_F(EvaluationSnapshotTest, AFinishedGameShowsItsResult) {
+  model->endMatchByResignation(Player::player2);
+  ASSERT_TRUE(controller().evaluation());
+  EXPECT_EQ(controller().evaluation()->whitePercent(), 100);
+  EXPECT_TRUE(controller().evaluationShown());
+}
+
+// Hints and evaluations with the real engine library.
+class RealEngineAnalysisTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::testApp();
+    model = std::make_unique<AppModel>(std::make_unique<NativeEngineGateway>());
+    model->setPersonReplyDelay(0ms);
+    model->setAIDifficulty(5);
+  }
+  // The engine is one per process: a start still under way would outlive this model's
+  // shutdown and leave the next test's model with a stopped engine.
+  void waitForEngineStart() {
+    ASSERT_TRUE(testing::waitUntil(
+        [&] { return model->nativeEngineStatus() != NativeEngineStatus::initializing; }, 10s));
+  }
+  void TearDown() override {
+    model->dispose();
+    ASSERT_TRUE(testing::waitUntil([] { return !ZorvathanEngine::initialized(); }));
+  }
+  GameController& controller() { return *model->gameController(); }
+
+  std::unique_ptr<AppModel> model;
+};
+
+TEST_F(RealEngineAnalysisTest, HintMatesAndThreatShowsTheOpponentsMate) {
+  model->setPlayerCount(1);
+  model->setPlayerSide(Player::player1);
+  // Either rook mates on the back rank when its side is to move.
+  model->newCustomGame(testing::setupFromFen("r5k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1 -"));
+  GameController& game = controller();
+  ASSERT_TRUE(game.canRequestHint());
+  ASSERT_TRUE(game.canRequestThreat());
+
+  QCoro::Task<> hint = game.requestHint();
+  EXPECT_TRUE(game.hintLoading());
+  EXPECT_FALSE(game.canRequestHint()) << "one search at a time";
+  ASSERT_TRUE(testing::waitUntil([&] { return !game.hintLoading(); }, 15s));
+  ASSERT_TRUE(game.hintMove());
+  EXPECT_EQ(*game.hintMove(), moveOf("a1a8"));
+  EXPECT_EQ(game.hintKind(), GameController::HintKind::bestMove);
+  EXPECT_FALSE(game.hintArrowIsOpponents());
+
+  QCoro::Task<> threat = game.requestThreat();
+  EXPECT_FALSE(game.hintMove()) << "a new request hides the old arrow";
+  ASSERT_TRUE(testing::waitUntil([&] { return !game.hintLoading(); }, 15s));
+  ASSERT_TRUE(game.hintMove());
+  EXPECT_EQ(*game.hintMove(), moveOf("a8a1"));
+  EXPECT_EQ(game.hintKind(), GameController::HintKind::threat);
+  EXPECT_TRUE(game.hintArrowIsOpponents());
+  EXPECT_TRUE(game.showsExchangeCounts());
+
+  game.clearHint();
+  EXPECT_FALSE(game.hintMove());
+  EXPECT_EQ(game.hintKind(), GameController::HintKind::bestMove);
+}
+
+TEST_F(RealEngineAnalysisTest, ALateHintIsDroppedAfterClearing) {
+  model->setPlayerCount(1);
+  model->newCustomGame(testing::setupFromFen("r5k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1 -"));
+  GameController& game = controller();
+  QCoro::Task<> hint = game.requestHint();
+  game.clearHint();
+  EXPECT_FALSE(game.hintLoading());
+  testing::runEventsFor(1800ms);
+  EXPECT_FALSE(game.hintMove());
+  EXPECT_FALSE(game.hintLoading());
+}
+
+TEST_F(RealEngineAnalysisTest, WhoMayAskForHints) {
+  // In check the threat is meaningless; the hint still helps.
+  model->setPlayerCount(1);
+  model->newCustomGame(testing::setupFromFen("4r1k1/8/8/8/8/8/8/4K3 w - - 0 1 -"));
+  EXPECT_TRUE(controller().canRequestHint());
+  EXPECT_FALSE(controller().canRequestThreat());
+  QCoro::Task<> threat = controller().requestThreat();
+  EXPECT_FALSE(controller().hintLoading());
+
+  model->setPlayerCount(2);
+  model->newGame();
+  EXPECT_FALSE(controller().hintsAvailable());
+  EXPECT_FALSE(controller().canRequestHint());
+  QCoro::Task<> hint = controller().requestHint();
+  EXPECT_FALSE(controller().hintLoading());
+  waitForEngineStart();
+}
+
+TEST_F(RealEngineAnalysisTest, TheShownPositionIsEvaluatedOnceTheEngineIsReady) {
+  model->setThinkTimeCap(50);
+  model->setPlayerCount(2);
+  model->newCustomGame(testing::setupFromFen("6k1/5ppp/8/8/8/8/5PPP/Q5K1 w - - 0 1 -"));
+  // No call after the start: the engine turning ready brings the search.
+  ASSERT_TRUE(testing::waitUntil([&] { return controller().evaluation().has_value(); }, 10s));
+  EXPECT_GT(controller().evaluation()->whitePercent(), 90) << "a queen up";
+}
+
+}  // namespace
+}  // namespace zorvathan
