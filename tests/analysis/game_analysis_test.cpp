@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -8,6 +10,9 @@
 #include "../services/test_support.h"
 #include "logic/game_controller.h"
 #include "logic/game_state_storage.h"
+#include "logic/mistake_puzzle_session.h"
+#include "logic/mistake_puzzles.h"
+#include "model/preferences_store.h"
 #include "services/native_engine_gateway.h"
 #include "zorvathan_ffi/zorvathan_engine.h"
 
@@ -222,6 +227,192 @@ TEST_F(RealEngineAnalysisTest, TheShownPositionIsEvaluatedOnceTheEngineIsReady) 
   // No call after the start: the engine turning ready brings the search.
   ASSERT_TRUE(testing::waitUntil([&] { return controller().evaluation().has_value(); }, 10s));
   EXPECT_GT(controller().evaluation()->whitePercent(), 90) << "a queen up";
+}
+
+TEST_F(RealEngineAnalysisTest, APlantedBlunderIsMarkedReviewedAndBecomesAPuzzle) {
+  PreferencesStore::instance().remove("mistakePuzzles");
+  PreferencesStore::instance().remove("mistakePuzzlesSolved");
+  model->setThinkTimeCap(100);
+  model->setPlayerCount(1);
+  model->setPlayerSide(Player::player1);
+  model->newCustomGame(testing::setupFromFen("4r1k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1 -"));
+  waitForEngineStart();
+  const std::string startFen = controller().board.toFen(Player::player1);
+  // The rook leaves the back rank and the engine mates at once.
+  ASSERT_TRUE(testing::playTaps(*model, "a1a3"));
+  ASSERT_TRUE(testing::waitUntil([&] { return model->gameSession().gameOver(); }, 10s));
+  ASSERT_EQ(model->gameSession().endReason(), GameEndReason::checkmate);
+  GameController& game = controller();
+  ASSERT_TRUE(testing::waitUntil(
+      [&] {
+        const GameController::ReviewProgress progress = game.reviewProgress();
+        return !game.reviewRunning() && progress.total == 2 && progress.done == 2;
+      },
+      20s));
+
+  const auto& verdicts = game.reviewedMoves();
+  ASSERT_EQ(verdicts.size(), 2u);
+  ASSERT_TRUE(verdicts[0] && verdicts[1]);
+  EXPECT_EQ(verdicts[0]->mark, MoveMark::blunder);
+  ASSERT_TRUE(verdicts[0]->better);
+  EXPECT_NE(*verdicts[0]->better, moveOf("a1a3"));
+  EXPECT_FALSE(verdicts[1]->mark) << "the engine's own mate";
+  EXPECT_DOUBLE_EQ(verdicts[1]->whiteAfter, 0.0) << "the mate settles the final value";
+  ASSERT_TRUE(game.reviewPlies());
+  EXPECT_EQ((*game.reviewPlies())[0].notation, "Ra3");
+  EXPECT_EQ((*game.reviewPlies())[1].notation, "Re1#");
+
+  EXPECT_EQ(game.reviewSummary(Player::player1), (ReviewSummary{1, 0, 0, 1, 1}));
+  EXPECT_EQ(game.reviewSummary(Player::player2), (ReviewSummary{0, 0, 0, 1, 1}));
+  // One move each: the accuracy is that move's own score.
+  const double whiteLoss = 100 * (verdicts[0]->whiteBefore - verdicts[0]->whiteAfter);
+  ASSERT_TRUE(game.reviewAccuracy(Player::player1));
+  EXPECT_NEAR(*game.reviewAccuracy(Player::player1), GameReview::moveAccuracy(whiteLoss), 1e-9);
+  ASSERT_TRUE(game.reviewAccuracy(Player::player2));
+  EXPECT_NEAR(*game.reviewAccuracy(Player::player2), 99.9999, 1e-9);
+
+  // The user's blunder is kept; the engine's move never is.
+  std::vector<MistakePuzzle> puzzles = testing::awaitTask(MistakePuzzles::load());
+  ASSERT_EQ(puzzles.size(), 1u);
+  const MistakePuzzle& puzzle = puzzles.front();
+  EXPECT_EQ(puzzle.fen, startFen);
+  EXPECT_EQ(puzzle.played, "Ra3");
+  EXPECT_EQ(puzzle.mark, MoveMark::blunder);
+  EXPECT_EQ(puzzle.best, *verdicts[0]->better);
+  EXPECT_EQ(puzzle.bestNotation, verdicts[0]->notation);
+  EXPECT_EQ(puzzle.gameMoves, (std::vector<std::string>{"Ra3", "Re1#"}));
+  EXPECT_EQ(puzzle.ply, 0);
+  EXPECT_GT(puzzle.bestShare, 0.3);
+
+  // The evaluations travel with the game.
+  const std::optional<Json> snapshot = game.evaluationSnapshot();
+  ASSERT_TRUE(snapshot);
+  const StateMap state = GameStateStorage::buildStateSnapshot(*model);
+  model->restoreGameStateFromMap(state);
+  EXPECT_EQ(model->gameController()->evaluationSnapshot(), snapshot);
+
+  // The puzzle with the engine judging: the mistake again, another loser, the better move.
+  MistakePuzzleSession session(puzzles, MistakePuzzleSession::engineAnalysis(*model));
+  auto play = [&](std::string_view move) {
+    session.tap(testing::tileOf(move.substr(0, 2)));
+    session.tap(testing::tileOf(move.substr(2, 2)));
+    return testing::waitUntil([&] { return session.status() != MistakePuzzleStatus::checking; },
+                              10s);
+  };
+  ASSERT_TRUE(play("a1a3"));
+  EXPECT_EQ(session.status(), MistakePuzzleStatus::wrong);
+  ASSERT_TRUE(play("a1a2"));
+  EXPECT_EQ(session.status(), MistakePuzzleStatus::wrong);
+  const Move best = puzzle.best;
+  session.tap(best.from);
+  session.tap(best.to);
+  if (session.pendingPromotion()) session.promote(ChessPieceType::queen);
+  EXPECT_EQ(session.status(), MistakePuzzleStatus::solved);
+  EXPECT_TRUE(testing::awaitTask(MistakePuzzles::load()).empty());
+}
+
+TEST_F(RealEngineAnalysisTest, StepsBackAfterTheGameShowTheBetterMove) {
+  model->setThinkTimeCap(100);
+  model->setPlayerCount(2);
+  model->newCustomGame(testing::setupFromFen("4r1k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1 -"));
+  waitForEngineStart();
+  ASSERT_TRUE(testing::playTaps(*model, "a1a3"));
+  ASSERT_TRUE(testing::playTaps(*model, "e8e1"));
+  ASSERT_TRUE(model->gameSession().gameOver());
+  GameController& game = controller();
+  ASSERT_TRUE(testing::waitUntil(
+      [&] { return !game.reviewRunning() && game.reviewProgress().done == 2; }, 20s));
+  ASSERT_TRUE(game.reviewedMoves()[0] && game.reviewedMoves()[0]->better);
+  EXPECT_FALSE(game.hintMove()) << "no arrow on the final position";
+
+  model->goToPosition(0);
+  ASSERT_EQ(game.board.moveStack.size(), 0u);
+  ASSERT_TRUE(game.hintMove());
+  EXPECT_EQ(*game.hintMove(), *game.reviewedMoves()[0]->better);
+  EXPECT_EQ(game.hintKind(), GameController::HintKind::review);
+  EXPECT_FALSE(game.showsExchangeCounts());
+
+  model->goToPosition(1);
+  EXPECT_FALSE(game.hintMove()) << "the mate was the engine's choice";
+  EXPECT_EQ(game.hintKind(), GameController::HintKind::bestMove);
+}
+
+// Review runs against an engine whose answers and timing the test controls.
+class ScriptedReviewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::testApp();
+    log = std::make_shared<testing::ScriptedEngine::Log>();
+    auto engine = std::make_unique<testing::ScriptedEngine>(log);
+    scripted = engine.get();
+    scripted->answer = [](const std::string&) { return std::string("e7e5"); };
+    scripted->analysis = [](const std::string&) {
+      return ZorvathanAnalysis{QStringLiteral("a2a3"), 0, 0, 12};
+    };
+    scripted->answerDelay = 20ms;
+    model = std::make_unique<AppModel>(std::move(engine));
+    model->setPersonReplyDelay(0ms);
+    model->setPlayerCount(1);
+    model->setPlayerSide(Player::player1);
+    model->newGame();
+    ASSERT_TRUE(testing::waitUntil(
+        [&] { return model->nativeEngineStatus() == NativeEngineStatus::ready; }));
+  }
+  void TearDown() override { model->dispose(); }
+  std::vector<std::string> shortSearches() const {
+    std::vector<std::string> fens;
+    for (std::size_t i = 0; i < log->analysedFens.size(); ++i) {
+      if (log->analysisTimes[i] == 300) fens.push_back(log->analysedFens[i]);
+    }
+    return fens;
+  }
+
+  std::shared_ptr<testing::ScriptedEngine::Log> log;
+  testing::ScriptedEngine* scripted = nullptr;
+  std::unique_ptr<AppModel> model;
+};
+
+TEST_F(ScriptedReviewTest, ALiveReviewOfTheSameMovesRunsOnce) {
+  ASSERT_TRUE(testing::playTaps(*model, "e2e4"));
+  GameController& game = *model->gameController();
+  ASSERT_TRUE(testing::waitUntil([&] { return game.reviewPlies().has_value(); }));
+  game.refreshEvaluation();
+  game.refreshEvaluation();
+  ASSERT_TRUE(
+      testing::waitUntil([&] { return !game.reviewRunning() && game.reviewProgress().done == 2; }));
+  std::vector<std::string> fens = shortSearches();
+  std::sort(fens.begin(), fens.end());
+  EXPECT_EQ(std::adjacent_find(fens.begin(), fens.end()), fens.end()) << "a position twice";
+  EXPECT_EQ(fens.size(), 3u) << "the start and the positions after both moves";
+  // Equal values everywhere: nothing lost, nothing marked, nothing verified.
+  for (const auto& verdict : game.reviewedMoves()) {
+    ASSERT_TRUE(verdict);
+    EXPECT_FALSE(verdict->mark);
+  }
+  EXPECT_EQ(log->analysedFens.size(), 3u);
+}
+
+TEST_F(ScriptedReviewTest, LeavingTheGameDropsTheReview) {
+  scripted->answerDelay = 60ms;
+  ASSERT_TRUE(testing::playTaps(*model, "e2e4"));
+  ASSERT_TRUE(testing::waitUntil(
+      [&] { return model->gameController() && model->gameController()->reviewRunning(); }));
+  model->exitChessView();
+  const std::size_t asked = log->analysedFens.size();
+  testing::runEventsFor(400ms);
+  EXPECT_EQ(log->analysedFens.size(), asked) << "no search after leaving";
+}
+
+TEST_F(ScriptedReviewTest, AFailedEvaluationShowsNothing) {
+  scripted->analysis = [](const std::string&) -> std::optional<ZorvathanAnalysis> {
+    throw std::runtime_error("engine thread died");
+  };
+  model->setPlayerCount(2);
+  model->newGame();
+  ASSERT_TRUE(testing::playTaps(*model, "e2e4"));
+  ASSERT_TRUE(testing::waitUntil([&] { return !log->analysedFens.empty(); }));
+  testing::runEventsFor(100ms);
+  EXPECT_FALSE(model->gameController()->evaluation());
 }
 
 }  // namespace
