@@ -252,6 +252,16 @@ class AppModel : public QObject {
   QCoro::Task<> submitOnlineDrawOffer();
   QCoro::Task<> respondToOnlineDrawOffer(bool accepted);
 
+  // The game screen's side of LAN and online matches: pauses, clocks and notices.
+  void showLanMatchNotice(LanMatchNoticeType notice, bool persistent = false);
+  void toggleLanMatchPause();
+  void handleLanBackground();
+  void handleLanForeground();
+  void showOnlineDrawDeclinedNotice();
+  void syncOnlineClocks(std::int64_t whiteRemainingMs, std::int64_t blackRemainingMs);
+  void applyOnlinePauseState(bool paused, bool pausedByLocalPlayer);
+  QCoro::Task<> toggleOnlineMatchPause();
+
   void playMovedSound();
 
  signals:
@@ -299,6 +309,7 @@ class AppModel : public QObject {
   QTimer* _autosaveTimer = nullptr;
   QTimer* _lanNoticeTimer = nullptr;
   QTimer* _onlineNoticeTimer = nullptr;
+  QTimer* _drawDeclinedTimer = nullptr;
   bool _initialized = false;
   bool _disposed = false;
   std::chrono::milliseconds _personReplyDelay{500};

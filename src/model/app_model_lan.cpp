@@ -1,4 +1,7 @@
 #include <QTimer>
+#include <utility>
+
+#include "logic/app_log.h"
 
 #include "logic/app_log.h"
 #include "model/app_model.h"
@@ -137,6 +140,93 @@ void AppModel::clearLanMatch(bool notify, bool preserveLocalPlayer) {
     _lanNoticeTimer = nullptr;
   }
   if (notify) notifyListeners();
+}
+
+namespace {
+
+// Runs a peer callback without waiting for it; a failure goes to the error log.
+void sendWithoutWaiting(QCoro::Task<> task) {
+  [](QCoro::Task<> inner) -> QCoro::Task<> {
+    try {
+      co_await std::move(inner);
+    } catch (...) {
+      AppLog::record(AppErrorCode::uncaught, std::current_exception());
+    }
+  }(std::move(task));
+}
+
+}  // namespace
+
+void AppModel::showLanMatchNotice(LanMatchNoticeType notice, bool persistent) {
+  if (_lanNoticeTimer) {
+    _lanNoticeTimer->stop();
+    _lanNoticeTimer->deleteLater();
+    _lanNoticeTimer = nullptr;
+  }
+  lanState.notice = notice;
+  if (!persistent) {
+    _lanNoticeTimer = new QTimer(this);
+    _lanNoticeTimer->setSingleShot(true);
+    QTimer* timer = _lanNoticeTimer;
+    connect(timer, &QTimer::timeout, this, [this, timer] {
+      if (_lanNoticeTimer == timer) _lanNoticeTimer = nullptr;
+      timer->deleteLater();
+      lanState.notice.reset();
+      notifyListeners();
+    });
+    timer->start(2000);
+  }
+  notifyListeners();
+}
+
+void AppModel::toggleLanMatchPause() {
+  if (!lanState.active || isGameFinished()) return;
+  if (!isPaused()) {
+    pauseMatch();
+    lanState.pausedBy = lanState.localPlayer;
+    lanState.pausedAt = QDateTime::currentDateTime();
+    showLanMatchNotice(LanMatchNoticeType::pausedLocal, true);
+    if (lanState.submitPauseState) sendWithoutWaiting(lanState.submitPauseState(true));
+    return;
+  }
+  if (!canLocalPlayerResumeLanMatch()) return;
+  resumeMatch();
+  lanState.pausedBy.reset();
+  lanState.pausedAt.reset();
+  showLanMatchNotice(LanMatchNoticeType::resumedLocal);
+  if (lanState.submitPauseState) sendWithoutWaiting(lanState.submitPauseState(false));
+}
+
+void AppModel::handleLanBackground() {
+  if (!lanState.active || isGameFinished() || lanState.connectionIssue || isPaused() ||
+      lanState.pausedInBackground) {
+    return;
+  }
+  lanState.pausedInBackground = true;
+  pauseMatch();
+  if (lanState.submitPauseState) sendWithoutWaiting(lanState.submitPauseState(true));
+  notifyListeners();
+}
+
+void AppModel::handleLanForeground() {
+  if (!lanState.active || isGameFinished()) {
+    lanState.pausedInBackground = false;
+    return;
+  }
+  if (lanState.connectionIssue) {
+    lanState.pausedInBackground = false;
+    if (!lanState.isHost) {
+      if (lanState.reconnect) sendWithoutWaiting(lanState.reconnect());
+    } else {
+      notifyListeners();
+    }
+    return;
+  }
+  if (!lanState.pausedInBackground) return;
+  lanState.pausedInBackground = false;
+  resumeMatch();
+  if (lanState.submitPauseState) sendWithoutWaiting(lanState.submitPauseState(false));
+  notifyListeners();
 }
 
 }  // namespace zorvathan

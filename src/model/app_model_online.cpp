@@ -47,10 +47,11 @@ void AppModel::clearOnlineMatch(bool notify) {
     _timers->configure(static_cast<int>(_preferredTimeLimitForMode(playerCount)));
     _timers->syncRemaining(player1, player2);
   }
-  if (_onlineNoticeTimer) {
-    _onlineNoticeTimer->stop();
-    _onlineNoticeTimer->deleteLater();
-    _onlineNoticeTimer = nullptr;
+  for (QTimer** timer : {&_onlineNoticeTimer, &_drawDeclinedTimer}) {
+    if (!*timer) continue;
+    (*timer)->stop();
+    (*timer)->deleteLater();
+    *timer = nullptr;
   }
   onlineState.active = false;
   onlineState.localPlayer.reset();
@@ -72,11 +73,62 @@ void AppModel::clearOnlineMatch(bool notify) {
   onlineState.appliedMoveEvents = 0;
   onlineState.peerDrawOfferEvent = 0;
   onlineState.lastDrawOfferEvent = -1;
+  onlineState.lastDrawResponseEvent = -1;
   if (wasActive || hadLocalPlayer) {
     selectedSide = Player::player1;
     playerSide = Player::player1;
   }
   if (notify) notifyListeners();
+}
+
+void AppModel::showOnlineDrawDeclinedNotice() {
+  // Its own timer, so that it times out independently of the move-not-sent notice.
+  onlineState.drawDeclinedNotice = true;
+  if (_drawDeclinedTimer) _drawDeclinedTimer->deleteLater();
+  _drawDeclinedTimer = new QTimer(this);
+  _drawDeclinedTimer->setSingleShot(true);
+  QTimer* timer = _drawDeclinedTimer;
+  connect(timer, &QTimer::timeout, this, [this, timer] {
+    if (_drawDeclinedTimer == timer) _drawDeclinedTimer = nullptr;
+    timer->deleteLater();
+    onlineState.drawDeclinedNotice = false;
+    notifyListeners();
+  });
+  timer->start(3000);
+  notifyListeners();
+}
+
+void AppModel::syncOnlineClocks(std::int64_t whiteRemainingMs, std::int64_t blackRemainingMs) {
+  if (!onlineState.active || _timers->timeLimit() == 0) return;
+  _timers->syncRemaining(std::chrono::milliseconds(whiteRemainingMs),
+                         std::chrono::milliseconds(blackRemainingMs));
+  if (!isGameFinished() && !isPaused() && whiteRemainingMs > 0 && blackRemainingMs > 0) {
+    _timers->resume();
+  }
+}
+
+void AppModel::applyOnlinePauseState(bool paused, bool pausedByLocalPlayer) {
+  if (!onlineState.active || isGameFinished()) return;
+  if (paused && !gamePaused) {
+    const std::optional<Player> local = onlineState.localPlayer;
+    onlineState.pausedBy = !local                ? std::nullopt
+                           : pausedByLocalPlayer ? local
+                                                 : std::optional(oppositePlayer(*local));
+    pauseMatch();
+  } else if (!paused && gamePaused) {
+    onlineState.pausedBy.reset();
+    resumeMatch();
+  }
+}
+
+QCoro::Task<> AppModel::toggleOnlineMatchPause() {
+  if (!onlineState.active || isGameFinished() || !onlineState.submitPauseState) co_return;
+  const bool wantsPause = !isPaused();
+  if (!wantsPause && !canLocalPlayerResumeOnlineMatch()) co_return;
+  if (wantsPause && onlineState.pauseBlocked) co_return;
+  // The server's answer arrives as session state; nothing changes here.
+  std::function<QCoro::Task<>(bool)> submit = onlineState.submitPauseState;
+  co_await submit(wantsPause);
 }
 
 }  // namespace zorvathan

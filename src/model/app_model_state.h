@@ -88,6 +88,8 @@ struct OnlineMatchState {
   bool peerDrawOfferPending = false;
   std::int64_t peerDrawOfferEvent = 0;
   std::int64_t lastDrawOfferEvent = -1;
+  // Sequence number of the last draw response taken over; each response acts once.
+  std::int64_t lastDrawResponseEvent = -1;
   bool drawDeclinedNotice = false;
   bool moveNotSentNotice = false;
   bool connectionProblem = false;

@@ -1,5 +1,6 @@
 #include "views/app_shell.h"
 
+#include "logic/online_pvp_controller.h"
 #include "model/app_model.h"
 #include "views/dialog_layer.h"
 #include "views/navigator.h"
@@ -38,6 +39,14 @@ AppModel* AppShell::appModel() const {
 
 void AppShell::setAppModel(AppModel* appModel) {
   _appModel = appModel;
+}
+
+OnlinePvpController* AppShell::onlinePvpController() const {
+  return _onlinePvpController.data();
+}
+
+void AppShell::setOnlinePvpController(OnlinePvpController* controller) {
+  _onlinePvpController = controller;
 }
 
 AppModel* appModelOf(const QWidget* widget) {

@@ -6,6 +6,7 @@
 namespace zorvathan {
 
 class AppModel;
+class OnlinePvpController;
 class Navigator;
 class UiContext;
 class DialogLayer;
@@ -31,6 +32,9 @@ class AppShell : public QWidget {
   // that build a shell without one.
   AppModel* appModel() const;
   void setAppModel(AppModel* appModel);
+  // The online match controller the root view owns; none until online play is set up.
+  OnlinePvpController* onlinePvpController() const;
+  void setOnlinePvpController(OnlinePvpController* controller);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -39,6 +43,7 @@ class AppShell : public QWidget {
   UiContext* _context;
   Navigator* _navigator;
   QPointer<AppModel> _appModel;
+  QPointer<OnlinePvpController> _onlinePvpController;
 };
 
 // The AppModel of the shell the widget lives in; none outside a shell or before it is set.

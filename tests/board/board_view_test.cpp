@@ -47,6 +47,7 @@ class BoardViewTest : public ::testing::Test {
     model->setPlayerCount(2);
     model->newGame();
     widget = std::make_unique<ChessBoardWidget>(*model);
+    widget->setGame(std::make_unique<ChessGame>(*model->gameController(), *model));
     widget->resize(456, 456);
     widget->show();
     ASSERT_TRUE(pumpUntil([&] { return game() && game()->presentationDone(); }));

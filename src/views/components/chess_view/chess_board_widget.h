@@ -4,18 +4,55 @@
 #include <QVariantAnimation>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 #include "game_engine/game_view.h"
 
 namespace zorvathan {
 
 class AppModel;
+class BoardFrameRelief;
 class ChessGame;
-class GameController;
 
-// The board view of the game screen: a square GameView hosting the ChessGame of AppModel's
-// current controller. It turns the view by half a turn while the board is shown from Black's
-// side, shows nothing until the renderer's presentation is ready and then fades it in.
+// The file letters and rank numbers in the frame of the board. On a turn of the board they fade
+// out, wait for the turn and come back in the new orientation; without a turn they switch at once.
+class BoardNotationOverlay : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit BoardNotationOverlay(bool rotated, QWidget* parent = nullptr);
+
+  void setGeometryFor(double side, double inset);
+  // `switchDelayMs` 0 switches at once.
+  void setRotated(bool rotated, int switchDelayMs);
+  bool visibleRotated() const { return _visibleRotated; }
+  double labelOpacity() const { return _labelOpacity; }
+  // Multiplies the labels' own opacity (the board's fade-in).
+  void setHostOpacity(double opacity);
+  // A line drawn around the squares (image boards), above the board; none draws nothing.
+  void setBoardBorder(std::optional<QColor> color);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void _fadeTo(double opacity);
+
+  bool _rotated;
+  bool _visibleRotated;
+  double _labelOpacity = 1.0;
+  double _hostOpacity = 1.0;
+  double _side = 0.0;
+  double _inset = 0.0;
+  std::optional<QColor> _border;
+  int _switchToken = 0;
+  QVariantAnimation _fade;
+};
+
+// The board view of the game screen: the hosted renderer inside a square frame in the board
+// theme's colours, turned by half a turn while the board is seen from Black's side, with the
+// notation in the frame. A renderer stays invisible until its presentation is ready; then the
+// board fades in.
 class ChessBoardWidget : public QWidget {
   Q_OBJECT
 
@@ -26,27 +63,39 @@ class ChessBoardWidget : public QWidget {
   explicit ChessBoardWidget(AppModel& appModel, QWidget* parent = nullptr);
   ~ChessBoardWidget() override;
 
-  // Creates a renderer when AppModel's controller is set and differs from the attached one;
-  // runs after every change of AppModel.
-  void attachCurrentController();
+  // Hosts `game` (the view owns it from now on) and starts its reveal; the same renderer again
+  // changes nothing.
+  void setGame(std::unique_ptr<ChessGame> game);
   ChessGame* game() const;
-  GameController* attachedController() const { return _controller; }
   GameView& gameView() const { return *_view; }
-  // The side of the square view: the smaller of width and height less the frame.
+  BoardNotationOverlay& notation() const { return *_notation; }
+  bool revealed() const { return _revealed; }
+  int revealGeneration() const { return _revealGeneration; }
+  double opacity() const { return _opacity; }
+
+  // The side of the square view for an available size: the smaller side less the frame.
   static int viewSideFor(QSize available);
+  // The frame's inset for a board of `side`.
+  static double insetFor(double side) { return side / 25.0 + 2.0; }
+  QRectF boardRect() const;
 
  protected:
+  void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  void _layoutView();
+  void _layoutChildren();
   void _followOrientation();
-  void _fadeInWhenPresented(ChessGame& game, int attachment);
+  void _setOpacity(double opacity);
+  void _revealWhenReady(ChessGame& game, int generation);
 
   AppModel& _appModel;
-  GameView* _view = nullptr;
-  QPointer<GameController> _controller;
-  int _attachments = 0;
+  GameView* _view;
+  BoardFrameRelief* _relief;
+  BoardNotationOverlay* _notation;
+  bool _revealed = false;
+  int _revealGeneration = 0;
+  double _opacity = 0.0;
   double _turnTarget = 0.0;
   QVariantAnimation _turnAnimation;
   QVariantAnimation _fade;

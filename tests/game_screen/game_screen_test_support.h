@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <numbers>
+
+#include "logic/engine_gateway.h"
+#include "model/app_model.h"
+#include "test_support.h"
+#include "views/app_shell.h"
+#include "views/chess_view.h"
+#include "views/components/chess_view/chess_board_widget.h"
+
+namespace zorvathan::testing {
+
+// A window with the application shell, an AppModel and one game screen on its navigator.
+class GameScreenHarness {
+ public:
+  // Without an engine the engine answers unavailable.
+  explicit GameScreenHarness(std::unique_ptr<EngineGateway> engine = nullptr,
+                             QSize size = QSize(1200, 800));
+  ~GameScreenHarness();
+
+  // Pushes a game screen; `prepare` runs on the model first (mode, sides, clock).
+  ChessView& open(ChessViewArgs args = {});
+  // Waits until the screen has attached a renderer and the board shows.
+  bool waitForBoard();
+
+  AppModel& model() { return *_model; }
+  AppShell& shell() { return *_shell; }
+  ChessView& view() { return *_view; }
+  GameController& controller() { return *_model->gameController(); }
+  GameView& gameView() { return _view->board().gameView(); }
+
+  // Taps the tile where the user sees it, whichever way the board is turned.
+  void tapTile(int tile);
+  // Clicks the widget with this object name; false when there is none or it is hidden.
+  bool click(const QString& name);
+  template <class T = QWidget>
+  T* find(const QString& name) {
+    return _view->findChild<T*>(name);
+  }
+
+ private:
+  std::unique_ptr<AppModel> _model;
+  std::unique_ptr<AppShell> _shell;
+  ChessView* _view = nullptr;
+};
+
+// Runs a task without value to its end.
+void runToEnd(QCoro::Task<> task);
+
+}  // namespace zorvathan::testing

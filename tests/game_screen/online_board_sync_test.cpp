@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include "game_screen_test_support.h"
+#include "logic/game_state_storage.h"
+#include "logic/online_pvp_controller.h"
+
+#include <nlohmann/json.hpp>
+#include "views/components/chess_view/chess_view_side_effects.h"
+
+namespace zorvathan {
+namespace {
+
+using testing::pumpEvents;
+using testing::pumpUntil;
+
+const QString kMe = QStringLiteral("me");
+const QString kThem = QStringLiteral("them");
+const QString kStart = QStringLiteral("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+const QString kAfterE4E5 =
+    QStringLiteral("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2");
+
+// The online controller as the game screen sees it, filled in by the test.
+class FakeOnlineController : public OnlinePvpController {
+ public:
+  std::optional<QString> userId = kMe;
+  std::optional<BackendGameSession> session;
+  std::vector<BackendGameSessionEvent> events;
+  bool catchUpInFlight = false;
+  int catchUps = 0;
+  int leaves = 0;
+
+  std::optional<QString> currentUserId() const override { return userId; }
+  std::optional<BackendGameSession> currentSession() const override { return session; }
+  std::vector<BackendGameSessionEvent> sessionEvents() const override { return events; }
+  std::optional<QDateTime> connectionLostAt() const override { return std::nullopt; }
+  std::optional<QString> errorMessage() const override { return std::nullopt; }
+  bool eventsCatchUpInFlight() const override { return catchUpInFlight; }
+  void requestEventsCatchUp() override {
+    ++catchUps;
+    catchUpInFlight = true;
+  }
+  QCoro::Task<> leaveGame() override {
+    ++leaves;
+    co_return;
+  }
+
+  void add(const QString& type, const QString& actor, const QString& payload) {
+    events.push_back({std::int64_t(events.size() + 1), type, actor, payload});
+  }
+  void addMove(const QString& actor, const QString& move) {
+    add(QStringLiteral("move_accepted"), actor, QStringLiteral("{\"move\":\"%1\"}").arg(move));
+  }
+};
+
+class OnlineBoardSyncTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    model = std::make_unique<AppModel>();
+    model->setPlayerCount(2);
+    model->newGame();
+    model->onlineState.active = true;
+    model->onlineState.localPlayer = Player::player1;
+    controller.session = BackendGameSession{};
+    controller.session->status = QStringLiteral("Active");
+    controller.session->initialFen = kStart;
+  }
+  void TearDown() override { model->dispose(); }
+
+  // The user's own move, played as the server accepted it.
+  void playOwn(const char* move) {
+    ASSERT_TRUE(
+        model->gameController()->applyResolvedEngineMove(GameStateStorage::parseMoveString(move)));
+    controller.addMove(kMe, QString::fromLatin1(move));
+  }
+  std::size_t plies() { return model->gameController()->board.moveStack.size(); }
+  void sync() { ChessViewSideEffects::runOnlineSyncPasses(*model, &controller); }
+
+  std::unique_ptr<AppModel> model;
+  FakeOnlineController controller;
+};
+
+TEST_F(OnlineBoardSyncTest, OpponentMovesArePlayedAndOwnMovesAreNotReplayed) {
+  playOwn("e2e4");
+  controller.addMove(kThem, QStringLiteral("e7e5"));
+  controller.session->currentFen = kAfterE4E5;
+  controller.session->pliesPlayed = 2;
+  sync();
+  EXPECT_EQ(plies(), 2u);
+  EXPECT_EQ(model->onlineState.appliedMoveEvents, 2);
+  EXPECT_TRUE(ChessViewSideEffects::boardInSyncWith(*model, kAfterE4E5));
+  sync();  // nothing new: nothing changes
+  EXPECT_EQ(plies(), 2u);
+}
+
+TEST_F(OnlineBoardSyncTest, ARefusedServerMoveRepairsTheBoardFromTheServerPosition) {
+  playOwn("e2e4");
+  // The opponent's move as the server sent it cannot be played here (no pawn can go there).
+  controller.addMove(kThem, QStringLiteral("e2e5"));
+  controller.session->currentFen = kAfterE4E5;
+  controller.session->pliesPlayed = 2;
+  sync();
+  // The board was rebuilt from the server's position, never left half-played.
+  EXPECT_TRUE(ChessViewSideEffects::boardInSyncWith(*model, kAfterE4E5));
+  EXPECT_EQ(model->onlineState.appliedMoveEvents, 2);
+  const ChessBoard& board = model->gameController()->board;
+  int pieces = 0;
+  for (const ChessPiecePtr& piece : board.tiles) pieces += piece ? 1 : 0;
+  EXPECT_EQ(pieces, 32);
+  EXPECT_EQ(model->gameSession().turn(), Player::player1);
+  // The repaired board plays on.
+  EXPECT_TRUE(
+      model->gameController()->applyResolvedEngineMove(GameStateStorage::parseMoveString("g1f3")));
+}
+
+TEST_F(OnlineBoardSyncTest, AnUnreadableMovePayloadAlsoRepairsFromTheServer) {
+  playOwn("e2e4");
+  controller.add(QStringLiteral("move_accepted"), kThem, QStringLiteral("not json"));
+  controller.session->currentFen = kAfterE4E5;
+  controller.session->pliesPlayed = 2;
+  sync();
+  EXPECT_TRUE(ChessViewSideEffects::boardInSyncWith(*model, kAfterE4E5));
+}
+
+TEST_F(OnlineBoardSyncTest, MissingEventsAskForACatchUpAndHoldTheBoard) {
+  playOwn("e2e4");
+  controller.session->currentFen = kAfterE4E5;
+  controller.session->pliesPlayed = 2;
+  sync();
+  EXPECT_EQ(controller.catchUps, 1);
+  EXPECT_EQ(plies(), 1u);  // not rebuilt while the events are on their way
+  controller.catchUpInFlight = false;
+  controller.addMove(kThem, QStringLiteral("e7e5"));
+  sync();
+  EXPECT_EQ(plies(), 2u);
+}
+
+TEST_F(OnlineBoardSyncTest, HiddenSetupsLeaveTheBoardAlone) {
+  controller.session->currentFen = QStringLiteral("hidden-setup-pending-reveal");
+  controller.session->initialFen = QStringLiteral("hidden-setup-pending-reveal");
+  EXPECT_FALSE(ChessViewSideEffects::reconcileOnlineBoardWithServerFen(
+      *model, false, controller.session->initialFen, 0, [] { return std::nullopt; },
+      *controller.session->currentFen, 0, true));
+  EXPECT_EQ(plies(), 0u);
+}
+
+TEST_F(OnlineBoardSyncTest, DrawOffersOfThePeerAreTakenOverOnce) {
+  model->onlineState.localDrawOfferPending = true;
+  controller.add(QStringLiteral("draw_offer"), kMe, QStringLiteral("{}"));
+  sync();
+  EXPECT_FALSE(model->onlineState.peerDrawOfferPending);  // own offer: ignored
+  controller.add(QStringLiteral("draw_offer"), kThem, QStringLiteral("{}"));
+  sync();
+  EXPECT_TRUE(model->onlineState.peerDrawOfferPending);
+  EXPECT_FALSE(model->onlineState.localDrawOfferPending);
+  EXPECT_EQ(model->onlineState.peerDrawOfferEvent, 2);
+  model->onlineState.peerDrawOfferPending = false;  // answered
+  sync();
+  EXPECT_FALSE(model->onlineState.peerDrawOfferPending);
+}
+
+TEST_F(OnlineBoardSyncTest, ADeclinedOwnOfferIsAnsweredOnlyOnce) {
+  model->onlineState.localDrawOfferPending = true;
+  controller.add(QStringLiteral("draw_offer"), kMe, QStringLiteral("{}"));
+  controller.add(QStringLiteral("draw_response"), kThem, QStringLiteral("{\"accepted\":false}"));
+  sync();
+  EXPECT_FALSE(model->onlineState.localDrawOfferPending);
+  EXPECT_TRUE(model->onlineState.drawDeclinedNotice);
+  // A second offer is not answered by the first response still in the list.
+  model->onlineState.localDrawOfferPending = true;
+  sync();
+  EXPECT_TRUE(model->onlineState.localDrawOfferPending);
+}
+
+TEST_F(OnlineBoardSyncTest, ServerEndsAreAppliedAndTheMatchIsClosed) {
+  struct Case {
+    const char* termination;
+    const char* reason;
+    std::optional<QString> winner;
+    GameEndReason expected;
+    std::optional<Player> winnerSide;
+  };
+  const Case cases[] = {
+      {"Timeout", nullptr, std::nullopt, GameEndReason::timeout, Player::player2},
+      {"Checkmate", nullptr, kMe, GameEndReason::checkmate, Player::player1},
+      {"Resignation", nullptr, std::nullopt, GameEndReason::resignation, Player::player2},
+      {"Draw", "stalemate", std::nullopt, GameEndReason::stalemate, std::nullopt},
+      {"Draw", nullptr, std::nullopt, GameEndReason::drawAgreement, std::nullopt},
+      {"Aborted", nullptr, std::nullopt, GameEndReason::aborted, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.termination);
+    model->setPlayerCount(2);
+    model->newGame();
+    model->onlineState.active = true;
+    model->onlineState.localPlayer = Player::player1;
+    controller.events.clear();
+    controller.leaves = 0;
+    nlohmann::json payload = {{"termination", c.termination}};
+    if (c.reason) payload["reason"] = c.reason;
+    if (c.winner) payload["winnerUserId"] = c.winner->toStdString();
+    controller.add(QStringLiteral("session_completed"), kThem,
+                   QString::fromStdString(payload.dump()));
+    sync();
+    EXPECT_TRUE(model->isGameFinished());
+    EXPECT_EQ(model->gameSession().endReason(), c.expected);
+    if (c.winnerSide) {
+      EXPECT_EQ(model->gameSession().resultWinner(), c.winnerSide);
+    }
+    EXPECT_FALSE(model->onlineState.active);
+    pumpEvents(5);
+    EXPECT_EQ(controller.leaves, 1);
+  }
+}
+
+TEST_F(OnlineBoardSyncTest, TheScreenFollowsTheControllerAfterEveryChange) {
+  testing::GameScreenHarness harness;
+  auto online = std::make_unique<FakeOnlineController>();
+  online->session = controller.session;
+  harness.shell().setOnlinePvpController(online.get());
+  AppModel& screenModel = harness.model();
+  screenModel.setPlayerCount(2);
+  screenModel.newGame();
+  screenModel.onlineState.active = true;
+  screenModel.onlineState.localPlayer = Player::player2;
+  ChessViewArgs args;
+  args.keepSession = true;
+  harness.open(args);
+  ASSERT_TRUE(harness.waitForBoard());
+  online->addMove(kThem, QStringLiteral("e2e4"));
+  online->session->pliesPlayed = 1;
+  emit online->changed();
+  EXPECT_TRUE(pumpUntil([&] { return screenModel.gameController()->board.moveStack.size() == 1; }));
+  EXPECT_TRUE(harness.find(QStringLiteral("online-status-overlay")));
+  harness.shell().setOnlinePvpController(nullptr);
+}
+
+}  // namespace
+}  // namespace zorvathan
