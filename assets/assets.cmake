@@ -6,6 +6,7 @@ file(GLOB_RECURSE _asset_files CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_LIST_DIR}/audio/*
   ${CMAKE_CURRENT_LIST_DIR}/images/*
   ${CMAKE_CURRENT_LIST_DIR}/fonts/*
+  ${CMAKE_CURRENT_LIST_DIR}/licenses/*
   ${CMAKE_CURRENT_LIST_DIR}/textures/*)
 list(FILTER _asset_files EXCLUDE REGEX "README\\.md$")
 add_library(zorvathan_assets STATIC ${CMAKE_CURRENT_LIST_DIR}/zorvathan_assets.cpp)

@@ -6,9 +6,11 @@
 #include "l10n/localization_lookup.h"
 #include "model/app_model.h"
 #include "views/app_shell.h"
+#include "views/components/shared/screen_header.h"
 #include "views/main_menu_view.h"
 #include "views/navigator.h"
 #include "views/onboarding_view.h"
+#include "views/settings_view.h"
 #include "views/ui_context.h"
 
 namespace zorvathan {
@@ -55,10 +57,14 @@ AppRoot::AppRoot(std::unique_ptr<AppModel> appModel, QWidget* parent)
   _spinner = new Spinner(this);
   layout->addWidget(_spinner);
   connect(_appModel.get(), &AppModel::changed, this, &AppRoot::_build);
+  // The settings action of every screen header opens the settings of this window's model.
+  DesktopTopActions::setSettingsPage(
+      [model = _appModel.get()] { return std::make_unique<SettingsView>(*model); });
   _build();
 }
 
 AppRoot::~AppRoot() {
+  DesktopTopActions::setSettingsPage({});
   disconnect(_appModel.get(), nullptr, this, nullptr);
   _appModel->dispose();
 }

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QTcpServer>
+
+namespace zorvathan::testing {
+
+// A small HTTP/1.1 server on 127.0.0.1 that stands in for the game server: it answers each
+// path with a status and a JSON body set by the test and keeps every request it was sent.
+class LocalHttpServer : public QObject {
+ public:
+  struct Request {
+    QByteArray method;
+    QByteArray path;
+    QMap<QByteArray, QByteArray> headers;  // names in lower case
+    QByteArray body;
+  };
+  struct Answer {
+    int status = 200;
+    QByteArray body;
+    int delayMs = 0;
+  };
+
+  LocalHttpServer();
+  QString origin() const;
+  void answer(const QByteArray& path, Answer answer) { _answers[path] = std::move(answer); }
+  const QList<Request>& requests() const { return _requests; }
+  int requestsTo(const QByteArray& path) const;
+
+ private:
+  void serve(QTcpSocket* socket);
+
+  QTcpServer _server;
+  QHash<QByteArray, Answer> _answers;
+  QList<Request> _requests;
+  QHash<QTcpSocket*, QByteArray> _buffers;
+};
+
+}  // namespace zorvathan::testing
