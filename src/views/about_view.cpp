@@ -11,6 +11,7 @@
 #include "services/store_services.h"
 #include "views/components/about/about_parts.h"
 #include "views/components/shared/app_icons.h"
+#include "views/components/shared/backgrounds.h"
 #include "views/components/shared/layout_helpers.h"
 #include "views/components/shared/rounded_button.h"
 #include "views/components/shared/screen_header.h"
@@ -106,6 +107,7 @@ void AboutView::arrange(bool wide) {
       },
       nullptr, options));
   setHeaderGap(int(15 * UiContext::of(this)->textScale()));
+  backdrop()->setShowEdgeOrnaments(wide);
   setInsets(12, 24);
 
   QWidget* content;

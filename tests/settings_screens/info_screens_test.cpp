@@ -19,6 +19,7 @@
 #include "views/components/shared/text_block.h"
 #include "views/diagnostics_report_view.h"
 #include "views/navigator.h"
+#include "views/settings_view.h"
 #include "views/support_purchase_view.h"
 #include "views/third_party_notices_view.h"
 #include "views/ui_context.h"
@@ -141,7 +142,7 @@ TEST_F(InfoScreensTest, CopyPutsTheWholeReportOnTheClipboard) {
 }
 
 TEST(DiagnosticsReportTest, BlankJournalsBecomeThePlaceholder) {
-  for (const QString journal : {QString(), QStringLiteral("  \n\n \t\n")}) {
+  for (const QString& journal : {QString(), QStringLiteral("  \n\n \t\n")}) {
     const DiagnosticsReport report = DiagnosticsReport::make("2.0.0", "en", journal);
     EXPECT_EQ(report.journal, QStringLiteral("(no errors recorded)"));
     EXPECT_EQ(report.text(), QStringLiteral("Zorvathan 2.0.0, engine 1.3.2\nplatform linux, "
@@ -191,6 +192,15 @@ TEST_F(InfoScreensTest, OnlyALongPressOnTheVersionsOpensTheReport) {
   ASSERT_TRUE(pumpUntil([&] { return root().navigator().depth() == depth + 1; }));
   QTest::mouseRelease(card, Qt::LeftButton, {}, card->rect().center());
   EXPECT_NE(qobject_cast<DiagnosticsReportView*>(root().navigator().currentPage()), nullptr);
+}
+
+TEST_F(InfoScreensTest, HeaderSettingsActionOpensTheSettingsOfThisWindow) {
+  push(std::make_unique<AboutView>(model()));
+  const int depth = root().navigator().depth();
+  click(find<QWidget>("desktop-top-settings-action"));
+  pumpEvents(30);
+  EXPECT_EQ(root().navigator().depth(), depth + 1);
+  EXPECT_NE(qobject_cast<SettingsView*>(root().navigator().currentPage()), nullptr);
 }
 
 TEST_F(InfoScreensTest, AboutFollowsTheLanguageWhileOpen) {
