@@ -230,8 +230,9 @@ TEST_F(InfoScreensTest, NoticesOpenOnArtAndFontAndEveryTabHoldsFullLicenceTexts)
        {"GNU LESSER GENERAL PUBLIC LICENSE", "GNU GENERAL PUBLIC LICENSE",
         "Permission is hereby granted"}},
       {NoticeTab::libraries,
-       {"nlohmann-json", "zlib", "sqlite"},
-       {"Permission is hereby granted", "This software is provided 'as-is'", "public domain"}},
+       {"nlohmann-json", "zlib", "sqlite", "icu"},
+       {"Permission is hereby granted", "This software is provided 'as-is'", "public domain",
+        "Unicode, Inc."}},
   };
   for (const Case& c : cases) {
     notices->selectTab(c.tab);

@@ -159,13 +159,34 @@ ThirdPartyNotice sqlite() {
                    licenceText(QStringLiteral(":/assets/licenses/sqlite_public_domain.txt"))}})};
 }
 
+ThirdPartyNotice icu() {
+  const QString source = QStringLiteral("https://github.com/unicode-org/icu");
+  return {
+      QStringLiteral("icu"),
+      QStringLiteral("github.com/unicode-org/icu"),
+      source,
+      QStringLiteral("Unicode, Inc. and the ICU contributors"),
+      QStringLiteral("Unicode License (MIT)"),
+      noticeText(
+          QStringLiteral("ICU notice"),
+          QStringLiteral("Zorvathan writes dates in each language's own patterns "
+                         "with the ICU libraries (International Components for "
+                         "Unicode), linked dynamically."),
+          {{QStringLiteral("Source:"), source},
+           {QStringLiteral("Author:"), QStringLiteral("Unicode, Inc. and the ICU contributors")},
+           {QStringLiteral("License:"), QStringLiteral("MIT License (ICU)")},
+           {QStringLiteral("Copyright:"), QStringLiteral("Copyright © 1991-2022 Unicode, Inc.")},
+           {QStringLiteral("License text:"),
+            licenceText(QStringLiteral(":/assets/licenses/icu_MIT.txt"))}})};
+}
+
 }  // namespace
 
 QList<ThirdPartyNotice> thirdPartyNotices(NoticeTab tab) {
   switch (tab) {
     case NoticeTab::assets: return {montserrat()};
     case NoticeTab::qt: return {qt(), qcoro()};
-    case NoticeTab::libraries: return {nlohmannJson(), zlib(), sqlite()};
+    case NoticeTab::libraries: return {nlohmannJson(), zlib(), sqlite(), icu()};
   }
   return {};
 }
@@ -175,7 +196,7 @@ QString noticeTabLabel(NoticeTab tab, const AppLocalizations& text) {
     case NoticeTab::assets: return text.thirdPartyChessPiecesTab();
     // Library names read the same in every language.
     case NoticeTab::qt: return QStringLiteral("Qt · QCoro");
-    case NoticeTab::libraries: return QStringLiteral("JSON · zlib · SQLite");
+    case NoticeTab::libraries: return QStringLiteral("JSON · zlib · SQLite · ICU");
   }
   return {};
 }
