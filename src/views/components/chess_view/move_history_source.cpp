@@ -21,28 +21,33 @@ MoveHistorySnapshot readMoveHistory(const AppModel& appModel) {
   }
   const GameController* controller = appModel.gameController();
   snapshot.reviewedMoves = reviewedMovesOf(controller);
-  // TODO(review binding): the review plies' notations once the controller exposes them.
+  if (controller && controller->reviewPlies()) {
+    for (const ReviewPly& ply : *controller->reviewPlies()) {
+      snapshot.reviewPlyNotations.push_back(ply.notation);
+    }
+  }
   snapshot.finished = appModel.isGameFinished();
   return snapshot;
 }
 
-const std::vector<std::optional<ReviewedMove>>& reviewedMovesOf(const GameController*) {
+const std::vector<std::optional<ReviewedMove>>& reviewedMovesOf(const GameController* controller) {
   static const std::vector<std::optional<ReviewedMove>> none;
-  return none;
+  return controller ? controller->reviewedMoves() : none;
 }
 
-bool reviewRunningOf(const GameController*) {
-  return false;
+bool reviewRunningOf(const GameController* controller) {
+  return controller && controller->reviewRunning();
 }
 
-std::optional<ReviewSummary> reviewSummaryOf(const GameController*, Player) {
-  return std::nullopt;
+std::optional<ReviewSummary> reviewSummaryOf(const GameController* controller, Player side) {
+  return controller ? controller->reviewSummary(side) : std::nullopt;
 }
 
-std::optional<double> reviewAccuracyOf(const GameController*, Player) {
-  return std::nullopt;
+std::optional<double> reviewAccuracyOf(const GameController* controller, Player side) {
+  return controller ? controller->reviewAccuracy(side) : std::nullopt;
 }
 
+// The controller has no line tree yet: the game is its only line.
 int variationCountOf(const GameController*) {
   return 1;
 }
@@ -57,6 +62,11 @@ bool lineSwitchAvailableOf(const GameController*) {
 
 void showVariationOn(GameController*, int) {}
 
-void connectMoveHistoryNotifications(GameController*, QObject*, const std::function<void()>&) {}
+void connectMoveHistoryNotifications(GameController* controller, QObject* receiver,
+                                     const std::function<void()>& refresh) {
+  if (!controller) return;
+  QObject::connect(controller, &GameController::reviewedMovesChanged, receiver, refresh);
+  QObject::connect(controller, &GameController::reviewRunningChanged, receiver, refresh);
+}
 
 }  // namespace zorvathan

@@ -1,0 +1,202 @@
+// The move history widgets on a running game: a finished game's review (from a scripted
+// engine) shown in the list, graph, tape and summary.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "game_test_support.h"
+#include "l10n/localization_lookup.h"
+#include "logic/game_controller.h"
+#include "model/app_model.h"
+#include "model/app_themes.h"
+#include "move_history_test_support.h"
+#include "test_support.h"
+#include "views/components/chess_view/move_list.h"
+#include "views/components/chess_view/move_tape.h"
+#include "views/components/chess_view/review_graph.h"
+#include "views/components/chess_view/review_summary_line.h"
+#include "views/components/chess_view/variation_bar.h"
+#include "views/components/shared/backgrounds.h"
+#include "views/ui_context.h"
+
+namespace zorvathan {
+namespace {
+
+using namespace std::chrono_literals;
+
+void click(QWidget* widget, QPoint at) {
+  QTest::mouseClick(widget, Qt::LeftButton, {}, at);
+  testing::pumpEvents();
+}
+
+// A scripted engine that finds 3. Bc4 a blunder (Black wins a lot after it; 3. d4 was better)
+// and every other move fine.
+std::unique_ptr<AppModel> reviewedGame() {
+  auto scripted =
+      std::make_unique<testing::ScriptedEngine>(std::make_shared<testing::ScriptedEngine::Log>());
+  scripted->analysis = [](const std::string& fen) -> std::optional<ZorvathanAnalysis> {
+    const bool whiteToMove = fen.find(" w ") != std::string::npos;
+    const bool afterBishop = fen.find("2B1P3") != std::string::npos;
+    ZorvathanAnalysis analysis;
+    analysis.bestMove = whiteToMove ? QStringLiteral("d2d4") : QStringLiteral("d7d6");
+    analysis.cp = afterBishop ? (whiteToMove ? -600 : 600) : 0;
+    analysis.depth = 12;
+    return analysis;
+  };
+  auto model = std::make_unique<AppModel>(std::move(scripted));
+  model->setPlayerCount(2);
+  model->newGame();
+  for (const char* move : {"e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "g8f6"}) {
+    if (!testing::playTaps(*model, move)) return nullptr;
+  }
+  model->endMatchByResignation(Player::player1);
+  return model;
+}
+
+bool reviewDone(AppModel& model) {
+  const GameController* controller = model.gameController();
+  if (!controller || controller->reviewRunning()) return false;
+  const auto& verdicts = controller->reviewedMoves();
+  return verdicts.size() == 6 &&
+         std::all_of(verdicts.begin(), verdicts.end(), [](const auto& v) { return v.has_value(); });
+}
+
+class ReviewBindingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    model = reviewedGame();
+    ASSERT_TRUE(model);
+    ASSERT_TRUE(testing::waitUntil([&] { return reviewDone(*model); }, 20s));
+  }
+  void TearDown() override { model->dispose(); }
+  GameController& controller() { return *model->gameController(); }
+
+  std::unique_ptr<AppModel> model;
+};
+
+TEST_F(ReviewBindingTest, TheSummaryShowsTheControllersCounts) {
+  ReviewSummaryLine line(*model, {Player::player1, Player::player2}, 14);
+  line.show();
+  testing::pumpEvents();
+  for (Player side : {Player::player1, Player::player2}) {
+    const std::optional<ReviewSummary> summary = controller().reviewSummary(side);
+    ASSERT_TRUE(summary);
+    const QString name = side == Player::player1 ? "player1" : "player2";
+    auto* text = line.findChild<StyledRunsLabel*>("review-summary-" + name);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->text(), QStringLiteral("?? %1  \u00B7  ? %2  \u00B7  ?! %3")
+                                .arg(summary->blunders)
+                                .arg(summary->mistakes)
+                                .arg(summary->inaccuracies));
+    const std::optional<double> accuracy = controller().reviewAccuracy(side);
+    ASSERT_TRUE(accuracy);
+    EXPECT_EQ(line.findChild<StyledRunsLabel*>("review-accuracy-" + name)->text(),
+              QStringLiteral("%1%").arg(std::lround(*accuracy)));
+  }
+  EXPECT_EQ(controller().reviewSummary(Player::player1)->blunders, 1);
+  EXPECT_FALSE(line.findChild<QWidget*>("review-summary-progress"));
+}
+
+TEST_F(ReviewBindingTest, TheListMarksTheBlunderAndTheGraphSeeksPositions) {
+  MoveList list(*model);
+  list.resize(320, 320);
+  list.show();
+  testing::pumpEvents();
+  ReviewGraph* graph = list.reviewGraph();
+  ASSERT_FALSE(graph->isHidden());
+  EXPECT_EQ(graph->data().reviewedMoves, controller().reviewedMoves());
+  EXPECT_EQ(graph->data().current, 6);
+  EXPECT_TRUE(graph->data().interactive);
+  EXPECT_TRUE(list.findChild<StyledRunsLabel*>("move-list-entry-4")->text() ==
+              QStringLiteral("3. Bc4??"));
+
+  // Four sixths along the graph: the position before the blunder.
+  click(graph, QPoint(int(4 + (graph->width() - 8) * 4.0 / 6), graph->height() / 2));
+  EXPECT_EQ(controller().board.moveStack.size(), 4u);
+  EXPECT_EQ(graph->data().current, 4);
+  auto* next = list.findChild<StyledRunsLabel*>("review-next-move");
+  ASSERT_TRUE(next);
+  EXPECT_EQ(next->text(), QStringLiteral("3. Bc4?? \u2192 d4"));
+  EXPECT_DOUBLE_EQ(next->opacity(), 0.6);
+  auto* later = list.findChild<StyledRunsLabel*>("move-list-later-5");
+  ASSERT_TRUE(later);
+  EXPECT_EQ(later->text(), QStringLiteral("Nf6"));
+}
+
+TEST_F(ReviewBindingTest, OnAPhoneTheTapeTakesOverAndSeeks) {
+  MoveList list(*model, MoveListOptions{.moveTape = true});
+  list.resize(360, 100);
+  list.show();
+  testing::pumpEvents();
+  ASSERT_TRUE(list.tapeMode());
+  EXPECT_FALSE(list.moveTape()->isHidden());
+  EXPECT_FALSE(list.reviewGraph()->isHidden());
+  EXPECT_EQ(list.reviewGraph()->height(), 72);
+  auto* first = list.moveTape()->findChild<StyledRunsLabel*>("move-tape-0");
+  ASSERT_TRUE(first);
+  click(first, first->rect().center());
+  EXPECT_EQ(controller().board.moveStack.size(), 1u);
+  EXPECT_EQ(list.moveTape()->data().current, 1);
+  EXPECT_EQ(list.moveTape()->data().plies.size(), 6u) << "the later plies stay on the tape";
+}
+
+QString galleryDir() {
+  static QTemporaryDir temporary;
+  const QString chosen = qEnvironmentVariable("ZORVATHAN_GALLERY_DIR");
+  const QString dir = chosen.isEmpty() ? temporary.path() : chosen;
+  QDir().mkpath(dir);
+  return dir;
+}
+
+struct GalleryCase {
+  const char* name;
+  int themeIndex;  // 0 Ocean (dark), 7 Cream (light)
+  const char* language;
+};
+
+class ReviewedHistoryGalleryTest : public ::testing::TestWithParam<GalleryCase> {};
+
+// The reviewed game in every placement: graph above, graph beside, the phone tape, and the
+// summary line, shown from the position before the blunder.
+TEST_P(ReviewedHistoryGalleryTest, RendersEveryPlacement) {
+  const GalleryCase& c = GetParam();
+  std::unique_ptr<AppModel> model = reviewedGame();
+  ASSERT_TRUE(model);
+  ASSERT_TRUE(testing::waitUntil([&] { return reviewDone(*model); }, 20s));
+  model->goToPosition(4);
+
+  UiContext context;
+  context.setTheme(appThemes().at(c.themeIndex));
+  context.setLocalizations(lookupAppLocalizations(QLocale(c.language)));
+  QWidget root;
+  root.resize(1100, 600);
+  context.bind(&root);
+  auto* backdrop = new BackgroundGlows(false, &root);
+  backdrop->setGeometry(root.rect());
+  (new MoveList(*model, &root))->setGeometry(24, 24, 320, 320);
+  (new MoveList(*model, MoveListOptions{.graphBeside = true}, &root))
+      ->setGeometry(370, 24, 460, 160);
+  (new MoveList(*model, MoveListOptions{.moveTape = true}, &root))->setGeometry(370, 210, 360, 90);
+  auto* summary = new ReviewSummaryLine(*model, {Player::player1, Player::player2}, 14, &root);
+  summary->setGeometry(24, 380, 320, summary->sizeHint().height());
+  root.show();
+  testing::pumpEvents(50);
+  const QImage image = root.grab().toImage();
+  ASSERT_TRUE(image.save(galleryDir() + QStringLiteral("/reviewed-history-%1.png").arg(c.name)));
+  model->dispose();
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, ReviewedHistoryGalleryTest,
+                         ::testing::Values(GalleryCase{"dark-en", 0, "en"},
+                                           GalleryCase{"light-en", 7, "en"},
+                                           GalleryCase{"dark-ar", 0, "ar"},
+                                           GalleryCase{"light-ar", 7, "ar"}),
+                         [](const auto& info) {
+                           QString name = QString::fromLatin1(info.param.name);
+                           return name.remove(QLatin1Char('-')).toStdString();
+                         });
+
+}  // namespace
+}  // namespace zorvathan
