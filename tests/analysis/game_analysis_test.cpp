@@ -415,5 +415,96 @@ TEST_F(ScriptedReviewTest, AFailedEvaluationShowsNothing) {
   EXPECT_FALSE(model->gameController()->evaluation());
 }
 
+TEST_F(ScriptedReviewTest, TheEnginesBlundersAreMarkedButNeverKept) {
+  PreferencesStore::instance().remove("mistakePuzzles");
+  PreferencesStore::instance().remove("mistakePuzzlesSolved");
+  scripted->answer = [](const std::string&) { return std::string("d7d5"); };
+  // After 1. e4 d5 White stands far better; everywhere else the game is level.
+  scripted->analysis = [](const std::string& fen) {
+    const bool afterD5 = fen.find("/3p4/4P3/") != std::string::npos;
+    const bool blackToMove = fen.find(" b ") != std::string::npos;
+    return ZorvathanAnalysis{QString::fromLatin1(blackToMove ? "e7e5" : "g1f3"), afterD5 ? 400 : 0,
+                             0, 12};
+  };
+  // Pawns and kings only: no opening book answers for the engine.
+  model->newCustomGame(testing::setupFromFen("4k3/pppppppp/8/8/8/8/PPPPPPPP/4K3 w - - 0 1 -"));
+  ASSERT_TRUE(testing::playTaps(*model, "e2e4"));
+  GameController& game = *model->gameController();
+  ASSERT_TRUE(testing::waitUntil([&] {
+    return game.reviewedMoves().size() == 2 && game.reviewedMoves()[1] && !game.reviewRunning();
+  }));
+  ASSERT_TRUE(game.reviewedMoves()[0]);
+  EXPECT_FALSE(game.reviewedMoves()[0]->mark);
+  EXPECT_EQ(game.reviewedMoves()[1]->mark, MoveMark::blunder);
+  EXPECT_EQ(game.reviewedMoves()[1]->better, moveOf("e7e5"));
+  EXPECT_EQ(game.reviewedMoves()[1]->notation, "e5");
+  EXPECT_TRUE(std::find(log->analysisTimes.begin(), log->analysisTimes.end(), 1500) !=
+              log->analysisTimes.end())
+      << "the blunder was searched again, longer";
+  EXPECT_TRUE(testing::awaitTask(MistakePuzzles::load()).empty());
+}
+
+TEST_F(ScriptedReviewTest, SettledDrawsAreNotSearchedAgreedOnesAre) {
+  scripted->analysis = [](const std::string&) {
+    return ZorvathanAnalysis{QStringLiteral("e1d2"), 50, 0, 12};
+  };
+  model->setPlayerCount(2);
+  for (const bool agreed : {false, true}) {
+    SCOPED_TRACE(agreed);
+    model->newCustomGame(testing::setupFromFen("4k3/8/8/8/8/8/3r4/4K3 w - - 0 1 -"));
+    // Taking the rook leaves two kings: a draw the rules settle.
+    ASSERT_TRUE(testing::playTaps(*model, agreed ? "e1f1" : "e1d2"));
+    if (agreed) model->endMatchByAgreement();
+    ASSERT_TRUE(model->gameSession().gameOver());
+    EXPECT_EQ(model->gameSession().endReason(),
+              agreed ? GameEndReason::drawAgreement : GameEndReason::insufficientMaterial);
+    GameController& game = *model->gameController();
+    const std::string finalFen = game.board.toFen(Player::player2);
+    ASSERT_TRUE(testing::waitUntil(
+        [&] { return !game.reviewRunning() && game.reviewProgress().done == 1; }));
+    const bool searched = std::find(log->analysedFens.begin(), log->analysedFens.end(), finalFen) !=
+                          log->analysedFens.end();
+    EXPECT_EQ(searched, agreed);
+    if (!agreed) {
+      EXPECT_DOUBLE_EQ(game.reviewedMoves()[0]->whiteAfter, 0.5);
+    }
+  }
+}
+
+TEST_F(ScriptedReviewTest, TheFinishedReviewIsStoredWithTheLibraryGame) {
+  // 1... e5 loses here, so the review searches it again and fills the deep cache, which the
+  // library entry cannot hold from its save during the game.
+  scripted->analysis = [](const std::string& fen) {
+    return ZorvathanAnalysis{QStringLiteral("a2a3"),
+                             fen.find("/4p3/4P3/") != std::string::npos ? 300 : 0, 0, 12};
+  };
+  model->setPlayerCount(2);
+  model->newGame();
+  ASSERT_TRUE(testing::playTaps(*model, "e2e4"));
+  ASSERT_TRUE(testing::playTaps(*model, "e7e5"));
+  const std::optional<QString> id = testing::awaitTask(
+      GameStateStorage::saveLibrarySavedGame(*model, QStringLiteral("Reviewed")));
+  ASSERT_TRUE(id);
+  ASSERT_EQ(model->librarySaveId, id);
+  model->endMatchByAgreement();
+  GameController& game = *model->gameController();
+  ASSERT_TRUE(
+      testing::waitUntil([&] { return !game.reviewRunning() && game.reviewProgress().done == 2; }));
+  const std::optional<Json> snapshot = game.evaluationSnapshot();
+  ASSERT_TRUE(snapshot);
+  std::optional<StateMap> stored;
+  ASSERT_TRUE(testing::waitUntil([&] {
+    for (const SavedGameDescriptor& row :
+         testing::awaitTask(GameStateStorage::listSavedGameDescriptors())) {
+      if (row.id != *id || !row.state || !row.state->contains("evaluation")) continue;
+      for (const Json& deep : (*row.state)["evaluation"]["deep"]) {
+        if (!deep.is_null()) stored = row.state;
+      }
+    }
+    return stored.has_value();
+  }));
+  EXPECT_EQ((*stored)["evaluation"], *snapshot);
+}
+
 }  // namespace
 }  // namespace zorvathan
