@@ -29,11 +29,12 @@ QWidget* layerHostFor(QWidget* context) {
 }
 
 DialogRoute::DialogRoute(std::unique_ptr<QWidget> content, bool barrierDismissible,
-                         int transitionMs, QWidget* parent)
+                         int transitionMs, QWidget* parent, DialogTransition transition)
     : QWidget(parent),
       _content(content.release()),
       _barrierDismissible(barrierDismissible),
-      _transitionMs(transitionMs) {
+      _transitionMs(transitionMs),
+      _transition(transition) {
   setFocusPolicy(Qt::StrongFocus);
   _content->setParent(this);
   UiContext::announce(_content);
@@ -106,7 +107,7 @@ void DialogRoute::paintEvent(QPaintEvent*) {
   if (_snapshot.isNull()) return;
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   painter.setOpacity(_t);
-  const double scale = 0.95 + 0.05 * _t;
+  const double scale = _transition == DialogTransition::fade ? 1.0 : 0.95 + 0.05 * _t;
   const QPointF centre = QRectF(rect()).center();
   painter.translate(centre);
   painter.scale(scale, scale);
@@ -153,14 +154,16 @@ DialogLayer* DialogLayer::of(QWidget* context) {
 }
 
 QCoro::Task<std::optional<QVariant>> DialogLayer::open(std::unique_ptr<QWidget> content,
-                                                       bool barrierDismissible) {
+                                                       bool barrierDismissible,
+                                                       DialogTransition transition) {
   show();
   raise();
   if (auto* overlay =
           parentWidget()->findChild<OverlayLayer*>(QString(), Qt::FindDirectChildrenOnly)) {
     overlay->raise();
   }
-  auto* route = new DialogRoute(std::move(content), barrierDismissible, _transitionMs, this);
+  auto* route =
+      new DialogRoute(std::move(content), barrierDismissible, _transitionMs, this, transition);
   std::shared_ptr<RouteResult> result = route->result();
   route->open();
   return RouteResult::wait(result);

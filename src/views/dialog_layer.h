@@ -13,20 +13,24 @@
 
 namespace zorvathan {
 
+// How a dialog comes and goes: fading while it scales from 0.95 to 1, or fading alone.
+enum class DialogTransition { fadeAndScale, fade };
+
 // One open dialog: the barrier over the whole window and the dialog's content above it. The
-// opening and closing transitions draw a snapshot of the content with opacity t and scaled by
-// 0.95 + 0.05 t about the centre.
+// opening and closing transitions draw a snapshot of the content with opacity t and, unless it
+// only fades, scaled by 0.95 + 0.05 t about the centre.
 class DialogRoute : public QWidget {
   Q_OBJECT
 
  public:
   DialogRoute(std::unique_ptr<QWidget> content, bool barrierDismissible, int transitionMs,
-              QWidget* parent);
+              QWidget* parent, DialogTransition transition = DialogTransition::fadeAndScale);
   ~DialogRoute() override;
 
   QWidget* content() const { return _content; }
   std::shared_ptr<RouteResult> result() const { return _result; }
   bool isClosing() const { return _closing; }
+  DialogTransition transition() const { return _transition; }
   // Starts the closing transition and completes the result at once; later calls do nothing.
   void close(std::optional<QVariant> value);
   void open();
@@ -44,6 +48,7 @@ class DialogRoute : public QWidget {
   std::shared_ptr<RouteResult> _result = std::make_shared<RouteResult>();
   bool _barrierDismissible;
   int _transitionMs;
+  DialogTransition _transition;
   bool _closing = false;
   double _t = 0.0;
   QPixmap _snapshot;
@@ -60,8 +65,9 @@ class DialogLayer : public QWidget {
 
   // Opens `content` as a dialog and completes with the value it is closed with, or empty when it
   // is dismissed (barrier tap or Escape, only when `barrierDismissible`) or its window goes.
-  QCoro::Task<std::optional<QVariant>> open(std::unique_ptr<QWidget> content,
-                                            bool barrierDismissible = true);
+  QCoro::Task<std::optional<QVariant>> open(
+      std::unique_ptr<QWidget> content, bool barrierDismissible = true,
+      DialogTransition transition = DialogTransition::fadeAndScale);
   template <class T>
   QCoro::Task<std::optional<T>> openFor(std::unique_ptr<QWidget> content,
                                         bool barrierDismissible = true) {

@@ -117,6 +117,7 @@ TEST(ResultDialog, SavesIntoTheLibraryUnderTheTypedNameAndLeavesForThePlayMenu) 
   auto* field = harness.find<QLineEdit>(QStringLiteral("saved-game-name-field"));
   ASSERT_NE(field, nullptr);
   EXPECT_TRUE(field->hasFocus());
+  EXPECT_EQ(harness.dialogs().routes().back()->transition(), DialogTransition::fade);
   QTest::keyClicks(field, QStringLiteral("  Fool's mate  "));
   QTest::keyClick(field, Qt::Key_Return);  // Enter is OK
   ASSERT_TRUE(pumpUntil([&] { return model.gameController() == nullptr; }));

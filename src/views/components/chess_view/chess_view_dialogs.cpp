@@ -364,7 +364,7 @@ QCoro::Task<> showSaveGameDialog(QWidget* context, AppModel& model) {
 
   // The name field has the keyboard as soon as the dialog is up.
   QCoro::Task<std::optional<QVariant>> dialog =
-      showGameDialog(context, std::move(content), true, field);
+      showGameDialog(context, std::move(content), true, field, DialogTransition::fade);
   const std::optional<QVariant> value = co_await std::move(dialog);
   const std::optional<QString> typed = value && value->canConvert<QString>()
                                            ? std::optional<QString>(value->toString())

@@ -111,11 +111,12 @@ void GameDialogContent::applyTheme() {
 
 QCoro::Task<std::optional<QVariant>> showGameDialog(QWidget* context,
                                                     std::unique_ptr<GameDialogContent> content,
-                                                    bool barrierDismissible, QWidget* focus) {
+                                                    bool barrierDismissible, QWidget* focus,
+                                                    DialogTransition transition) {
   DialogLayer* layer = DialogLayer::of(context);
   auto shell = std::make_unique<CustomDialogShell>(std::move(content), layer, false);
   if (focus) shell->setFocusProxy(focus);
-  return layer->open(std::move(shell), barrierDismissible);
+  return layer->open(std::move(shell), barrierDismissible, transition);
 }
 
 }  // namespace zorvathan

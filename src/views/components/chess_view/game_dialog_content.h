@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 
+#include "views/dialog_layer.h"
+
 class QVBoxLayout;
 
 namespace zorvathan {
@@ -48,9 +50,8 @@ class GameDialogContent : public QWidget {
 
 // Opens `content` in the dialog shell without the panel border, above every page; completes with
 // the value it is closed with, or empty when dismissed. `focus` takes the keyboard when given.
-QCoro::Task<std::optional<QVariant>> showGameDialog(QWidget* context,
-                                                    std::unique_ptr<GameDialogContent> content,
-                                                    bool barrierDismissible,
-                                                    QWidget* focus = nullptr);
+QCoro::Task<std::optional<QVariant>> showGameDialog(
+    QWidget* context, std::unique_ptr<GameDialogContent> content, bool barrierDismissible,
+    QWidget* focus = nullptr, DialogTransition transition = DialogTransition::fadeAndScale);
 
 }  // namespace zorvathan
