@@ -3,7 +3,14 @@
 #include <QScrollArea>
 
 #include "library_test_support.h"
+#include "logic/chess_board.h"
+#include "logic/mistake_puzzle_session.h"
+#include "logic/mistake_puzzles.h"
+#include "model/preferences_store.h"
 #include "views/components/saved_games/saved_game_card.h"
+#include "views/components/shared/selectable_card.h"
+#include "views/mistake_games_view.h"
+#include "views/mistake_puzzles_view.h"
 #include "views/saved_games_view.h"
 
 namespace zorvathan {
@@ -71,6 +78,61 @@ TEST(LibraryScreenshots, SavedGames) {
   ASSERT_TRUE(pumpUntil([&] { return !view->isLoading(); }));
   EXPECT_TRUE(harness.find("saved-games-empty"));
   harness.screenshot(QStringLiteral("saved_games_empty"));
+}
+
+MistakePuzzle storedPuzzle(const char* fen, const char* played, MoveMark mark, int ply) {
+  MistakePuzzle p;
+  p.fen = fen;
+  p.played = played;
+  p.best = Move{59, 3};
+  p.bestNotation = "Qd8#";
+  p.bestShare = 1.0;
+  p.mark = mark;
+  p.savedAt = QDateTime(QDate(2026, 3, 2), QTime(18, 45));
+  p.gameStart = ChessBoard().toFen(Player::player1);
+  p.gameMoves = std::vector<std::string>{"e4", "e5", "Qh5", "Nc6", "Bc4", "Nf6", "Qxf7#"};
+  p.ply = ply;
+  return p;
+}
+
+TEST(LibraryScreenshots, MistakeScreens) {
+  PreferencesStore::instance().remove(QStringLiteral("mistakePuzzles"));
+  PreferencesStore::instance().remove(QStringLiteral("mistakePuzzlesSolved"));
+  const std::vector<MistakePuzzle> puzzles{
+      storedPuzzle("6k1/5ppp/8/8/8/8/5PPP/R2Q2K1 w - - 0 1", "Qh5", MoveMark::blunder, 2),
+      storedPuzzle("6k1/5ppp/8/8/8/8/5PPP/R2Q2K1 w - - 0 2", "Nf6", MoveMark::mistake, 5),
+  };
+  for (const MistakePuzzle& p : puzzles) testing::awaitDone(MistakePuzzles::add(p));
+  for (const Look& look : kLooks) {
+    SCOPED_TRACE(look.name);
+    ScreenHarness harness(nullptr, look.size);
+    harness.setTheme(QString::fromLatin1(look.theme));
+    harness.setLanguage(QString::fromLatin1(look.language));
+    auto* games = harness.push(std::make_unique<MistakeGamesView>(harness.model()));
+    ASSERT_TRUE(pumpUntil([&] { return games->games().has_value(); }));
+    pumpEvents(30);
+    ASSERT_TRUE(harness.click(MistakeGamesView::cardKey(0)));
+    const auto cards = games->findChildren<SelectableCard*>();
+    EXPECT_EQ(cards.size(), 1);
+    expectInsideWindow(games, QList<QWidget*>(cards.begin(), cards.end()));
+    harness.screenshot(QStringLiteral("mistake_games_%1").arg(QString::fromLatin1(look.name)));
+
+    auto* practice = harness.push(std::make_unique<MistakePuzzlesView>(harness.model(), puzzles));
+    pumpEvents(30);
+    ASSERT_TRUE(harness.click(QStringLiteral("mistake-puzzle-tile-59")));
+    ASSERT_TRUE(harness.click(QStringLiteral("mistake-puzzle-tile-31")));
+    ASSERT_EQ(practice->session()->status(), MistakePuzzleStatus::wrong);
+    QWidget* board = harness.find("mistake-puzzle-board");
+    QWidget* panel = harness.find("mistake-puzzle-panel");
+    ASSERT_TRUE(board && panel);
+    expectInsideWindow(practice, {board, panel, harness.find("mistake-puzzle-next")});
+    // The board is square and the panel never lies over it.
+    EXPECT_EQ(board->width(), board->height());
+    const QRect boardBox(board->mapTo(practice, QPoint(0, 0)), board->size());
+    const QRect panelBox(panel->mapTo(practice, QPoint(0, 0)), panel->size());
+    EXPECT_FALSE(boardBox.intersects(panelBox));
+    harness.screenshot(QStringLiteral("mistake_puzzles_%1").arg(QString::fromLatin1(look.name)));
+  }
 }
 
 }  // namespace

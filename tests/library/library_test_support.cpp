@@ -115,6 +115,8 @@ void ScreenHarness::setTheme(const QString& themeName) {
 }
 
 bool ScreenHarness::click(const QString& name) {
+  // Widgets a rebuild just added are shown by a queued call.
+  pumpEvents(10);
   auto* widget = find(name);
   if (!widget || !widget->isVisible()) return false;
   QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(widget->width() / 2, widget->height() / 2));

@@ -57,9 +57,15 @@ class ScreenHarness {
     return raw;
   }
 
+  // The widget of that name on screen; parts that a rebuild replaced may linger hidden until
+  // they are deleted, so a shown one wins.
   template <class T = QWidget>
   T* find(const QString& name) const {
-    return _shell->findChild<T*>(name);
+    const QList<T*> found = _shell->findChildren<T*>(name);
+    for (T* widget : found) {
+      if (widget->isVisible()) return widget;
+    }
+    return found.isEmpty() ? nullptr : found.first();
   }
   // Clicks a widget found by name; false when there is none or it is not visible.
   bool click(const QString& name);

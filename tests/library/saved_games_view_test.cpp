@@ -201,6 +201,7 @@ TEST_F(SavedGamesViewTest, RenamesTrimmedAndFallsBackToTheDateWhenBlank) {
   auto* field = harness.find<QLineEdit>("saved-game-name-field");
   ASSERT_TRUE(field);
   EXPECT_EQ(field->text(), dateOnly(kBase));
+  harness.screenshot("saved_games_rename");
   field->setText(QStringLiteral("  Final round  "));
   ASSERT_TRUE(harness.click("rename-ok"));
   reloaded();
@@ -234,6 +235,7 @@ TEST_F(SavedGamesViewTest, DeletesOnlyAfterConfirmation) {
   ASSERT_TRUE(harness.click("saved-game-delete-lib_1"));
   EXPECT_EQ(view->selectedId(), QStringLiteral("lib_1"));
   EXPECT_EQ(harness.alertMessage(), "This cannot be undone.");
+  harness.screenshot("saved_games_delete_confirmation");
   ASSERT_TRUE(harness.pressAlertAction(1));
   pumpEvents(50);
   EXPECT_EQ(view->selectedId(), QStringLiteral("lib_1"));
@@ -336,22 +338,32 @@ TEST_F(SavedGamesViewTest, ImportsFromTheClipboardToTheListOrOpensIt) {
   EXPECT_EQ(shown, seen);
   EXPECT_EQ(cardOrder().size(), 2);
 
-  // A snapshot of a finished game with no moves; Save and open hands it over as a library game.
+  // A snapshot of a finished game without moves can be saved: its position is the start.
   QGuiApplication::clipboard()->setText(buildSavedGameSnapshot(gameState({}, 2, true)));
   ASSERT_TRUE(harness.click("import-from-clipboard"));
   preview = harness.find<TextBlock>("import-preview-line");
   ASSERT_TRUE(preview);
-  // Without moves the snapshot's position is the start.
   EXPECT_EQ(preview->text(), "Two Player · 0 moves · New Expanded Game · Finished");
+  ASSERT_TRUE(harness.click("import-save"));
+  reloaded();
+  ASSERT_EQ(cardOrder().size(), 3);
+  EXPECT_EQ(view->entries()->front().moveCount(), 0);
+  EXPECT_TRUE(view->entries()->front().isFinished());
+
+  // Save and open hands the stored game over as a library game.
+  QGuiApplication::clipboard()->setText(QStringLiteral("1. d4 d5 2. c4"));
+  ASSERT_TRUE(harness.click("import-from-clipboard"));
   ASSERT_TRUE(harness.click("import-open"));
   ASSERT_TRUE(pumpUntil([&] { return gameScreen() != nullptr; }));
   const StateMap handed = *gameScreen()->args().savedState;
   EXPECT_TRUE(handed.contains("__librarySaveId"));
   EXPECT_FALSE(handed.contains("__importedGame"));
+  EXPECT_EQ(handed.at("moves").size(), 3u);
+  pumpEvents(100);
   harness.shell().navigator()->pop();
   pumpEvents(20);
   reloaded();
-  EXPECT_EQ(cardOrder().size(), 3);
+  EXPECT_EQ(cardOrder().size(), 4);
   EXPECT_EQ(QString::fromStdString(handed.at("__librarySaveId").get<std::string>()),
             cardOrder().front());
 }

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 
 #include "views/components/shared/custom_dialog.h"
@@ -17,6 +18,18 @@
 namespace zorvathan {
 
 namespace {
+
+// The content of a library dialog: as wide as a dialog may be, so that its buttons and the name
+// field get a comfortable width.
+class DialogContent : public QWidget {
+ public:
+  QSize sizeHint() const override {
+    // The shell's panel adds 16 on each side.
+    const int widest = int(dialogMaxWidthFor(this)) - 32;
+    const QSize natural = QWidget::sizeHint();
+    return {std::max(natural.width(), widest), natural.height()};
+  }
+};
 
 TextBlock* dialogTitle(const UiContext& ui, const QString& text) {
   auto* title = new TextBlock(text);
@@ -67,7 +80,7 @@ QLineEdit* nameField(const UiContext& ui, const QString& text) {
 QCoro::Task<std::optional<QString>> showRenameSavedGameDialog(QWidget* context, QString initial) {
   const UiContext& ui = *UiContext::of(context);
   const AppLocalizations& texts = ui.localizations();
-  auto content = std::make_unique<QWidget>();
+  auto content = std::make_unique<DialogContent>();
   content->setObjectName(QStringLiteral("rename-saved-game-dialog"));
   auto* column = new QVBoxLayout(content.get());
   column->setContentsMargins(0, 0, 0, 0);
@@ -96,7 +109,7 @@ QCoro::Task<std::optional<QString>> showRenameSavedGameDialog(QWidget* context, 
 QCoro::Task<std::optional<bool>> showImportPreviewDialog(QWidget* context, QString previewLine) {
   const UiContext& ui = *UiContext::of(context);
   const AppLocalizations& texts = ui.localizations();
-  auto content = std::make_unique<QWidget>();
+  auto content = std::make_unique<DialogContent>();
   content->setObjectName(QStringLiteral("import-preview-dialog"));
   auto* column = new QVBoxLayout(content.get());
   column->setContentsMargins(0, 0, 0, 0);
