@@ -100,6 +100,9 @@ ScreenHarness::~ScreenHarness() {
   _shell.reset();
   pumpEvents(10);
   _model->dispose();
+  // The store runs its work one job after another: this listing ends after every job a screen
+  // started, so that none is still running when the application goes.
+  awaitValue(GameStateStorage::listSavedGameDescriptors());
 }
 
 void ScreenHarness::setLanguage(const QString& languageCode) {

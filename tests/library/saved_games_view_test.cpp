@@ -362,7 +362,7 @@ TEST_F(SavedGamesViewTest, ImportsFromTheClipboardToTheListOrOpensIt) {
   pumpEvents(100);
   harness.shell().navigator()->pop();
   pumpEvents(20);
-  reloaded();
+  EXPECT_TRUE(pumpUntil([&] { return !view->isLoading(); }));
   EXPECT_EQ(cardOrder().size(), 4);
   EXPECT_EQ(QString::fromStdString(handed.at("__librarySaveId").get<std::string>()),
             cardOrder().front());
