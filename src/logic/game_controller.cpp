@@ -5,6 +5,7 @@
 
 #include "logic/app_log.h"
 #include "logic/async_timeout.h"
+#include "logic/backend_api_exception.h"
 #include "logic/state_map_codecs.h"
 #include "logic/tile_geometry.h"
 #include "model/app_model.h"
@@ -97,6 +98,8 @@ void GameController::selectPiece(const ChessPiecePtr& piece) {
 }
 
 void GameController::resetSelectionState() {
+  // The lines of the game played before the restart are no lines of the new one.
+  _clearVariations();
   _validMoves.clear();
   _selectedPiece = nullptr;
   _lastMove.reset();
@@ -140,8 +143,10 @@ void GameController::movePiece(int tile) {
     return;
   }
 
-  // Moves into a finished game's variation tree are played there once that tree exists.
-  if (variationsAvailable()) return;
+  if (variationsAvailable()) {
+    _playVariationMove(move, isPromotion);
+    return;
+  }
 
   _validMoves.clear();
   const MoveMeta record = board.push(move, true, move.promotionType);
@@ -161,19 +166,27 @@ QCoro::Task<> GameController::_commitOnlineMove(Move move) {
 
   QPointer<GameController> self(this);
   bool accepted = false;
+  bool clockExpired = false;
   try {
     QCoro::Task<> submission =
         _appModel.submitOnlineMove(QString::fromStdString(moveToNotationString(move)), fen);
     co_await withTimeout(std::move(submission), onlineMoveTimeout);
     accepted = true;
+  } catch (const BackendApiException& refusal) {
+    AppLog::record(AppErrorCode::onlineMoveRejected, refusal);
+    clockExpired = refusal.code == ApiErrorCode::timeExpired;
   } catch (const std::exception& error) {
-    // A refusal for an expired clock only stops the local clock; the server ends the game.
     AppLog::record(AppErrorCode::onlineMoveNotSent, error);
   }
   if (!self) co_return;
   if (!accepted) {
     _appModel.completeOnlineMoveSubmission();
-    _appModel.showOnlineMoveNotSentNotice();
+    // A refusal for an expired clock only stops the local clock; the server ends the game.
+    if (clockExpired) {
+      _appModel.timers().pause();
+    } else {
+      _appModel.showOnlineMoveNotSentNotice();
+    }
     co_return;
   }
   const MoveMeta record = board.push(move, true, move.promotionType);
@@ -186,9 +199,9 @@ void GameController::_moveCompletion(MoveMeta meta, CompletionOptions options) {
   AppModel& model = _appModel;
   GameSessionController& session = model.gameSession();
 
-  // The variation tree records abandoned lines here once it exists.
-  if (options.clearRedo) board.redoStack.clear();
-  const bool onLine = onVariation();
+  // The variation tree's part comes first: it keeps an undone line and records the move.
+  const bool onLine =
+      _variationsOnMoveCompletion(options.changeTurn, options.clearRedo, options.undoing);
 
   clearHint();
   _validMoves.clear();

@@ -12,8 +12,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "logic/chess_board.h"
 #include "logic/game_review.h"
+#include "logic/game_variations.h"
 #include "logic/position_evaluation.h"
 #include "logic/serial_queue.h"
 #include "zorvathan_ffi/zorvathan_analysis.h"
@@ -47,7 +50,7 @@ class GameController : public QObject {
   void undoMove();
   void redoMove();
   void restoreDerivedState();
-  // Clears the selection and marks, for a restart in place.
+  // Clears the selection, the marks and the variations, for a restart in place.
   void resetSelectionState();
 
   // Installed by the board renderer.
@@ -81,11 +84,23 @@ class GameController : public QObject {
   // The book reply for the side to move, or none; only orthodox games on a standard board.
   std::optional<std::string> openingBookMove();
 
-  // Variation tree, evaluation and hints are built on these hooks.
-  bool variationsAvailable() const { return false; }
-  bool inAnalysis() const { return false; }
-  bool onVariation() const { return false; }
-  void settleVariations() {}
+  // Variations (game_controller_variations.cpp): the alternative lines of the game. Line 0 is
+  // the game; the board shows one line, whose index is lineIndex(). Moves of a finished game
+  // under analysis and, against the engine, moves played over an undone line go into the tree.
+  bool inAnalysis() const;
+  bool variationsAvailable() const;
+  bool onVariation() const;
+  int variationCount() const;
+  int lineIndex() const { return _lineIndex; }
+  // The lines, or null while the game is the only one.
+  const GameVariations* variations() const { return _variations ? &*_variations : nullptr; }
+  bool lineSwitchAvailable() const;
+  void showVariation(int index);
+  void showOriginalGame();
+  void settleVariations();
+  // {"line": index shown, "lines": [[move text, ...], ...]}; none with a single line.
+  std::optional<nlohmann::ordered_json> variationSnapshot() const;
+  void restoreVariations(const std::optional<nlohmann::ordered_json>& snapshot);
 
   // The hint shown on the board: hint and threat requests fill these, the board renderer
   // draws the arrow and the exchange counts and refreshes on hintChanged().
@@ -158,6 +173,8 @@ class GameController : public QObject {
   void reviewedMovesChanged();
   void reviewRunningChanged();
   void reviewProgressChanged();
+  // The number of lines or the line shown changed.
+  void variationsChanged();
 
  private:
   Player _sideToMoveOnBoard() const;
@@ -259,6 +276,25 @@ class GameController : public QObject {
   ReviewProgress _reportedProgress;
 
   int _hintToken = 0;
+
+  // Variations.
+  bool _treeFollowsGame() const;
+  // The tree's part of the move completion; answers whether the move stays in the tree.
+  bool _variationsOnMoveCompletion(bool changeTurn, bool clearRedo, bool undoing);
+  void _playVariationMove(const Move& move, bool isPromotion);
+  void _recordVariationMove(bool gameOpen = false);
+  void _showLine(int index, int ply);
+  int _commonWithBoard(const std::vector<Move>& line) const;
+  void _noteGameFirstTurn();
+  Player _gameTurnAt(int ply) const;
+  // Tells the listeners when the lines or the line shown differ from the ones before.
+  void _announceVariations(const std::optional<GameVariations>& before, int lineBefore);
+  void _clearVariations();
+  std::optional<GameVariations> _variations;
+  int _lineIndex = 0;
+  bool _pendingVariationMove = false;
+  Player _firstTurn = Player::player1;
+  bool _firstTurnNoted = false;
 };
 
 }  // namespace zorvathan

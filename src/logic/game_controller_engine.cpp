@@ -48,7 +48,9 @@ QCoro::Task<> GameController::_runAIMove(int token) {
   if (move) {
     if (!applyResolvedEngineMove(*move)) {
       AppLog::record(AppErrorCode::engineMoveApply,
-                     QStringLiteral("The engine's move could not be played."));
+                     QStringLiteral("The engine's move %1 to %2 is not legal on the board.")
+                         .arg(move->from)
+                         .arg(move->to));
       _appModel.endGame();
     }
     co_return;
@@ -183,13 +185,8 @@ bool GameController::_isLegalOnBoard(const Move& move, Player side) {
 
 bool GameController::applyResolvedEngineMove(const Move& resolved) {
   const Move move = normalizedEngineMove(resolved);
-  if (!_isLegalOnBoard(move, _appModel.gameSession().turn())) {
-    AppLog::record(AppErrorCode::engineMoveApply,
-                   QStringLiteral("Refused a move that is not legal on the board: %1 to %2")
-                       .arg(move.from)
-                       .arg(move.to));
-    return false;
-  }
+  // The caller records the refusal under its own code.
+  if (!_isLegalOnBoard(move, _appModel.gameSession().turn())) return false;
   _validMoves.clear();
   const MoveMeta record = board.push(move, true, move.promotionType);
   _appModel.playMovedSound();

@@ -299,8 +299,8 @@ QCoro::Task<> GameStateStorage::_trimLibraryEntries() {
 StateMap GameStateStorage::buildStateSnapshot(AppModel& model) {
   GameController* controller = model.gameController();
   if (!controller) throw StateError("Cannot snapshot game state without an active controller.");
-  // An ended game that shows a variation returns to the game itself here once the controller
-  // keeps variations.
+  // An ended game is always stored as the game itself, not the line being looked at.
+  controller->showOriginalGame();
   const GameSessionController& session = model.gameSession();
   TimerService& timers = model.timers();
   const ChessBoard& board = controller->board;
@@ -340,7 +340,9 @@ StateMap GameStateStorage::buildStateSnapshot(AppModel& model) {
   if (std::optional<StateMap> evaluation = controller->evaluationSnapshot()) {
     state["evaluation"] = std::move(*evaluation);
   }
-  // The controller's variation snapshot joins here, under "variations", once it keeps them.
+  if (std::optional<StateMap> variations = controller->variationSnapshot()) {
+    state["variations"] = std::move(*variations);
+  }
   return state;
 }
 

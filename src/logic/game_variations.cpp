@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <stdexcept>
 
 namespace zorvathan {
 
@@ -11,6 +12,13 @@ bool sameMoveAndPromotion(const Move& a, const Move& b) {
 
 GameVariations::GameVariations(std::vector<Move> firstLine) {
   _lines.push_back(std::move(firstLine));
+}
+
+GameVariations GameVariations::fromLines(std::vector<std::vector<Move>> lines) {
+  if (lines.empty()) throw std::invalid_argument("A game has at least one line.");
+  GameVariations variations({});
+  variations._lines = std::move(lines);
+  return variations;
 }
 
 int GameVariations::play(int lineIndex, int ply, const Move& move, bool gameOpen) {

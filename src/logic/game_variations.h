@@ -14,6 +14,8 @@ bool sameMoveAndPromotion(const Move& a, const Move& b);
 class GameVariations {
  public:
   explicit GameVariations(std::vector<Move> firstLine);
+  // Lines as stored, the game first; at least one.
+  static GameVariations fromLines(std::vector<std::vector<Move>> lines);
 
   const std::vector<std::vector<Move>>& lines() const { return _lines; }
   int lineCount() const { return static_cast<int>(_lines.size()); }

@@ -28,6 +28,7 @@ AppModel::AppModel(AppModelServices services, QObject* parent)
   preferences.onChanged = [this] { _onPreferencesChanged(); };
   _timers->onTimeExpired = [this] { handleTimeExpired(); };
   _audio->setEnabled(preferences.soundEnabled());
+  _watchEngineStatus();
   _initialize();
 }
 

@@ -299,6 +299,9 @@ class AppModel : public QObject {
   void _setSaveFailed(bool failed);
   void _showLanNotice(LanMatchNoticeType notice, std::chrono::milliseconds duration);
   void _sendLanMove(Move move);
+  // Relays the engine service's status changes to the listeners.
+  void _watchEngineStatus();
+  NativeEngineStatus _engineStatusSeen = NativeEngineStatus::unavailable;
   std::unique_ptr<AudioService> _audio;
   std::unique_ptr<ScreenAwakeService> _screenAwake;
   TimerService* _timers = nullptr;

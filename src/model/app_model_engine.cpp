@@ -18,6 +18,18 @@ void AppModel::markNativeEngineUnavailable(const QString& /*reason*/) {
   if (_engine) _engine->markUnavailable();
 }
 
+void AppModel::_watchEngineStatus() {
+  if (!_engine) return;
+  _engineStatusSeen = _engine->status();
+  // The engine lives as long as this model, so the listener is never left behind.
+  _engine->addStatusListener([this] {
+    const NativeEngineStatus now = _engine->status();
+    if (now == _engineStatusSeen) return;
+    _engineStatusSeen = now;
+    notifyListeners();
+  });
+}
+
 NativeEngineStatus AppModel::nativeEngineStatus() const {
   return _engine ? _engine->status() : NativeEngineStatus::unavailable;
 }

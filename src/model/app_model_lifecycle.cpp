@@ -137,7 +137,9 @@ void AppModel::restartCustomGameInPlace(const CustomGameSetup& setup, bool start
   _startCustomGame(setup, true, startEngine);
 }
 
-void AppModel::_startCustomGame(const CustomGameSetup& setup, bool inPlace, bool startEngine) {
+void AppModel::_startCustomGame(const CustomGameSetup& chosen, bool inPlace, bool startEngine) {
+  // Taken first: a restart is given the running game's own setup, which stopping it drops.
+  CustomGameSetup setup = copyOfSetup(chosen);
   _stopActiveGame(true);
   if (!inPlace) _clearStaleOnlineReportIds();
   restoredSession = restoredFinishedGame = hasUnsavedMoves = importedGame = false;

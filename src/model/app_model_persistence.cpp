@@ -184,8 +184,7 @@ void AppModel::restoreGameStateFromMap(const StateMap& state) {
 
   // A snapshot that does not fit this game is ignored; the review searches again.
   restored->restoreEvaluations(stored.evaluation);
-  // stored.variations go to the controller here once it keeps variations; until then they
-  // are not restored.
+  restored->restoreVariations(stored.variations);
   restored->restoreDerivedState();
 
   // A game saved after its mating move but before its end was recorded.
@@ -209,8 +208,8 @@ void AppModel::restoreGameStateFromMap(const StateMap& state) {
 std::string AppModel::buildAnalysisSnapshot() {
   GameController* controller = _gameController;
   if (!controller) return {};
-  // An ended game that shows a variation returns to the game itself here once the controller
-  // keeps variations.
+  // An ended game is described as played, not as the line being looked at.
+  controller->showOriginalGame();
   const ChessBoard& board = controller->board;
   std::vector<Move> moves;
   const auto moveOf = [](const MoveStackObject& record) {

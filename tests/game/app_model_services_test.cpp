@@ -16,6 +16,7 @@ namespace zorvathan {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::recordsOf;
 using testing::ScriptedEngine;
 using testing::waitUntil;
 
@@ -68,19 +69,6 @@ class FakeWakeLock : public ScreenAwakeController {
   }
   bool on = false;
 };
-
-// The number of times a code was recorded in this run, repeats included.
-int recordsOf(AppErrorCode errorCode) {
-  static const QRegularExpression repeat(QStringLiteral(R"(\(x(\d+),)"));
-  int count = 0;
-  const QString marker = QLatin1Char(' ') + code(errorCode) + QLatin1Char(' ');
-  for (const QString& line : AppLog::dump().split(QLatin1Char('\n'))) {
-    if (!line.contains(marker)) continue;
-    const QRegularExpressionMatch match = repeat.match(line);
-    count += match.hasMatch() ? match.captured(1).toInt() : 1;
-  }
-  return count;
-}
 
 MainMenuStats stats() {
   return QCoro::waitFor(MainMenuStatsStorage::loadStats());
@@ -348,7 +336,8 @@ TEST_F(AppModelServicesTest, EngineFailuresAreRecordedInTheErrorLogWithTheirCode
     ASSERT_TRUE(testing::playTaps(*model, "e2e4"));
     ASSERT_TRUE(waitUntil([&] { return log->completedSearches > 0; }));
     testing::runEventsFor(10ms);
-    EXPECT_GT(recordsOf(c.expected), before);
+    // Once per failure: the refused move is not recorded a second time on its way up.
+    EXPECT_EQ(recordsOf(c.expected), before + 1);
     *log = {};
   }
 }

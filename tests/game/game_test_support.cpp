@@ -3,11 +3,13 @@
 #include <QCoreApplication>
 #include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <stdexcept>
 
+#include "logic/app_log.h"
 #include "logic/extended_fen.h"
 #include "logic/game_controller.h"
 
@@ -59,6 +61,18 @@ bool playTaps(AppModel& model, std::string_view move) {
   if (std::find(targets.begin(), targets.end(), to) == targets.end()) return false;
   controller->movePiece(to);
   return true;
+}
+
+int recordsOf(AppErrorCode errorCode) {
+  static const QRegularExpression repeat(QStringLiteral(R"(\(x(\d+),)"));
+  int count = 0;
+  const QString marker = QLatin1Char(' ') + code(errorCode) + QLatin1Char(' ');
+  for (const QString& line : AppLog::dump().split(QLatin1Char('\n'))) {
+    if (!line.contains(marker)) continue;
+    const QRegularExpressionMatch match = repeat.match(line);
+    count += match.hasMatch() ? match.captured(1).toInt() : 1;
+  }
+  return count;
 }
 
 CustomGameSetup setupFromFen(std::string_view fen) {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "logic/app_error_code.h"
 #include "logic/engine_gateway.h"
 #include "model/app_model.h"
 
@@ -27,6 +28,9 @@ void runEventsFor(std::chrono::milliseconds duration);
 // False when the move was not among the piece's targets.
 bool playTaps(AppModel& model, std::string_view move);
 int tileOf(std::string_view square);
+
+// The number of times a code was recorded in the error log in this run, repeats included.
+int recordsOf(AppErrorCode errorCode);
 
 // A setup from a FEN, for positions that are quicker to write than to play.
 CustomGameSetup setupFromFen(std::string_view fen);
