@@ -1,15 +1,23 @@
 #include "main/app_root.h"
 
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include "l10n/localization_lookup.h"
+#include "main/app_menu_channel.h"
 #include "model/app_model.h"
+#include "services/linux_update_service.h"
 #include "views/app_shell.h"
+#include "views/components/shared/plain_screen.h"
 #include "views/components/shared/screen_header.h"
+#include "views/components/shared/status_overlay.h"
+#include "views/components/update/linux_update_banner.h"
+#include "views/components/update/mandatory_update_gate.h"
 #include "views/main_menu_view.h"
 #include "views/navigator.h"
 #include "views/onboarding_view.h"
+#include "views/overlay_layer.h"
 #include "views/settings_view.h"
 #include "views/ui_context.h"
 
@@ -47,15 +55,36 @@ class Spinner : public QWidget {
 
 }  // namespace
 
-AppRoot::AppRoot(std::unique_ptr<AppModel> appModel, QWidget* parent)
+AppRoot::AppRoot(std::unique_ptr<AppModel> appModel,
+                 std::unique_ptr<LinuxUpdateService> updateService, QWidget* parent)
     : QWidget(parent), _appModel(std::move(appModel)) {
+  // The screens and the spinner, wrapped by the update gate and that by the update banner.
+  auto* home = new QWidget;
+  auto* homeLayout = new QVBoxLayout(home);
+  homeLayout->setContentsMargins(0, 0, 0, 0);
+  homeLayout->setSpacing(0);
+  _shell = new AppShell(home);
+  _shell->setAppModel(_appModel.get());
+  homeLayout->addWidget(_shell);
+  _spinner = new Spinner(home);
+  homeLayout->addWidget(_spinner);
+  _gate = new MandatoryUpdateGate(home);
+  _banner = new LinuxUpdateBanner(_gate, *_appModel, std::move(updateService));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  _shell = new AppShell(this);
-  _shell->setAppModel(_appModel.get());
-  layout->addWidget(_shell);
-  _spinner = new Spinner(this);
-  layout->addWidget(_spinner);
+  layout->addWidget(_banner);
+  // The banner and the gate sit above the shell and read the same theme and language.
+  _shell->uiContext()->bind(this);
+
+  DesktopTopActions::setTutorialPage([] { return std::make_unique<OnboardingView>(); });
+
+  QPointer<AppRoot> self(this);
+  AppMenuChannel::instance().setMethodCallHandler([self](QString method) -> QCoro::Task<> {
+    if (!self) co_return;
+    QCoro::Task<> handling = self->_handleAppMenuCall(std::move(method));
+    co_await std::move(handling);
+  });
+  connect(_appModel.get(), &AppModel::saveFailedChanged, this, &AppRoot::_showGameSaveFailed);
   connect(_appModel.get(), &AppModel::changed, this, &AppRoot::_build);
   // The settings action of every screen header opens the settings of this window's model.
   DesktopTopActions::setSettingsPage(
@@ -65,8 +94,28 @@ AppRoot::AppRoot(std::unique_ptr<AppModel> appModel, QWidget* parent)
 
 AppRoot::~AppRoot() {
   DesktopTopActions::setSettingsPage({});
+  AppMenuChannel::instance().setMethodCallHandler({});
   disconnect(_appModel.get(), nullptr, this, nullptr);
   _appModel->dispose();
+}
+
+QCoro::Task<> AppRoot::_handleAppMenuCall(QString method) {
+  if (method != AppMenuChannel::kOpenSupportDevelopment) {
+    throw AppMenuMethodNotImplemented("Unknown app menu method: " + method.toStdString());
+  }
+  if (!_shell || !_shell->navigator() || !_appModel->initialized()) co_return;
+  // The support screen is not in this build yet: its page shows the title and leads back.
+  QCoro::Task<std::optional<QVariant>> shown = _shell->navigator()->push(
+      std::make_unique<PlainScreen>(
+          [](const AppLocalizations& text) { return text.supportDevelopmentTitle(); }));
+  co_await std::move(shown);
+}
+
+void AppRoot::_showGameSaveFailed(bool failed) {
+  if (!failed || !_shell) return;
+  OverlayLayer* overlay = _shell->overlayLayer();
+  if (!overlay) return;
+  showAppStatusOverlay(overlay, UiContext::of(_shell)->localizations().gameSaveFailed());
 }
 
 Navigator& AppRoot::navigator() const {

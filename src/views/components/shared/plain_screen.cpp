@@ -1,0 +1,53 @@
+#include "views/components/shared/plain_screen.h"
+
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include "views/components/shared/backgrounds.h"
+#include "views/components/shared/screen_header.h"
+#include "views/navigator.h"
+#include "views/ui_context.h"
+
+namespace zorvathan {
+
+PlainScreen::PlainScreen(TitleText title, QWidget* parent)
+    : QWidget(parent), _title(std::move(title)), _backdrop(new BackgroundGlows(true, this)) {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(24, 12, 24, 24);
+  column->setSpacing(0);
+  ScreenHeaderOptions options;
+  options.wideLayout = true;
+  options.showBack = true;
+  options.balanceSides = true;
+  options.showDocs = true;
+  options.showSettings = true;
+  QPointer<PlainScreen> self(this);
+  _header = new ScreenHeader(
+      _title(UiContext::of(parent)->localizations()),
+      [self] {
+        if (!self) return;
+        if (Navigator* navigator = Navigator::of(self)) navigator->maybePop();
+      },
+      nullptr, options);
+  column->addWidget(_header);
+  column->addStretch(1);
+}
+
+void PlainScreen::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  _backdrop->setGeometry(rect());
+  _backdrop->lower();
+}
+
+}  // namespace zorvathan
+
+namespace zorvathan {
+
+bool PlainScreen::event(QEvent* event) {
+  if (event->type() == UiContext::changeEventType()) {
+    _header->setTitle(_title(UiContext::of(this)->localizations()));
+  }
+  return QWidget::event(event);
+}
+
+}  // namespace zorvathan
