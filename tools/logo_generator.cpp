@@ -47,8 +47,8 @@ void paintMedallion(QPainter& painter, const QRectF& box, QSvgRenderer& piece) {
   painter.drawEllipse(centre, inner, inner);
 
   const double pieceSize = inner * 1.45;
-  piece.render(&painter, QRectF(centre.x() - pieceSize / 2, centre.y() - pieceSize / 2 - inner * 0.02,
-                                pieceSize, pieceSize));
+  piece.render(&painter, QRectF(centre.x() - pieceSize / 2,
+                                centre.y() - pieceSize / 2 - inner * 0.02, pieceSize, pieceSize));
 }
 
 void paintName(QPainter& painter, const QRectF& box, const QString& family) {
@@ -61,7 +61,8 @@ void paintName(QPainter& painter, const QRectF& box, const QString& family) {
   path.addText(0, 0, font, name);
   // Fit the word into the box, centred vertically on its capitals.
   const QRectF bounds = path.boundingRect();
-  const double scale = std::min(box.width() / bounds.width(), box.height() * 0.62 / bounds.height());
+  const double scale =
+      std::min(box.width() / bounds.width(), box.height() * 0.62 / bounds.height());
   QTransform place;
   place.translate(box.left() - bounds.left() * scale,
                   box.center().y() - (bounds.top() + bounds.height() / 2) * scale);

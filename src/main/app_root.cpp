@@ -105,8 +105,8 @@ QCoro::Task<> AppRoot::_handleAppMenuCall(QString method) {
   }
   if (!_shell || !_shell->navigator() || !_appModel->initialized()) co_return;
   // The support screen is not in this build yet: its page shows the title and leads back.
-  QCoro::Task<std::optional<QVariant>> shown = _shell->navigator()->push(
-      std::make_unique<PlainScreen>(
+  QCoro::Task<std::optional<QVariant>> shown =
+      _shell->navigator()->push(std::make_unique<PlainScreen>(
           [](const AppLocalizations& text) { return text.supportDevelopmentTitle(); }));
   co_await std::move(shown);
 }

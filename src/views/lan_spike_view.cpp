@@ -1,6 +1,5 @@
 #include "views/lan_spike_view.h"
 
-
 namespace zorvathan {
 
 LanSpikeView::LanSpikeView(AppModel&, QWidget* parent)

@@ -17,6 +17,7 @@
 #include "views/components/shared/rounded_button.h"
 #include "views/components/shared/screen_header.h"
 #include "views/components/shared/style_helpers.h"
+#include "views/components/shared/ui_signature.h"
 #include "views/components/update/whats_new_dialog.h"
 #include "views/lan_spike_view.h"
 #include "views/navigator.h"
@@ -89,8 +90,8 @@ std::function<void()> launchAbout(QWidget* context) {
 
 QWidget* aboutButton(QWidget* context, bool fixedHeight) {
   const AppLocalizations& text = UiContext::of(context)->localizations();
-  auto* about = new RoundedButton(text.about(), launchAbout(context),
-                                  menuButtonOptions(fixedHeight));
+  auto* about =
+      new RoundedButton(text.about(), launchAbout(context), menuButtonOptions(fixedHeight));
   about->setObjectName(QStringLiteral("main-menu-about"));
   about->setLeading(AppIcons::styledAbout());
   return about;
@@ -198,7 +199,9 @@ MainMenuMetrics MainMenuView::_metricsForSize() const {
 }
 
 bool MainMenuView::event(QEvent* event) {
-  if (event->type() == UiContext::changeEventType()) _scheduleRebuild();
+  if (event->type() == UiContext::changeEventType() && uiSignature(this) != _builtSignature) {
+    _scheduleRebuild();
+  }
   return QWidget::event(event);
 }
 
@@ -224,6 +227,7 @@ void MainMenuView::_rebuild() {
   AppModel* model = appModelOf(this);
   if (!model) return;
   _built = true;
+  _builtSignature = uiSignature(this);
   _metrics = _metricsForSize();
   const bool wide = useWideLayout(this);
   const bool two = _metrics.twoColumns;

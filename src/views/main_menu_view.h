@@ -1,6 +1,7 @@
 #pragma once
 
 #include <qcoro/qcorotask.h>
+#include <QString>
 #include <QWidget>
 
 namespace zorvathan {
@@ -52,6 +53,7 @@ class MainMenuView : public QWidget {
   MainMenuMetrics _metrics;
   bool _built = false;
   bool _rebuildScheduled = false;
+  QString _builtSignature;
 };
 
 }  // namespace zorvathan

@@ -11,6 +11,7 @@
 #include "views/components/shared/screen_header.h"
 #include "views/components/shared/style_helpers.h"
 #include "views/components/shared/text_block.h"
+#include "views/components/shared/ui_signature.h"
 #include "views/navigator.h"
 #include "views/ui_context.h"
 
@@ -37,7 +38,8 @@ void OnboardingView::finish() {
 }
 
 bool OnboardingView::event(QEvent* event) {
-  if (event->type() == UiContext::changeEventType() && !_rebuildScheduled) {
+  if (event->type() == UiContext::changeEventType() && !_rebuildScheduled &&
+      uiSignature(this) != _builtSignature) {
     _rebuildScheduled = true;
     runAfterFrame(this, [this] {
       _rebuildScheduled = false;
@@ -54,6 +56,7 @@ void OnboardingView::resizeEvent(QResizeEvent* event) {
 }
 
 void OnboardingView::_rebuild() {
+  _builtSignature = uiSignature(this);
   const UiContext& ui = *UiContext::of(this);
   const AppLocalizations& text = ui.localizations();
   if (_content) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QWidget>
 
 namespace zorvathan {
@@ -25,6 +26,7 @@ class OnboardingView : public QWidget {
   QWidget* _backdrop;
   QWidget* _content = nullptr;
   bool _rebuildScheduled = false;
+  QString _builtSignature;
 };
 
 }  // namespace zorvathan

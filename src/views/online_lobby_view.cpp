@@ -1,6 +1,5 @@
 #include "views/online_lobby_view.h"
 
-
 namespace zorvathan {
 
 OnlineLobbyView::OnlineLobbyView(AppModel&, QWidget* parent)

@@ -20,6 +20,7 @@
 #include "views/components/shared/rounded_button.h"
 #include "views/components/shared/screen_header.h"
 #include "views/components/shared/style_helpers.h"
+#include "views/components/shared/ui_signature.h"
 #include "views/navigator.h"
 #include "views/position_editor_view.h"
 #include "views/ui_context.h"
@@ -77,8 +78,7 @@ QCoro::Task<> openCustomSetup(QWidget* context, AppModel& model) {
   co_await std::move(leaving);
   if (!stillShown(guard)) co_return;
   const QString title = UiContext::of(guard)->localizations().armySetupTitle();
-  QCoro::Task<> shown =
-      pushPage(guard, std::make_unique<PositionEditorView>(model, title, false));
+  QCoro::Task<> shown = pushPage(guard, std::make_unique<PositionEditorView>(model, title, false));
   co_await std::move(shown);
 }
 
@@ -111,9 +111,9 @@ QCoro::Task<> openFromPosition(QWidget* context, AppModel& model) {
 }
 
 QCoro::Task<> openSavedGames(QWidget* context, AppModel&) {
-  QCoro::Task<> shown = pushPage(
-      context, std::make_unique<PlainScreen>(
-                   [](const AppLocalizations& text) { return text.resumeGame(); }));
+  QCoro::Task<> shown =
+      pushPage(context, std::make_unique<PlainScreen>(
+                            [](const AppLocalizations& text) { return text.resumeGame(); }));
   co_await std::move(shown);
 }
 
@@ -122,9 +122,9 @@ QCoro::Task<> openMistakePuzzles(QWidget* context, AppModel&) {
   QCoro::Task<std::vector<MistakePuzzle>> loading = MistakePuzzles::load();
   const std::vector<MistakePuzzle> puzzles = co_await std::move(loading);
   if (puzzles.empty() || !stillShown(guard)) co_return;
-  QCoro::Task<> shown = pushPage(
-      guard, std::make_unique<PlainScreen>(
-                 [](const AppLocalizations& text) { return text.mistakePuzzles(); }));
+  QCoro::Task<> shown =
+      pushPage(guard, std::make_unique<PlainScreen>(
+                          [](const AppLocalizations& text) { return text.mistakePuzzles(); }));
   co_await std::move(shown);
 }
 
@@ -139,14 +139,14 @@ PlayMenuActions::PlayMenuActions(AppModel& model, QWidget* parent)
   column->setSpacing(10);
   const RoundedButtonOptions options = menuButtonOptions();
 
-  auto* classic = new RoundedButton(
-      text.start(), launch(this, model, PlayMenuRoutes::openClassicGame), options);
+  auto* classic = new RoundedButton(text.start(),
+                                    launch(this, model, PlayMenuRoutes::openClassicGame), options);
   classic->setObjectName(QStringLiteral("play-menu-classic"));
   classic->setLeading(AppIcons::styledClassic(18, 28));
   column->addWidget(classic);
 
-  auto* custom = new RoundedButton(
-      text.customSetup(), launch(this, model, PlayMenuRoutes::openCustomSetup), options);
+  auto* custom = new RoundedButton(text.customSetup(),
+                                   launch(this, model, PlayMenuRoutes::openCustomSetup), options);
   custom->setObjectName(QStringLiteral("play-menu-custom-setup"));
   custom->setLeading(AppIcons::styledZorvathan(20, 28));
   column->addWidget(custom);
@@ -157,8 +157,8 @@ PlayMenuActions::PlayMenuActions(AppModel& model, QWidget* parent)
   fromPosition->setLeading(AppIcons::styledPaste());
   column->addWidget(fromPosition);
 
-  auto* saved = new RoundedButton(
-      text.resumeGame(), launch(this, model, PlayMenuRoutes::openSavedGames), options);
+  auto* saved = new RoundedButton(text.resumeGame(),
+                                  launch(this, model, PlayMenuRoutes::openSavedGames), options);
   saved->setObjectName(QStringLiteral("play-menu-saved-games"));
   saved->setLeading(AppIcons::styledSavedGames());
   column->addWidget(saved);
@@ -167,8 +167,8 @@ PlayMenuActions::PlayMenuActions(AppModel& model, QWidget* parent)
   _mistakesSlot = new QWidget(this);
   auto* slot = new QVBoxLayout(_mistakesSlot);
   slot->setContentsMargins(0, 0, 0, 0);
-  _mistakes = new RoundedButton(
-      text.mistakePuzzles(), launch(this, model, PlayMenuRoutes::openMistakePuzzles), options);
+  _mistakes = new RoundedButton(text.mistakePuzzles(),
+                                launch(this, model, PlayMenuRoutes::openMistakePuzzles), options);
   _mistakes->setObjectName(QStringLiteral("play-menu-mistakes"));
   _mistakes->setLeading(AppIcons::styledMistakes());
   slot->addWidget(_mistakes);
@@ -204,7 +204,8 @@ std::pair<int, int> PlayMenuView::desktopPaddingAndGap(int width) {
 }
 
 bool PlayMenuView::event(QEvent* event) {
-  if (event->type() == UiContext::changeEventType() && !_rebuildScheduled) {
+  if (event->type() == UiContext::changeEventType() && !_rebuildScheduled &&
+      uiSignature(this) != _builtSignature) {
     _rebuildScheduled = true;
     runAfterFrame(this, [this] {
       _rebuildScheduled = false;
@@ -231,6 +232,7 @@ void PlayMenuView::resizeEvent(QResizeEvent* event) {
 }
 
 void PlayMenuView::_rebuild() {
+  _builtSignature = uiSignature(this);
   if (!_model) return;
   AppModel& model = *_model;
   const UiContext& ui = *UiContext::of(this);

@@ -2,6 +2,7 @@
 
 #include <qcoro/qcorotask.h>
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 
 namespace zorvathan {
@@ -64,6 +65,7 @@ class PlayMenuView : public QWidget {
   bool _wideBody = false;
   int _builtForWidthClass = -1;
   bool _rebuildScheduled = false;
+  QString _builtSignature;
 };
 
 }  // namespace zorvathan

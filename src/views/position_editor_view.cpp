@@ -4,7 +4,8 @@ namespace zorvathan {
 
 PositionEditorView::PositionEditorView(AppModel&, const QString& title, bool freePlacementMode,
                                        QWidget* parent)
-    : PlainScreen([title](const AppLocalizations&) { return title; }, parent), _freePlacementMode(freePlacementMode) {
+    : PlainScreen([title](const AppLocalizations&) { return title; }, parent),
+      _freePlacementMode(freePlacementMode) {
   setObjectName(QStringLiteral("positionEditorView"));
 }
 

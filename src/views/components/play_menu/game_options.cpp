@@ -8,6 +8,7 @@
 #include "views/components/shared/game_segmented_control.h"
 #include "views/components/shared/style_helpers.h"
 #include "views/components/shared/text_block.h"
+#include "views/components/shared/ui_signature.h"
 #include "views/navigator.h"
 #include "views/ui_context.h"
 
@@ -44,12 +45,13 @@ Picker::Picker(const QString& label, QList<Option> options, const QVariant& sele
 
 GameModePicker::GameModePicker(std::int64_t mode, std::function<void(std::int64_t)> onChanged,
                                QWidget* parent)
-    : Picker(UiContext::of(parent)->localizations().gameMode(),
-             {{1, UiContext::of(parent)->localizations().onePlayer()},
-              {2, UiContext::of(parent)->localizations().twoPlayer()},
-              {3, UiContext::of(parent)->localizations().engineVsEngineShort()}},
-             mode >= 1 && mode <= 3 ? int(mode) : 1,
-             [onChanged](const QVariant& value) { onChanged(value.toInt()); }, parent) {
+    : Picker(
+          UiContext::of(parent)->localizations().gameMode(),
+          {{1, UiContext::of(parent)->localizations().onePlayer()},
+           {2, UiContext::of(parent)->localizations().twoPlayer()},
+           {3, UiContext::of(parent)->localizations().engineVsEngineShort()}},
+          mode >= 1 && mode <= 3 ? int(mode) : 1,
+          [onChanged](const QVariant& value) { onChanged(value.toInt()); }, parent) {
   setObjectName(QStringLiteral("gameModePicker"));
 }
 
@@ -66,17 +68,18 @@ QList<Picker::Option> levelOptions() {
 AIDifficultyPicker::AIDifficultyPicker(std::int64_t level,
                                        std::function<void(std::int64_t)> onChanged,
                                        std::optional<QString> label, QWidget* parent)
-    : Picker(label.value_or(UiContext::of(parent)->localizations().aiDifficulty()),
-             levelOptions(), int(level),
-             [onChanged](const QVariant& value) { onChanged(value.toInt()); }, parent) {}
+    : Picker(
+          label.value_or(UiContext::of(parent)->localizations().aiDifficulty()), levelOptions(),
+          int(level), [onChanged](const QVariant& value) { onChanged(value.toInt()); }, parent) {}
 
 SidePicker::SidePicker(Player side, std::function<void(Player)> onChanged, QWidget* parent)
-    : Picker(UiContext::of(parent)->localizations().side(),
-             {{int(Player::player1), UiContext::of(parent)->localizations().white()},
-              {int(Player::player2), UiContext::of(parent)->localizations().black()}},
-             int(side == Player::player2 ? Player::player2 : Player::player1),
-             [onChanged](const QVariant& value) { onChanged(static_cast<Player>(value.toInt())); },
-             parent) {
+    : Picker(
+          UiContext::of(parent)->localizations().side(),
+          {{int(Player::player1), UiContext::of(parent)->localizations().white()},
+           {int(Player::player2), UiContext::of(parent)->localizations().black()}},
+          int(side == Player::player2 ? Player::player2 : Player::player1),
+          [onChanged](const QVariant& value) { onChanged(static_cast<Player>(value.toInt())); },
+          parent) {
   setObjectName(QStringLiteral("sidePicker"));
 }
 
@@ -96,8 +99,8 @@ bool GameOptions::shouldResetTimeLimit(const AppModel& model) {
 
 GameOptions::Shown GameOptions::_current() const {
   return Shown{_model->playerCount, _model->engineState.aiDifficulty,
-               _model->engineState.engineWhiteDifficulty,
-               _model->engineState.engineBlackDifficulty, _model->selectedSide};
+               _model->engineState.engineWhiteDifficulty, _model->engineState.engineBlackDifficulty,
+               _model->selectedSide};
 }
 
 void GameOptions::_onModelChanged() {
@@ -107,7 +110,8 @@ void GameOptions::_onModelChanged() {
 }
 
 bool GameOptions::event(QEvent* event) {
-  if (event->type() == UiContext::changeEventType() && !_rebuildScheduled) {
+  if (event->type() == UiContext::changeEventType() && !_rebuildScheduled &&
+      uiSignature(this) != _builtSignature) {
     // Texts and colours come from the context; rebuild once the change has gone round.
     _rebuildScheduled = true;
     runAfterFrame(this, [this] {
@@ -125,6 +129,7 @@ void GameOptions::showEvent(QShowEvent* event) {
 }
 
 void GameOptions::_rebuild() {
+  _builtSignature = uiSignature(this);
   if (!_model) return;
   AppModel& model = *_model;
   _shown = _current();

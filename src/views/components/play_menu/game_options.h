@@ -101,6 +101,7 @@ class GameOptions : public QWidget {
   std::optional<Shown> _shown;
   bool _normalizationScheduled = false;
   bool _rebuildScheduled = false;
+  QString _builtSignature;
 };
 
 }  // namespace zorvathan

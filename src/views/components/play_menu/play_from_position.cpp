@@ -207,7 +207,8 @@ QCoro::Task<std::optional<PastedPosition>> showPlayFromPositionDialog(QWidget* c
       std::make_shared<QString>(looksPastable(clipboard) ? clipboard->trimmed() : QString());
   while (true) {
     std::unique_ptr<QWidget> content = buildDialogContent(guard, theme, typed);
-    QCoro::Task<std::optional<QVariant>> dialog = showCustomGeneralDialog(guard, std::move(content));
+    QCoro::Task<std::optional<QVariant>> dialog =
+        showCustomGeneralDialog(guard, std::move(content));
     const std::optional<QVariant> answer = co_await std::move(dialog);
     if (!stillShown(guard)) co_return std::nullopt;
     const auto choice = answer ? static_cast<PlayFromPositionChoice>(answer->toInt())

@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include "game_test_support.h"
+#include "logic/game_controller.h"
+#include "logic/mistake_puzzles.h"
+#include "menus_test_support.h"
+#include "model/preferences_store.h"
+#include "services/native_engine_gateway.h"
+#include "views/chess_view.h"
+#include "views/components/play_menu/game_options.h"
+#include "views/components/shared/game_segmented_control.h"
+#include "views/play_menu_view.h"
+#include "zorvathan_ffi/zorvathan_engine.h"
+
+namespace zorvathan {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The play menu on top of the main menu, in a window with the real engine thinking briefly.
+class PlayMenuTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PreferencesStore::instance().setBool(QStringLiteral("hasSeenOnboarding"), true);
+    PreferencesStore::instance().setString(QStringLiteral("lastSeenWhatsNewVersion"),
+                                           QStringLiteral("1.3.1"));
+    app = std::make_unique<testing::RootFixture>(std::make_unique<NativeEngineGateway>());
+    app->reachMainMenu();
+    AppModel& model = app->model();
+    model.setThinkTimeCap(5);
+    model.setPersonReplyDelay(0ms);
+    model.setEngineMoveDelay(0ms);
+    ASSERT_TRUE(app->press(QStringLiteral("main-menu-play")));
+    ASSERT_TRUE(testing::pumpUntil([&] {
+      return app->current() && app->current()->objectName() == QStringLiteral("playMenuView") &&
+             app->find<QWidget>(QStringLiteral("gameModePicker"));
+    }));
+    testing::pumpFor(20ms);
+  }
+  void TearDown() override {
+    app.reset();
+    // The next test's model starts the engine again only once this one has shut it down.
+    ASSERT_TRUE(testing::pumpUntil([] { return !ZorvathanEngine::initialized(); }, 10s));
+  }
+  QWidget* menu() { return app->current(); }
+  AppModel& model() { return app->model(); }
+  ChessView* startClassic() {
+    EXPECT_TRUE(app->press(QStringLiteral("play-menu-classic")));
+    testing::pumpUntil([&] { return qobject_cast<ChessView*>(app->current()) != nullptr; });
+    return qobject_cast<ChessView*>(app->current());
+  }
+  std::size_t plies() {
+    return model().gameController() ? model().gameController()->board.moveStack.size() : 0;
+  }
+
+  std::unique_ptr<testing::RootFixture> app;
+};
+
+TEST_F(PlayMenuTest, ClassicGameAgainstTheEngineWithTheChosenLevelAndSide) {
+  ASSERT_TRUE(testing::chooseSegment(menu(), QStringLiteral("gameModePicker"), 0));
+  testing::pumpFor(10ms);
+  ASSERT_TRUE(testing::chooseSegment(menu(), QStringLiteral("aiDifficultyPicker"), 3));  // 4
+  testing::pumpFor(10ms);
+  ASSERT_TRUE(testing::chooseSegment(menu(), QStringLiteral("sidePicker"), 1));  // Black
+  testing::pumpFor(10ms);
+  EXPECT_EQ(model().engineState.aiDifficulty, 4);
+  EXPECT_EQ(model().selectedSide, Player::player2);
+
+  ChessView* game = startClassic();
+  ASSERT_NE(game, nullptr);
+  EXPECT_EQ(game->args(), ChessViewArgs{});
+  EXPECT_TRUE(app->navigator().hasRoute(Navigator::kPlayRoute));
+  ASSERT_TRUE(testing::pumpUntil([&] { return model().gameController() != nullptr; }));
+  EXPECT_EQ(model().playerCount, 1);
+  EXPECT_EQ(model().playerSide, Player::player2);
+  EXPECT_EQ(model().timeLimit(), 0);
+  // The engine plays White and opens; then it is the user's turn with Black.
+  ASSERT_TRUE(testing::pumpUntil([&] { return plies() == 1; }, 10s));
+  EXPECT_EQ(model().gameSession().turn(), Player::player2);
+  EXPECT_EQ(model().currentEngineDifficulty(), 4);
+  ASSERT_TRUE(testing::playTaps(model(), "e7e5") || testing::playTaps(model(), "d7d5"));
+  EXPECT_TRUE(testing::pumpUntil([&] { return plies() == 3; }, 10s)) << "the engine replies";
+}
+
+TEST_F(PlayMenuTest, EngineAgainstEngine) {
+  ASSERT_TRUE(testing::chooseSegment(menu(), QStringLiteral("gameModePicker"), 2));
+  ASSERT_TRUE(testing::pumpUntil(
+      [&] { return app->find<QWidget>(QStringLiteral("engineWhiteDifficultyPicker")); }));
+  testing::pumpFor(10ms);
+  EXPECT_EQ(menu()->findChild<QWidget*>(QStringLiteral("sidePicker")), nullptr);
+  ASSERT_TRUE(testing::chooseSegment(menu(), QStringLiteral("engineWhiteDifficultyPicker"), 1));
+  testing::pumpFor(10ms);
+  ASSERT_TRUE(testing::chooseSegment(menu(), QStringLiteral("engineBlackDifficultyPicker"), 4));
+  testing::pumpFor(10ms);
+  EXPECT_EQ(model().engineState.engineWhiteDifficulty, 2);
+  EXPECT_EQ(model().engineState.engineBlackDifficulty, 5);
+
+  ASSERT_NE(startClassic(), nullptr);
+  EXPECT_EQ(model().playerCount, 3);
+  ASSERT_TRUE(testing::pumpUntil([&] { return plies() >= 4; }, 20s)) << plies();
+}
+
+TEST_F(PlayMenuTest, TwoPlayersAtOneMachine) {
+  ASSERT_TRUE(testing::chooseSegment(menu(), QStringLiteral("gameModePicker"), 1));
+  ASSERT_TRUE(testing::pumpUntil(
+      [&] { return !menu()->findChild<QWidget*>(QStringLiteral("aiDifficultyPicker")); }));
+  EXPECT_NE(menu()->findChild<QWidget*>(QStringLiteral("sidePicker")), nullptr);
+  ASSERT_NE(startClassic(), nullptr);
+  ASSERT_TRUE(testing::pumpUntil([&] { return model().gameController() != nullptr; }));
+  EXPECT_EQ(model().playerCount, 2);
+  ASSERT_TRUE(testing::playTaps(model(), "e2e4"));
+  ASSERT_TRUE(testing::playTaps(model(), "e7e5"));
+  testing::pumpFor(100ms);
+  EXPECT_EQ(plies(), 2u) << "no engine joins in";
+  EXPECT_EQ(model().gameSession().turn(), Player::player1);
+}
+
+TEST_F(PlayMenuTest, PickersShowWhatTheModelHolds) {
+  model().playerCount = 7;
+  model().selectedSide = Player::random;
+  model().setAIDifficulty(2);
+  ASSERT_TRUE(testing::pumpUntil([&] {
+    auto* mode = menu()->findChild<QWidget*>(QStringLiteral("gameModePicker"));
+    return mode && mode->findChild<GameSegmentedControl*>()->selectedIndex() == 0;
+  }));
+  auto* side = menu()->findChild<QWidget*>(QStringLiteral("sidePicker"));
+  ASSERT_NE(side, nullptr);
+  EXPECT_EQ(side->findChild<GameSegmentedControl*>()->selectedIndex(), 0) << "random shows White";
+  EXPECT_EQ(model().selectedSide, Player::random) << "and stays random until a tap";
+  ASSERT_TRUE(testing::chooseSegment(menu(), QStringLiteral("sidePicker"), 0));
+  EXPECT_EQ(model().selectedSide, Player::player1);
+  EXPECT_EQ(model().playerSide, Player::player1);
+}
+
+TEST_F(PlayMenuTest, GamesFromThePlayMenuAreUntimed) {
+  model().setTimeLimitMinutes(10);
+  EXPECT_EQ(model().timeLimit(), 10);
+  ASSERT_TRUE(testing::pumpUntil([&] { return model().timeLimit() == 0; }));
+  EXPECT_EQ(model().timers().player1Remaining(), TimerService::Duration::zero());
+  // A mode that remembers a limit brings it back; one frame later it is gone again.
+  model().twoPlayerTimeLimit = 5;
+  model().setPlayerCount(2);
+  ASSERT_TRUE(testing::pumpUntil([&] { return model().timeLimit() == 0; }));
+}
+
+TEST_F(PlayMenuTest, AGameOnTopKeepsItsClockAndTheMenuResetsItOnReturn) {
+  ASSERT_NE(startClassic(), nullptr);
+  ASSERT_TRUE(testing::pumpUntil([&] { return model().gameController() != nullptr; }));
+  // A timed game taken over while the play menu lies below, as a restore or import does.
+  model().setTimeLimitMinutes(5);
+  model().notifyListeners();
+  testing::pumpFor(100ms);
+  EXPECT_EQ(model().timeLimit(), 5) << "the menu below must not take the clock away";
+  app->navigator().pop();
+  EXPECT_TRUE(testing::pumpUntil([&] { return model().timeLimit() == 0; }));
+}
+
+TEST_F(PlayMenuTest, MistakesButtonFollowsTheStoredPuzzles) {
+  testing::pumpFor(50ms);
+  auto* button = menu()->findChild<QWidget*>(QStringLiteral("play-menu-mistakes"));
+  ASSERT_NE(button, nullptr);
+  // The store is empty in a fresh home; a count that changes shows or hides the button at once.
+  MistakePuzzles::count().set(0);
+  EXPECT_FALSE(button->isVisibleTo(menu()));
+  MistakePuzzles::count().set(3);
+  EXPECT_TRUE(button->isVisibleTo(menu()));
+  MistakePuzzles::count().set(0);
+  EXPECT_FALSE(button->isVisibleTo(menu()));
+  // With nothing stored, the route pushes nothing.
+  QCoro::waitFor(PlayMenuRoutes::openMistakePuzzles(menu(), model()));
+  EXPECT_EQ(app->navigator().depth(), 2);
+}
+
+TEST_F(PlayMenuTest, StartingAGameLeavesANetworkMatchOpeningSavedGamesDoesNot) {
+  int resets = 0;
+  model().lanState.active = true;
+  model().lanState.resetSession = [&resets] { ++resets; };
+  ASSERT_TRUE(app->press(QStringLiteral("play-menu-saved-games")));
+  ASSERT_TRUE(testing::pumpUntil([&] { return app->navigator().depth() == 3; }));
+  EXPECT_EQ(resets, 0);
+  EXPECT_TRUE(model().lanState.active);
+  app->navigator().pop();
+  testing::pumpFor(10ms);
+  ASSERT_NE(startClassic(), nullptr);
+  EXPECT_EQ(resets, 1);
+  EXPECT_FALSE(model().lanState.active);
+}
+
+TEST(PlayMenuLayoutTest, PaddingAndGapOfTheWideBody) {
+  EXPECT_EQ(PlayMenuView::desktopPaddingAndGap(1179), (std::pair{14, 20}));
+  EXPECT_EQ(PlayMenuView::desktopPaddingAndGap(1180), (std::pair{16, 30}));
+}
+
+}  // namespace
+}  // namespace zorvathan

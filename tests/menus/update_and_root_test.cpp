@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <qcoro/qcorotimer.h>
+#include <QTest>
+
+#include "l10n/localization_lookup.h"
+#include "main/app_menu_channel.h"
+#include "menus_test_support.h"
+#include "model/preferences_store.h"
+#include "services/linux_update_service.h"
+#include "views/app_shell.h"
+#include "views/components/shared/status_overlay.h"
+#include "views/components/shared/text_block.h"
+#include "views/components/update/linux_update_banner.h"
+#include "views/components/update/mandatory_update_gate.h"
+#include "views/overlay_layer.h"
+
+namespace zorvathan {
+namespace {
+
+using namespace std::chrono_literals;
+
+class RootTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PreferencesStore::instance().setBool(QStringLiteral("hasSeenOnboarding"), true);
+    PreferencesStore::instance().setString(QStringLiteral("lastSeenWhatsNewVersion"),
+                                           QStringLiteral("1.3.1"));
+    PreferencesStore::instance().setString(QStringLiteral("dismissedLinuxUpdateVersion"), {});
+  }
+  const AppLocalizations text = lookupAppLocalizations(QLocale(QLocale::English));
+};
+
+TEST_F(RootTest, UpdateBannerOffersANewerVersionUntilItIsClosed) {
+  testing::ManifestServer server(R"({"version": "1.4.0"})");
+  {
+    testing::RootFixture app(nullptr, server.origin());
+    app.reachMainMenu();
+    LinuxUpdateBanner& banner = app.root().updateBanner();
+    ASSERT_TRUE(testing::pumpUntil([&] { return banner.bar()->isVisible(); }));
+    EXPECT_EQ(banner.availableVersion(), QStringLiteral("1.4.0"));
+    auto* body = banner.findChild<TextBlock*>(QStringLiteral("linuxUpdateText"));
+    EXPECT_EQ(body->text(), text.linuxUpdateAvailableBody(QStringLiteral("1.4.0")));
+    // The application below is that much shorter.
+    EXPECT_EQ(app.root().shell().geometry().height() + banner.bar()->height(), app.root().height());
+    QTest::mouseClick(banner.findChild<QAbstractButton*>(QStringLiteral("linuxUpdateDismiss")),
+                      Qt::LeftButton);
+    EXPECT_FALSE(banner.bar()->isVisible());
+    ASSERT_TRUE(testing::pumpUntil([&] {
+      return app.model().preferences.dismissedLinuxUpdateVersion() == QStringLiteral("1.4.0");
+    }));
+  }
+  {
+    testing::RootFixture next(nullptr, server.origin());
+    next.reachMainMenu();
+    const int asked = server.requests();
+    ASSERT_TRUE(testing::pumpUntil([&] { return server.requests() > asked; }) || asked > 0);
+    testing::pumpFor(200ms);
+    EXPECT_FALSE(next.root().updateBanner().bar()->isVisible()) << "a closed version stays away";
+  }
+  server.setBody(R"({"version": "1.4.1"})");
+  {
+    testing::RootFixture later(nullptr, server.origin());
+    later.reachMainMenu();
+    EXPECT_TRUE(testing::pumpUntil([&] { return later.root().updateBanner().bar()->isVisible(); }));
+    EXPECT_EQ(later.root().updateBanner().availableVersion(), QStringLiteral("1.4.1"));
+  }
+}
+
+TEST_F(RootTest, NoBarForTheSameOrAnUnreadableVersion) {
+  for (const char* manifest : {R"({"version": "1.3.1"})", R"({"version": "1.4"})", "oops"}) {
+    SCOPED_TRACE(manifest);
+    testing::ManifestServer server(manifest);
+    testing::RootFixture app(nullptr, server.origin());
+    app.reachMainMenu();
+    ASSERT_TRUE(testing::pumpUntil([&] { return server.requests() > 0; }));
+    testing::pumpFor(150ms);
+    EXPECT_FALSE(app.root().updateBanner().bar()->isVisible());
+  }
+}
+
+// A store that demands an update and installs as told.
+class FakeStore : public MandatoryUpdateGate::Service {
+ public:
+  struct State {
+    bool required = true;
+    int installs = 0;
+    bool installSucceeds = false;
+  };
+  explicit FakeStore(std::shared_ptr<State> state) : _state(std::move(state)) {}
+  QCoro::Task<bool> isMandatoryUpdateAvailable() override { co_return _state->required; }
+  QCoro::Task<WindowsStoreUpdateInstallResult> requestDownloadAndInstall() override {
+    ++_state->installs;
+    co_await QCoro::sleepFor(20ms);
+    if (_state->installSucceeds) {
+      _state->required = false;
+      co_return WindowsStoreUpdateInstallResult::completed;
+    }
+    co_return static_cast<WindowsStoreUpdateInstallResult>(1);
+  }
+
+ private:
+  std::shared_ptr<State> _state;
+};
+
+TEST_F(RootTest, GateBlocksUntilAnInstallationCompletes) {
+  auto state = std::make_shared<FakeStore::State>();
+  auto* screen = new QWidget;
+  MandatoryUpdateGate gate(screen, std::make_unique<FakeStore>(state));
+  gate.resize(800, 600);
+  gate.show();
+  ASSERT_TRUE(testing::pumpUntil([&] { return gate.updateRequired(); }));
+  ASSERT_NE(gate.blocker(), nullptr);
+  EXPECT_EQ(gate.blocker()->geometry(), gate.rect());
+
+  // Two quick presses start one installation; it fails and says so.
+  QCoro::Task<> first = gate.install();
+  QCoro::Task<> second = gate.install();
+  ASSERT_TRUE(testing::pumpUntil([&] { return !gate.installing(); }));
+  EXPECT_EQ(state->installs, 1);
+  EXPECT_TRUE(gate.installFailed());
+  EXPECT_TRUE(gate.updateRequired());
+  EXPECT_NE(gate.findChild<QWidget*>(QStringLiteral("mandatoryUpdateFailed")), nullptr);
+
+  state->installSucceeds = true;
+  QTest::mouseClick(gate.findChild<QAbstractButton*>(QStringLiteral("mandatoryUpdateButton")),
+                    Qt::LeftButton);
+  ASSERT_TRUE(testing::pumpUntil([&] { return !gate.updateRequired() && !gate.installing(); }));
+  testing::pumpFor(10ms);
+  EXPECT_EQ(gate.blocker(), nullptr);
+  EXPECT_FALSE(gate.installFailed());
+}
+
+TEST_F(RootTest, ThePlatformStoreNeverBlocks) {
+  testing::RootFixture app;
+  app.reachMainMenu();
+  testing::pumpFor(50ms);
+  EXPECT_FALSE(app.root().updateGate().updateRequired());
+}
+
+TEST_F(RootTest, MenuChannelOpensTheSupportScreenAndRefusesOtherMethods) {
+  testing::RootFixture app;
+  app.reachMainMenu();
+  AppMenuChannel& channel = AppMenuChannel::instance();
+  ASSERT_TRUE(channel.hasHandler());
+  std::optional<std::string> failure;
+  QCoro::waitFor([](AppMenuChannel& on, std::optional<std::string>& out) -> QCoro::Task<> {
+    try {
+      co_await on.invokeMethod(QStringLiteral("openSettings"));
+    } catch (const AppMenuMethodNotImplemented& error) {
+      out = error.what();
+    }
+  }(channel, failure));
+  EXPECT_EQ(failure, "Unknown app menu method: openSettings");
+  EXPECT_EQ(app.navigator().depth(), 1);
+  [[maybe_unused]] QCoro::Task<> opening =
+      channel.invokeMethod(AppMenuChannel::kOpenSupportDevelopment);
+  ASSERT_TRUE(testing::pumpUntil([&] { return app.navigator().depth() == 2; }));
+  app.navigator().pop();
+  testing::pumpFor(10ms);
+}
+
+TEST_F(RootTest, TheHandlerGoesWithTheRoot) {
+  { testing::RootFixture app; }
+  EXPECT_FALSE(AppMenuChannel::instance().hasHandler());
+}
+
+TEST_F(RootTest, AFailedAutosaveIsToldEachTime) {
+  testing::RootFixture app;
+  app.reachMainMenu();
+  OverlayLayer* overlay = app.root().shell().overlayLayer();
+  overlay->setNoticeDurationMs(5000);
+  auto notices = [&] {
+    int count = 0;
+    for (auto* toast : overlay->findChildren<StatusToast*>()) {
+      if (toast->message() == text.gameSaveFailed()) ++count;
+    }
+    return count;
+  };
+  emit app.model().saveFailedChanged(false);
+  testing::pumpFor(10ms);
+  EXPECT_EQ(notices(), 0);
+  emit app.model().saveFailedChanged(true);
+  ASSERT_TRUE(testing::pumpUntil([&] { return notices() == 1; }));
+  emit app.model().saveFailedChanged(true);
+  EXPECT_TRUE(testing::pumpUntil([&] { return notices() == 2; }));
+}
+
+}  // namespace
+}  // namespace zorvathan
