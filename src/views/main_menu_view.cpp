@@ -129,6 +129,17 @@ QWidget* menuButtons(QWidget* context, bool showAbout) {
   return buttons;
 }
 
+// The docs and settings actions of the narrow header. The narrow header drops a bare actions
+// component, so they come in a holder and show as its extra trailing component.
+QWidget* narrowTopActions() {
+  auto* holder = new QWidget;
+  auto* row = new QHBoxLayout(holder);
+  row->setContentsMargins(0, 0, 0, 0);
+  auto* actions = new DesktopTopActions(true, true);
+  row->addWidget(actions);
+  return holder;
+}
+
 }  // namespace
 
 namespace MainMenuRoutes {
@@ -249,8 +260,8 @@ void MainMenuView::_rebuild() {
   header.balanceSides = true;
   header.showDocs = true;
   header.showSettings = true;
-  column->addWidget(
-      new ScreenHeader(QString(), {}, two ? nullptr : new DesktopTopActions(true, true), header));
+  column->addWidget(new ScreenHeader(QString(), {}, two ? nullptr : narrowTopActions(), header));
+  if (two) column->addStretch(1);
   column->addSpacing(int(std::lround(_metrics.headerGap)));
   column->addWidget(new LogoImage(_metrics.logoHeight));
   column->addSpacing(int(std::lround(_metrics.spacing)));
@@ -282,6 +293,7 @@ void MainMenuView::_rebuild() {
     stackColumn->addWidget(new BottomPadding);
   }
   column->addWidget(content);
+  if (two) column->addStretch(1);
 
   const int horizontal = wide ? 24 : 16;
   auto* padded = new QWidget(this);
@@ -290,12 +302,7 @@ void MainMenuView::_rebuild() {
   if (two) {
     // Fills the height and is centred; no scrolling.
     paddedLayout->setContentsMargins(horizontal, 12, horizontal, 24);
-    auto* centred = new QVBoxLayout;
-    centred->addStretch(1);
-    centred->addWidget(stack);
-    centred->addStretch(1);
-    paddedLayout->addLayout(centred);
-    column->addStretch(0);
+    paddedLayout->addWidget(stack);
   } else {
     paddedLayout->setContentsMargins(horizontal - ShadowRoom::kInsets.left(), 12,
                                      horizontal - ShadowRoom::kInsets.right(), 24);
@@ -312,6 +319,8 @@ void MainMenuView::_rebuild() {
     holderLayout->addWidget(stack);
     holderLayout->addStretch(1);
     scroll->setWidget(holder);
+    // The scroll area paints its content's background; the backdrop must show through.
+    holder->setAutoFillBackground(false);
     paddedLayout->addWidget(scroll);
   }
   _content = padded;

@@ -23,6 +23,7 @@
 #include "views/components/shared/ui_signature.h"
 #include "views/navigator.h"
 #include "views/position_editor_view.h"
+#include "views/saved_games_view.h"
 #include "views/ui_context.h"
 
 namespace zorvathan {
@@ -310,6 +311,8 @@ void PlayMenuView::_rebuild() {
   column->addStretch(1);
 
   scroll->setWidget(page);
+  // The scroll area paints its content's background; the backdrop must show through.
+  page->setAutoFillBackground(false);
   layout()->addWidget(scroll);
   UiContext::announce(scroll);
   scroll->verticalScrollBar()->setValue(scrollPosition);

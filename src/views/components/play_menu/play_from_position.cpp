@@ -15,7 +15,7 @@
 #include "model/game_palette.h"
 #include "views/after_frame.h"
 #include "views/components/shared/custom_dialog.h"
-#include "views/components/shared/move_list_import_message.h"
+#include "views/components/shared/move_list_import_issue_message.h"
 #include "views/components/shared/rounded_button.h"
 #include "views/components/shared/style_helpers.h"
 #include "views/components/shared/text_block.h"
