@@ -9,7 +9,6 @@
 #include "model/app_model.h"
 #include "services/linux_update_service.h"
 #include "views/app_shell.h"
-#include "views/components/shared/plain_screen.h"
 #include "views/components/shared/screen_header.h"
 #include "views/components/shared/status_overlay.h"
 #include "views/components/update/linux_update_banner.h"
@@ -19,6 +18,7 @@
 #include "views/onboarding_view.h"
 #include "views/overlay_layer.h"
 #include "views/settings_view.h"
+#include "views/support_purchase_view.h"
 #include "views/ui_context.h"
 
 namespace zorvathan {
@@ -97,6 +97,12 @@ AppRoot::~AppRoot() {
   AppMenuChannel::instance().setMethodCallHandler({});
   disconnect(_appModel.get(), nullptr, this, nullptr);
   _appModel->dispose();
+  // The screens hold on to the model until they are gone: take them down while it still exists.
+  delete _banner;
+  _banner = nullptr;
+  _gate = nullptr;
+  _shell = nullptr;
+  _spinner = nullptr;
 }
 
 QCoro::Task<> AppRoot::_handleAppMenuCall(QString method) {
@@ -104,10 +110,8 @@ QCoro::Task<> AppRoot::_handleAppMenuCall(QString method) {
     throw AppMenuMethodNotImplemented("Unknown app menu method: " + method.toStdString());
   }
   if (!_shell || !_shell->navigator() || !_appModel->initialized()) co_return;
-  // The support screen is not in this build yet: its page shows the title and leads back.
   QCoro::Task<std::optional<QVariant>> shown =
-      _shell->navigator()->push(std::make_unique<PlainScreen>(
-          [](const AppLocalizations& text) { return text.supportDevelopmentTitle(); }));
+      _shell->navigator()->push(std::make_unique<SupportPurchaseView>());
   co_await std::move(shown);
 }
 

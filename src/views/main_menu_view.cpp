@@ -7,13 +7,13 @@
 #include <QVBoxLayout>
 
 #include "model/app_model.h"
+#include "views/about_view.h"
 #include "views/after_frame.h"
 #include "views/app_shell.h"
 #include "views/components/main_menu/main_menu_stats.h"
 #include "views/components/shared/app_icons.h"
 #include "views/components/shared/backgrounds.h"
 #include "views/components/shared/layout_helpers.h"
-#include "views/components/shared/plain_screen.h"
 #include "views/components/shared/rounded_button.h"
 #include "views/components/shared/screen_header.h"
 #include "views/components/shared/style_helpers.h"
@@ -161,9 +161,9 @@ QCoro::Task<> openOnlineMenu(QWidget* context, AppModel& model) {
 }
 
 QCoro::Task<> openAbout(QWidget* context) {
-  QCoro::Task<> shown = pushPage(
-      context,
-      std::make_unique<PlainScreen>([](const AppLocalizations& text) { return text.about(); }));
+  AppModel* model = appModelOf(context);
+  if (!model) co_return;
+  QCoro::Task<> shown = pushPage(context, std::make_unique<AboutView>(*model));
   co_await std::move(shown);
 }
 

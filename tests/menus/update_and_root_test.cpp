@@ -156,6 +156,7 @@ TEST_F(RootTest, MenuChannelOpensTheSupportScreenAndRefusesOtherMethods) {
   [[maybe_unused]] QCoro::Task<> opening =
       channel.invokeMethod(AppMenuChannel::kOpenSupportDevelopment);
   ASSERT_TRUE(testing::pumpUntil([&] { return app.navigator().depth() == 2; }));
+  EXPECT_EQ(app.current()->objectName(), QStringLiteral("support-purchase-view"));
   app.navigator().pop();
   testing::pumpFor(10ms);
 }
