@@ -194,6 +194,8 @@ TEST_F(SettingsViewTest, CancelledOrDismissedResetChangesNothing) {
 }
 
 TEST_F(SettingsViewTest, ConfirmedResetRestoresTheDefaultsAndMovesTheWheels) {
+  // The news were seen with the tutorial, so no what's-new dialog opens on the main menu.
+  finish(model().setLastSeenWhatsNewVersion());
   finish(model().setHasSeenOnboarding());
   openSettings();
   for (const char* name : kToggleNames) click(toggle(name)->toggle());
@@ -332,7 +334,8 @@ TEST_F(SettingsViewTest, PhoneWindowUsesTheNarrowArrangementWithTheShortResetLab
 TEST_F(SettingsViewTest, BackPopsTheScreen) {
   openSettings();
   const int depth = root().navigator().depth();
-  click(find<ScreenHeader>(QString())->backButton());
+  // The header of the settings page itself; the screens below have headers too.
+  click(root().navigator().currentPage()->findChild<ScreenHeader*>()->backButton());
   pumpEvents(20);
   EXPECT_EQ(root().navigator().depth(), depth - 1);
 }
