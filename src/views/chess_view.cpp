@@ -10,10 +10,11 @@
 #include "views/app_shell.h"
 #include "views/components/chess_view/celebration_overlay.h"
 #include "views/components/chess_view/chess_board_widget.h"
-#include "views/components/chess_view/chess_view_dialog_seams.h"
 #include "views/components/chess_view/chess_view_layouts.h"
 #include "views/components/chess_view/chess_view_local_state.h"
+#include "views/components/chess_view/chess_view_routes.h"
 #include "views/components/chess_view/chess_view_side_effects.h"
+#include "views/components/chess_view/promotion_dialog.h"
 #include "views/components/shared/backgrounds.h"
 #include "views/dialog_layer.h"
 #include "views/navigator.h"
@@ -183,7 +184,7 @@ void ChessView::_runSideEffects() {
   ChessViewSideEffects::maybeShowPromotionDialog(this, _appModel, *_state, [self]() {
     return [](QPointer<ChessView> self) -> QCoro::Task<> {
       if (!self) co_return;
-      QCoro::Task<> dialog = openPromotionDialog(self, self->_appModel);
+      QCoro::Task<> dialog = showPromotionDialog(self, self->_appModel);
       co_await std::move(dialog);
     }(self);
   });

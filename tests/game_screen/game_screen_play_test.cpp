@@ -9,8 +9,11 @@
 #include "views/components/chess_view/chess_view_header_and_players.h"
 #include "views/components/chess_view/chess_view_layouts.h"
 #include "views/components/chess_view/chess_view_local_state.h"
+#include "views/components/chess_view/move_list.h"
 #include "views/components/chess_view/playback_controls.h"
+#include "views/components/chess_view/styled_runs_label.h"
 #include "views/components/shared/screen_header.h"
+#include "views/dialog_layer.h"
 
 namespace zorvathan {
 namespace {
@@ -76,6 +79,11 @@ TEST_F(GameScreenPlayTest, PlaysAgainstTheEngineThroughTheScreen) {
   EXPECT_EQ(model().gameSession().moveMetaList().size(), 2u);
   playAndAwaitReply("g1", "f3");
   EXPECT_EQ(plies(), 4u);
+  // The move list follows the game.
+  ASSERT_TRUE(pumpUntil([&] { return harness->find(QStringLiteral("move-list-entry-3")); }));
+  auto* first = harness->find<StyledRunsLabel>(QStringLiteral("move-list-entry-0"));
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->text(), QStringLiteral("1. e4"));
   auto* white = harness->find<PlayerInlineLabel>(QStringLiteral("player-label-player1"));
   auto* black = harness->find<PlayerInlineLabel>(QStringLiteral("player-label-player2"));
   ASSERT_TRUE(white && black);
@@ -131,6 +139,98 @@ TEST_F(GameScreenPlayTest, ResignationEndsTheGameAndCelebratesOnlyAWin) {
   EXPECT_FALSE(pause->isEnabled());
   EXPECT_FALSE(harness->find<PlayerInlineLabel>(QStringLiteral("player-label-player1"))->active());
   EXPECT_FALSE(harness->find<PlayerInlineLabel>(QStringLiteral("player-label-player2"))->active());
+}
+
+TEST_F(GameScreenPlayTest, HintAndThreatTilesAskTheEngine) {
+  model().setPlayerCount(1);
+  harness->open();
+  ASSERT_TRUE(harness->waitForBoard());
+  ASSERT_TRUE(pumpUntil([&] { return harness->controller().canRequestHint(); }, 8000));
+  pumpEvents(20);
+  ASSERT_TRUE(harness->click(QStringLiteral("chess-hint")));
+  ASSERT_TRUE(pumpUntil([&] { return harness->controller().hintMove().has_value(); }, 15000));
+  pumpEvents(20);
+  EXPECT_EQ(harness->controller().hintKind(), GameController::HintKind::bestMove);
+  // A second press on the shown hint clears it.
+  ASSERT_TRUE(harness->click(QStringLiteral("chess-hint")));
+  EXPECT_FALSE(harness->controller().hintMove().has_value());
+  pumpEvents(20);
+  ASSERT_TRUE(harness->click(QStringLiteral("chess-threat")));
+  ASSERT_TRUE(pumpUntil([&] { return harness->controller().hintMove().has_value(); }, 15000));
+  EXPECT_EQ(harness->controller().hintKind(), GameController::HintKind::threat);
+}
+
+// A LAN match whose peer is played by the test: the screen answers its draw offer once, and the
+// exit dialog offers a draw and resigns through the match's callbacks.
+TEST_F(GameScreenPlayTest, LanDrawOffersAndResignationGoThroughTheScreen) {
+  AppModel& m = model();
+  m.setPlayerCount(2);
+  m.newGame();
+  int resigns = 0;
+  int offers = 0;
+  m.lanState.active = true;
+  m.lanState.isHost = true;
+  m.lanState.localPlayer = Player::player1;
+  m.lanState.submitResign = [&]() -> QCoro::Task<> {
+    ++resigns;
+    m.endMatchByResignation(Player::player1);
+    co_return;
+  };
+  m.lanState.submitDrawOffer = [&]() -> QCoro::Task<> {
+    ++offers;
+    co_return;
+  };
+  m.lanState.submitDrawOfferResponse = [&](bool) -> QCoro::Task<> { co_return; };
+  // The host plays its own moves as its session accepts them.
+  m.lanState.submitMove = [&](Move move) -> QCoro::Task<> {
+    m.gameController()->applyResolvedEngineMove(move);
+    co_return;
+  };
+  ChessViewArgs args;
+  args.keepSession = true;
+  harness->open(args);
+  ASSERT_TRUE(harness->waitForBoard());
+  harness->tapTile(tileOf("e2"));
+  harness->tapTile(tileOf("e4"));
+  ASSERT_EQ(plies(), 1u);
+  DialogLayer* dialogs = DialogLayer::of(&harness->shell());
+
+  // The peer offers a draw: one dialog, however often the screen rebuilds.
+  m.lanState.peerDrawOfferPending = true;
+  m.lanState.peerDrawOfferCount = 1;
+  m.notifyListeners();
+  m.notifyListeners();
+  ASSERT_TRUE(pumpUntil([&] { return dialogs->routes().size() == 1; }));
+  pumpEvents(30);
+  EXPECT_EQ(dialogs->routes().size(), 1);
+  EXPECT_TRUE(harness->view().localState().lanDrawOfferDialogVisible());
+  // The peer withdraws it: the dialog closes by itself.
+  m.lanState.peerDrawOfferPending = false;
+  m.notifyListeners();
+  ASSERT_TRUE(pumpUntil([&] { return dialogs->routes().isEmpty(); }));
+  EXPECT_TRUE(pumpUntil([&] { return !harness->view().localState().lanDrawOfferDialogVisible(); }));
+
+  // Offer a draw from the exit dialog.
+  const auto pressInDialog = [&](const QString& key) {
+    if (!pumpUntil([&] { return !dialogs->routes().isEmpty(); })) return false;
+    auto* button = dialogs->routes().back()->findChild<QAbstractButton*>(key);
+    if (!button || !button->isEnabled()) return false;
+    button->click();
+    return true;
+  };
+  ASSERT_TRUE(harness->click(QStringLiteral("chess-exit")));
+  ASSERT_TRUE(pressInDialog(QStringLiteral("exit-dialog-offer-draw")));
+  EXPECT_TRUE(pumpUntil([&] { return offers == 1; }));
+  EXPECT_TRUE(m.lanState.localDrawOfferPending);
+  ASSERT_TRUE(pumpUntil([&] { return dialogs->routes().isEmpty(); }));
+  m.lanState.localDrawOfferPending = false;
+
+  // Resign from the exit dialog: the game ends and the result dialog follows.
+  ASSERT_TRUE(harness->click(QStringLiteral("chess-exit")));
+  ASSERT_TRUE(pressInDialog(QStringLiteral("exit-dialog-resign")));
+  EXPECT_TRUE(pumpUntil([&] { return resigns == 1 && m.isGameFinished(); }));
+  EXPECT_EQ(m.gameSession().endReason(), GameEndReason::resignation);
+  EXPECT_TRUE(pumpUntil([&] { return harness->view().localState().gameResultDialogShown(); }));
 }
 
 }  // namespace

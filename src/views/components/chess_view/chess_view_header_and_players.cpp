@@ -19,7 +19,7 @@
 #include "logic/piece_svg_cache.h"
 #include "model/app_model.h"
 #include "model/game_status_view_model.h"
-#include "views/components/chess_view/chess_view_dialog_seams.h"
+#include "views/components/chess_view/chess_view_routes.h"
 #include "views/components/chess_view/evaluation_bar.h"
 #include "views/components/chess_view/playback_controls.h"
 #include "views/components/shared/app_icons.h"
@@ -109,7 +109,7 @@ PlayerBadges PlayerBadges::of(const AppModel& model, Player side) {
 
 std::optional<PlayerEvaluation> evaluationFor(const AppModel& model, Player side) {
   const GameController* controller = model.gameController();
-  if (!controller || !evaluationShownFor(model)) return std::nullopt;
+  if (!controller || !controller->evaluationShown()) return std::nullopt;
   const Player perspective = model.playerCount == 3 ? Player::player1 : model.playerSide;
   return PlayerEvaluation{side == perspective};
 }
@@ -560,8 +560,8 @@ void PlayerInlineLabel::refresh() {
   const std::optional<PlayerEvaluation> evaluation = evaluationFor(_model, _side);
   _evaluation->setVisible(evaluation.has_value());
   if (evaluation) {
-    _evaluation->setValues(currentEvaluation(*_model.gameController()),
-                           evaluation->isPerspectiveSide, f - 1);
+    _evaluation->setValues(_model.gameController()->evaluation(), evaluation->isPerspectiveSide,
+                           f - 1);
   }
   _captured->setVisible(badges.captured.has_value());
   if (badges.captured) {
@@ -703,6 +703,19 @@ ChessViewPlayersInfoPanel::ChessViewPlayersInfoPanel(AppModel& model, bool row, 
   connect(&model.gameSession(), &GameSessionController::changed, this,
           &ChessViewPlayersInfoPanel::_refresh);
   connect(&model, &AppModel::changed, this, &ChessViewPlayersInfoPanel::_refresh);
+  // The evaluation and the controller's hint state change without AppModel notifying.
+  connect(&model, &AppModel::changed, this, [this] {
+    GameController* controller = _model.gameController();
+    if (!controller || controller == _followedController) return;
+    _followedController = controller;
+    connect(controller, &GameController::evaluationChanged, this,
+            &ChessViewPlayersInfoPanel::_refresh, Qt::UniqueConnection);
+  });
+  if (GameController* controller = model.gameController()) {
+    _followedController = controller;
+    connect(controller, &GameController::evaluationChanged, this,
+            &ChessViewPlayersInfoPanel::_refresh, Qt::UniqueConnection);
+  }
   connect(&model.timers(), &TimerService::changed, this, [this] {
     // Only the clocks change on a tick; they repaint themselves. A new limit shows or hides them.
     if (_white->findChild<InlinePlayerTimer*>()->isHidden() == (_model.timers().timeLimit() != 0)) {

@@ -237,6 +237,7 @@ class ChessViewPlayersInfoPanel : public QWidget {
   bool _row;
   PlayerInlineLabel* _white;
   PlayerInlineLabel* _black;
+  QPointer<QObject> _followedController;
 };
 
 }  // namespace zorvathan

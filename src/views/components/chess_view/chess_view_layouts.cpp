@@ -11,8 +11,10 @@
 
 #include "model/app_model.h"
 #include "views/components/chess_view/chess_board_widget.h"
-#include "views/components/chess_view/chess_view_dialog_seams.h"
 #include "views/components/chess_view/chess_view_header_and_players.h"
+#include "views/components/chess_view/chess_view_move_history_panel.h"
+#include "views/components/chess_view/chess_view_routes.h"
+#include "views/components/chess_view/move_list.h"
 #include "views/components/chess_view/playback_controls.h"
 #include "views/components/shared/app_icons.h"
 #include "views/components/shared/backgrounds.h"
@@ -78,7 +80,7 @@ ChessViewDesktopSidebar::ChessViewDesktopSidebar(AppModel& model, QWidget* paren
   column->setSpacing(10);
   column->addWidget(new ChessViewPlayersInfoPanel(model, false));
   column->addWidget(new MoveHistorySectionHeader(model));
-  column->addWidget(createMoveList(model, nullptr), 1);
+  column->addWidget(new MoveList(model), 1);
   column->addWidget(new ChessViewHistoryNavigationRow(model));
   column->addWidget(new RestartExitButtons(model));
 }
@@ -121,7 +123,7 @@ ChessViewMobileGameLayout::ChessViewMobileGameLayout(AppModel& model, ChessBoard
   _history->setObjectName(QStringLiteral("mobile-game-history-panel"));
   auto* historyLayout = new QVBoxLayout(_history);
   historyLayout->setContentsMargins(0, 0, 0, 0);
-  historyLayout->addWidget(createMoveHistoryPanel(model, nullptr));
+  historyLayout->addWidget(new ChessViewMoveHistoryPanel(model));
   _scroll->setWidget(_content);
   // The scroll area paints its content's background; the backdrop shows through instead.
   _content->setAutoFillBackground(false);

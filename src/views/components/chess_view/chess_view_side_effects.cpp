@@ -6,7 +6,7 @@
 #include "model/app_model.h"
 #include "views/after_frame.h"
 #include "views/components/chess_view/celebration_overlay.h"
-#include "views/components/chess_view/chess_view_dialog_seams.h"
+#include "views/components/chess_view/chess_view_dialogs.h"
 #include "views/components/chess_view/chess_view_local_state.h"
 
 namespace zorvathan {
@@ -65,7 +65,7 @@ void ChessViewSideEffects::maybeShowLanDrawOfferDialog(QWidget* screen, AppModel
     }
     if (appModel->lanState.peerDrawOfferPending && appModel->lanState.peerDrawOfferCount == offer) {
       runDetached([context, appModel, record]() {
-        return openLanDrawOfferDialog(context, *appModel, [record] {
+        return showLanDrawOfferDialog(context, *appModel, [record] {
           if (record) record->setLanDrawOfferDialogVisible(false);
         });
       });
@@ -96,7 +96,7 @@ void ChessViewSideEffects::maybeShowOnlineDrawOfferDialog(QWidget* screen, AppMo
     if (appModel->onlineState.peerDrawOfferPending &&
         appModel->onlineState.peerDrawOfferEvent == offer) {
       runDetached([context, appModel, record]() {
-        return openOnlineDrawOfferDialog(context, *appModel, [record] {
+        return showOnlineDrawOfferDialog(context, *appModel, [record] {
           if (record) record->setOnlineDrawOfferDialogVisible(false);
         });
       });
@@ -131,7 +131,7 @@ void ChessViewSideEffects::maybeShowGameResultDialog(QWidget* screen, AppModel& 
     if (!appModel->resultDialogShown) {
       appModel->resultDialogShown = true;
       runDetached([context, appModel, record]() {
-        return openGameResultDialog(context, *appModel, [appModel, record] {
+        return showGameResultDialog(context, *appModel, [appModel, record] {
           if (appModel) appModel->resultDialogShown = false;
           if (record) record->setGameResultDialogVisible(false);
         });

@@ -9,8 +9,8 @@
 #include <map>
 
 #include "model/app_model.h"
-#include "views/components/chess_view/chess_view_dialog_seams.h"
 #include "views/components/chess_view/chess_view_local_state.h"
+#include "views/components/chess_view/chess_view_routes.h"
 #include "views/components/shared/game_face.h"
 #include "views/components/shared/rounded_button.h"
 #include "views/components/shared/style_helpers.h"
@@ -296,13 +296,14 @@ void ChessViewHistoryNavigationRow::_rebuild() {
             &AppModel::redoAllMoves);
   }
 
-  if (controller && hintsAvailable(model)) {
+  if (controller && controller->hintsAvailable()) {
     using Kind = GameController::HintKind;
     const auto hintTile = [&](const QString& key, Kind kind, IconBuilder icon, QRgb color) {
       const bool mine = controller->hintKind() == kind;
       const bool searching = mine && controller->hintLoading();
       const bool hintShown = mine && controller->hintMove().has_value();
-      const bool allowed = canRequestHintOfKind(*controller, kind);
+      const bool allowed =
+          kind == Kind::threat ? controller->canRequestThreat() : controller->canRequestHint();
       PlaybackTile* tile = _tile(key);
       tile->setIcon(icon);
       tile->setBaseColor(QColor::fromRgba(color));
@@ -315,7 +316,12 @@ void ChessViewHistoryNavigationRow::_rebuild() {
         });
       } else if (allowed) {
         tile->setOnPressed([target, kind] {
-          if (target) requestHintOfKind(*target, kind);
+          if (!target) return;
+          [](QPointer<GameController> target, Kind kind) -> QCoro::Task<> {
+            QCoro::Task<> search =
+                kind == Kind::threat ? target->requestThreat() : target->requestHint();
+            co_await std::move(search);
+          }(target, kind);
         });
       } else {
         tile->setOnPressed({});
