@@ -1,5 +1,5 @@
-// The move history widgets on a running game: a finished game's review (from a scripted
-// engine) shown in the list, graph, tape and summary.
+// The move history widgets on a running game: lines switched through the controller, and a
+// finished game's review (from a scripted engine) shown in the list, graph, tape and summary.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -29,6 +29,69 @@ using namespace std::chrono_literals;
 void click(QWidget* widget, QPoint at) {
   QTest::mouseClick(widget, Qt::LeftButton, {}, at);
   testing::pumpEvents();
+}
+
+QString countText(const QWidget* root) {
+  const auto* count = root->findChild<StyledRunsLabel*>("variation-count");
+  return count && count->isVisibleTo(root->window()) ? count->text() : QString();
+}
+
+// Two people play e4 e5 Nf3 Nc6 and agree a draw; then, under analysis, 2. d4 opens a second
+// line, which the board shows.
+class VariationBindingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    model.setPlayerCount(2);
+    model.newGame();
+    for (const char* move : {"e2e4", "e7e5", "g1f3", "b8c6"}) {
+      ASSERT_TRUE(testing::playTaps(model, move)) << move;
+    }
+    model.endMatchByAgreement();
+    list = std::make_unique<MoveList>(model);
+    list->resize(320, 320);
+    list->show();
+    testing::pumpEvents();
+  }
+  void openSecondLine() {
+    model.undoMove();
+    model.undoMove();
+    ASSERT_TRUE(testing::playTaps(model, "d2d4"));
+    testing::pumpEvents();
+    ASSERT_EQ(model.gameController()->variationCount(), 2);
+  }
+
+  AppModel model;
+  std::unique_ptr<MoveList> list;
+};
+
+TEST_F(VariationBindingTest, TheBarAppearsWithASecondLineAndSwitchesLines) {
+  EXPECT_TRUE(list->variationBar()->isHidden());
+  openSecondLine();
+  ASSERT_FALSE(list->variationBar()->isHidden());
+  EXPECT_EQ(countText(list.get()), QStringLiteral("2/2"));
+  EXPECT_EQ(testing::textsOf(testing::shownLabels(list->scrollArea()->widget())).last(),
+            QStringLiteral("2. d4"));
+
+  auto* previous = list->findChild<StyledRunsLabel*>("variation-previous");
+  click(previous, previous->rect().center());
+  EXPECT_EQ(model.gameController()->lineIndex(), 0);
+  EXPECT_EQ(countText(list.get()), QStringLiteral("1/2"));
+
+  auto* next = list->findChild<StyledRunsLabel*>("variation-next");
+  click(next, next->rect().center());
+  EXPECT_EQ(model.gameController()->lineIndex(), 1);
+  EXPECT_EQ(countText(list.get()), QStringLiteral("2/2"));
+}
+
+TEST_F(VariationBindingTest, AStandaloneBarFollowsTheController) {
+  VariationBar bar(model);
+  bar.show();
+  openSecondLine();
+  EXPECT_EQ(countText(&bar), QStringLiteral("2/2"));
+  auto* previous = bar.findChild<StyledRunsLabel*>("variation-previous");
+  click(previous, previous->rect().center());
+  EXPECT_EQ(model.gameController()->lineIndex(), 0);
+  EXPECT_EQ(countText(&bar), QStringLiteral("1/2"));
 }
 
 // A scripted engine that finds 3. Bc4 a blunder (Black wins a lot after it; 3. d4 was better)
@@ -159,13 +222,24 @@ struct GalleryCase {
 class ReviewedHistoryGalleryTest : public ::testing::TestWithParam<GalleryCase> {};
 
 // The reviewed game in every placement: graph above, graph beside, the phone tape, and the
-// summary line, shown from the position before the blunder.
+// summary line, shown from the position before the blunder; plus a game with two lines.
 TEST_P(ReviewedHistoryGalleryTest, RendersEveryPlacement) {
   const GalleryCase& c = GetParam();
   std::unique_ptr<AppModel> model = reviewedGame();
   ASSERT_TRUE(model);
   ASSERT_TRUE(testing::waitUntil([&] { return reviewDone(*model); }, 20s));
   model->goToPosition(4);
+
+  AppModel lines;
+  lines.setPlayerCount(2);
+  lines.newGame();
+  for (const char* move : {"e2e4", "e7e5", "g1f3", "b8c6"}) {
+    ASSERT_TRUE(testing::playTaps(lines, move)) << move;
+  }
+  lines.endMatchByAgreement();
+  lines.undoMove();
+  lines.undoMove();
+  ASSERT_TRUE(testing::playTaps(lines, "d2d4"));
 
   UiContext context;
   context.setTheme(appThemes().at(c.themeIndex));
@@ -179,6 +253,8 @@ TEST_P(ReviewedHistoryGalleryTest, RendersEveryPlacement) {
   (new MoveList(*model, MoveListOptions{.graphBeside = true}, &root))
       ->setGeometry(370, 24, 460, 160);
   (new MoveList(*model, MoveListOptions{.moveTape = true}, &root))->setGeometry(370, 210, 360, 90);
+  (new MoveList(lines, &root))->setGeometry(370, 330, 320, 150);
+  (new MoveList(lines, MoveListOptions{.moveTape = true}, &root))->setGeometry(716, 330, 220, 134);
   auto* summary = new ReviewSummaryLine(*model, {Player::player1, Player::player2}, 14, &root);
   summary->setGeometry(24, 380, 320, summary->sizeHint().height());
   root.show();

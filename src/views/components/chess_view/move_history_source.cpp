@@ -47,26 +47,28 @@ std::optional<double> reviewAccuracyOf(const GameController* controller, Player 
   return controller ? controller->reviewAccuracy(side) : std::nullopt;
 }
 
-// The controller has no line tree yet: the game is its only line.
-int variationCountOf(const GameController*) {
-  return 1;
+int variationCountOf(const GameController* controller) {
+  return controller ? controller->variationCount() : 1;
 }
 
-int shownLineOf(const GameController*) {
-  return 0;
+int shownLineOf(const GameController* controller) {
+  return controller ? controller->lineIndex() : 0;
 }
 
-bool lineSwitchAvailableOf(const GameController*) {
-  return false;
+bool lineSwitchAvailableOf(const GameController* controller) {
+  return controller && controller->lineSwitchAvailable();
 }
 
-void showVariationOn(GameController*, int) {}
+void showVariationOn(GameController* controller, int index) {
+  if (controller) controller->showVariation(index);
+}
 
 void connectMoveHistoryNotifications(GameController* controller, QObject* receiver,
                                      const std::function<void()>& refresh) {
   if (!controller) return;
   QObject::connect(controller, &GameController::reviewedMovesChanged, receiver, refresh);
   QObject::connect(controller, &GameController::reviewRunningChanged, receiver, refresh);
+  QObject::connect(controller, &GameController::variationsChanged, receiver, refresh);
 }
 
 }  // namespace zorvathan
