@@ -16,11 +16,11 @@
 #include "views/components/shared/backgrounds.h"
 #include "views/components/shared/layout_helpers.h"
 #include "views/components/shared/leave_network_matches.h"
-#include "views/components/shared/plain_screen.h"
 #include "views/components/shared/rounded_button.h"
 #include "views/components/shared/screen_header.h"
 #include "views/components/shared/style_helpers.h"
 #include "views/components/shared/ui_signature.h"
+#include "views/mistake_games_view.h"
 #include "views/navigator.h"
 #include "views/position_editor_view.h"
 #include "views/saved_games_view.h"
@@ -111,21 +111,18 @@ QCoro::Task<> openFromPosition(QWidget* context, AppModel& model) {
   co_await std::move(shown);
 }
 
-QCoro::Task<> openSavedGames(QWidget* context, AppModel&) {
-  QCoro::Task<> shown =
-      pushPage(context, std::make_unique<PlainScreen>(
-                            [](const AppLocalizations& text) { return text.resumeGame(); }));
+QCoro::Task<> openSavedGames(QWidget* context, AppModel& model) {
+  QCoro::Task<> shown = pushPage(context, std::make_unique<SavedGamesView>(model));
   co_await std::move(shown);
 }
 
-QCoro::Task<> openMistakePuzzles(QWidget* context, AppModel&) {
+QCoro::Task<> openMistakePuzzles(QWidget* context, AppModel& model) {
   QPointer<QWidget> guard(context);
+  QPointer<AppModel> weak(&model);
   QCoro::Task<std::vector<MistakePuzzle>> loading = MistakePuzzles::load();
   const std::vector<MistakePuzzle> puzzles = co_await std::move(loading);
-  if (puzzles.empty() || !stillShown(guard)) co_return;
-  QCoro::Task<> shown =
-      pushPage(guard, std::make_unique<PlainScreen>(
-                          [](const AppLocalizations& text) { return text.mistakePuzzles(); }));
+  if (puzzles.empty() || !stillShown(guard) || !weak) co_return;
+  QCoro::Task<> shown = pushPage(guard, std::make_unique<MistakeGamesView>(*weak));
   co_await std::move(shown);
 }
 

@@ -177,6 +177,7 @@ TEST_F(PlayMenuTest, StartingAGameLeavesANetworkMatchOpeningSavedGamesDoesNot) {
   model().lanState.resetSession = [&resets] { ++resets; };
   ASSERT_TRUE(app->press(QStringLiteral("play-menu-saved-games")));
   ASSERT_TRUE(testing::pumpUntil([&] { return app->navigator().depth() == 3; }));
+  EXPECT_EQ(app->current()->objectName(), QStringLiteral("saved-games-view"));
   EXPECT_EQ(resets, 0);
   EXPECT_TRUE(model().lanState.active);
   app->navigator().pop();
