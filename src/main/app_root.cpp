@@ -1,5 +1,6 @@
 #include "main/app_root.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -134,6 +135,13 @@ void AppRoot::_syncUiContext() {
   if (window()) window()->setWindowTitle(localizations.chess());
   UiContext& context = *_shell->uiContext();
   context.setLocalizations(localizations);
+  // Widgets that take the application's font need the language's face too.
+  QFont appFont = QApplication::font();
+  const QStringList families = kitFontFamilies(localizations.languageCode());
+  if (appFont.families() != families) {
+    appFont.setFamilies(families);
+    QApplication::setFont(appFont);
+  }
   context.setTheme(_appModel->theme());
 }
 

@@ -79,8 +79,17 @@ void UiContext::setTextScale(double scale) {
   notify();
 }
 
+QStringList kitFontFamilies(const QString& languageCode) {
+  QStringList families{QString::fromLatin1(kKitFontFamily)};
+  // Urdu only: the Arabic-script face the system picks serves Arabic fully, and the system's
+  // picks for Devanagari and Bengali are these Noto faces already.
+  if (languageCode == QLatin1String("ur")) families << QStringLiteral("Noto Sans Arabic");
+  return families;
+}
+
 QFont UiContext::font(double pixelSize, int weight, bool scaled) const {
-  QFont font(QString::fromLatin1(kKitFontFamily));
+  QFont font;
+  font.setFamilies(kitFontFamilies(_localizations->languageCode()));
   font.setPixelSize(std::max(1, int(std::lround(pixelSize * (scaled ? _textScale : 1.0)))));
   font.setWeight(QFont::Weight(weight));
   return font;

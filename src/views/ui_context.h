@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 #include <optional>
 
@@ -74,5 +75,9 @@ const AppTheme& appThemeOf(const QWidget* widget);
 // The family every text of the kit asks for; it falls back to the system face until the font
 // files are installed.
 inline constexpr const char* kKitFontFamily = "Montserrat";
+
+// The kit's family, followed for Urdu by an Arabic-script face with every Urdu letter: the
+// system's pick for Arabic script lacks some, such as heh goal, which then show as empty boxes.
+QStringList kitFontFamilies(const QString& languageCode);
 
 }  // namespace zorvathan

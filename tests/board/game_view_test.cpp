@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTest>
@@ -49,16 +50,20 @@ TEST(GameViewTest, LoopStopsWhenTheGamePausesAndATapStartsItAgain) {
   EXPECT_TRUE(view.loopRunning());
   ASSERT_TRUE(testing::pumpUntil([&] { return !view.loopRunning(); }));
   EXPECT_EQ(game->updates.size(), 3u);
-  testing::pumpEvents(60);
+  QElapsedTimer paused;
+  paused.start();
+  testing::pumpEvents(500);
   EXPECT_EQ(view.framesRun(), 3);  // nothing ran while paused
 
   game->busyFrames = 1;
+  const double pauseSeconds = paused.elapsed() / 1000.0;
   QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(30, 170));
   EXPECT_TRUE(view.loopRunning());
   ASSERT_TRUE(testing::pumpUntil([&] { return !view.loopRunning(); }));
   EXPECT_EQ(view.framesRun(), 4);
-  // The first frame after a pause measures from the resume, not from the last frame.
-  EXPECT_LT(game->updates.back(), 0.05);
+  // The first frame after a pause measures from the resume, not from the last frame, which
+  // lies the whole pause back.
+  EXPECT_LT(game->updates.back(), pauseSeconds / 2);
 }
 
 TEST(GameViewTest, TapsArriveInUnturnedViewCoordinates) {

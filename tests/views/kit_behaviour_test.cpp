@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QGlyphRun>
 #include <QTest>
+#include <QTextLayout>
 
+#include "l10n/localization_lookup.h"
 #include "model/app_themes.h"
 #include "test_support.h"
 #include "views/app_shell.h"
@@ -22,6 +25,35 @@ namespace {
 using testing::pumpEvents;
 using testing::pumpUntil;
 using testing::start;
+
+// Every letter of the non-Latin languages finds a face with a glyph for it; a missing one is
+// drawn as an empty box (glyph 0).
+TEST(KitFontTest, EveryScriptOfTheCataloguesHasGlyphs) {
+  const struct {
+    const char* language;
+    QString text;
+  } cases[] = {
+      {"ur", QStringLiteral("نہیں ہوئی گیم ختم")},
+      {"ar", QStringLiteral("الأبيض يفوز بكش مات")},
+      {"hi", QStringLiteral("सफ़ेद की चाल")},
+      {"bn", QStringLiteral("সাদার চাল")},
+  };
+  for (const auto& c : cases) {
+    UiContext context;
+    context.setLocalizations(lookupAppLocalizations(QLocale(QString::fromLatin1(c.language))));
+    QTextLayout layout(c.text, context.font(16));
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    ASSERT_FALSE(runs.isEmpty()) << c.language;
+    for (const QGlyphRun& run : runs) {
+      for (quint32 glyph : run.glyphIndexes()) {
+        EXPECT_NE(glyph, 0u) << c.language << " in " << run.rawFont().familyName().toStdString();
+      }
+    }
+  }
+}
 
 TEST(ViewportTest, PhoneAndCompactAreIndependent) {
   struct Case {
