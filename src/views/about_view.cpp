@@ -94,18 +94,7 @@ QList<QWidget*> AboutView::parts() const {
 
 void AboutView::arrange(bool wide) {
   for (QWidget* part : parts()) part->setParent(this);
-  ScreenHeaderOptions options;
-  options.wideLayout = wide;
-  options.showBack = true;
-  options.balanceSides = true;
-  options.showDocs = true;
-  options.showSettings = true;
-  setHeader(new ScreenHeader(
-      UiContext::of(this)->localizations().about(),
-      [this] {
-        if (Navigator* navigator = Navigator::of(this)) navigator->maybePop();
-      },
-      nullptr, options));
+  setHeader(ScreenHeader::forPage(this, UiContext::of(this)->localizations().about(), wide));
   setHeaderGap(int(15 * UiContext::of(this)->textScale()));
   backdrop()->setShowEdgeOrnaments(wide);
   setInsets(12, 24);

@@ -101,18 +101,8 @@ DiagnosticsReportView::DiagnosticsReportView(QWidget* parent) : InfoScreen(false
 
 void DiagnosticsReportView::arrange(bool wide) {
   _content->setParent(this);
-  ScreenHeaderOptions options;
-  options.wideLayout = wide;
-  options.showBack = true;
-  options.balanceSides = true;
-  options.showDocs = true;
-  options.showSettings = true;
-  setHeader(new ScreenHeader(
-      UiContext::of(this)->localizations().diagnosticsReportTitle(),
-      [this] {
-        if (Navigator* navigator = Navigator::of(this)) navigator->maybePop();
-      },
-      nullptr, options));
+  setHeader(ScreenHeader::forPage(
+      this, UiContext::of(this)->localizations().diagnosticsReportTitle(), wide));
   setInsets(12, 24);
   auto* holder = new QWidget;
   auto* layout = new QVBoxLayout(holder);

@@ -101,18 +101,8 @@ void MistakeGamesView::_build() {
   column->setContentsMargins(0, 0, 0, 24);
   column->setSpacing(0);
   const UiContext* ui = UiContext::of(this);
-  ScreenHeaderOptions options;
-  options.wideLayout = useWideLayout(this);
-  options.showBack = true;
-  options.balanceSides = true;
-  options.showDocs = true;
-  options.showSettings = true;
-  auto* header = new ScreenHeader(
-      ui->localizations().mistakePuzzles(),
-      [self = QPointer<MistakeGamesView>(this)] {
-        if (Navigator* navigator = self ? Navigator::of(self) : nullptr) navigator->maybePop();
-      },
-      nullptr, options);
+  auto* header =
+      ScreenHeader::forPage(this, ui->localizations().mistakePuzzles(), useWideLayout(this));
   header->setObjectName(QStringLiteral("mistake-games-header"));
   column->addWidget(header);
   column->addSpacing(15);

@@ -72,18 +72,8 @@ void MistakePuzzlesView::_build() {
   auto* column = new QVBoxLayout(page);
   column->setContentsMargins(0, 0, 0, 24);
   column->setSpacing(0);
-  ScreenHeaderOptions options;
-  options.wideLayout = useWideLayout(this);
-  options.showBack = true;
-  options.balanceSides = true;
-  options.showDocs = true;
-  options.showSettings = true;
-  auto* header = new ScreenHeader(
-      ui->localizations().mistakePuzzles(),
-      [self = QPointer<MistakePuzzlesView>(this)] {
-        if (Navigator* navigator = self ? Navigator::of(self) : nullptr) navigator->maybePop();
-      },
-      nullptr, options);
+  auto* header =
+      ScreenHeader::forPage(this, ui->localizations().mistakePuzzles(), useWideLayout(this));
   header->setObjectName(QStringLiteral("mistake-puzzles-header"));
   column->addWidget(header);
   column->addSpacing(15);

@@ -117,18 +117,7 @@ void SavedGamesView::_build() {
   const AppLocalizations& texts = ui->localizations();
   const double scale = ui->textScale();
 
-  ScreenHeaderOptions options;
-  options.wideLayout = useWideLayout(this);
-  options.showBack = true;
-  options.balanceSides = true;
-  options.showDocs = true;
-  options.showSettings = true;
-  auto* header = new ScreenHeader(
-      texts.savedGamesTitle(),
-      [self = QPointer<SavedGamesView>(this)] {
-        if (Navigator* navigator = self ? Navigator::of(self) : nullptr) navigator->maybePop();
-      },
-      nullptr, options);
+  auto* header = ScreenHeader::forPage(this, texts.savedGamesTitle(), useWideLayout(this));
   header->setObjectName(QStringLiteral("saved-games-header"));
   column->addWidget(header);
   column->addSpacing(int(std::lround(15 * scale)));

@@ -98,18 +98,8 @@ SupportPurchaseView::~SupportPurchaseView() {
 void SupportPurchaseView::arrange(bool wide) {
   _introColumn->setParent(this);
   _actionsColumn->setParent(this);
-  ScreenHeaderOptions options;
-  options.wideLayout = wide;
-  options.showBack = true;
-  options.balanceSides = true;
-  options.showDocs = true;
-  options.showSettings = true;
-  setHeader(new ScreenHeader(
-      UiContext::of(this)->localizations().supportDevelopmentTitle(),
-      [this] {
-        if (Navigator* navigator = Navigator::of(this)) navigator->maybePop();
-      },
-      nullptr, options));
+  setHeader(ScreenHeader::forPage(
+      this, UiContext::of(this)->localizations().supportDevelopmentTitle(), wide));
   setInsets(12, 24);
   QWidget* content;
   if (wide) {

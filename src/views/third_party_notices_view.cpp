@@ -131,18 +131,8 @@ ThirdPartyNoticesView::ThirdPartyNoticesView(QWidget* parent) : InfoScreen(false
 
 void ThirdPartyNoticesView::arrange(bool wide) {
   _page->setParent(this);
-  ScreenHeaderOptions options;
-  options.wideLayout = wide;
-  options.showBack = true;
-  options.balanceSides = true;
-  options.showDocs = true;
-  options.showSettings = true;
-  setHeader(new ScreenHeader(
-      UiContext::of(this)->localizations().thirdPartyNotices(),
-      [this] {
-        if (Navigator* navigator = Navigator::of(this)) navigator->maybePop();
-      },
-      nullptr, options));
+  setHeader(
+      ScreenHeader::forPage(this, UiContext::of(this)->localizations().thirdPartyNotices(), wide));
   setInsets(12, 24);
   setBody(new ShadowRoom(new ThinScrollArea(_page)));
   _page->show();

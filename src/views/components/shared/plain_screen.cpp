@@ -15,20 +15,7 @@ PlainScreen::PlainScreen(TitleText title, QWidget* parent)
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(24, 12, 24, 24);
   column->setSpacing(0);
-  ScreenHeaderOptions options;
-  options.wideLayout = true;
-  options.showBack = true;
-  options.balanceSides = true;
-  options.showDocs = true;
-  options.showSettings = true;
-  QPointer<PlainScreen> self(this);
-  _header = new ScreenHeader(
-      _title(UiContext::of(parent)->localizations()),
-      [self] {
-        if (!self) return;
-        if (Navigator* navigator = Navigator::of(self)) navigator->maybePop();
-      },
-      nullptr, options);
+  _header = ScreenHeader::forPage(this, _title(UiContext::of(parent)->localizations()), true);
   column->addWidget(_header);
   column->addStretch(1);
 }

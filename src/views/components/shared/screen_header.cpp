@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QStyle>
 #include <algorithm>
 #include <cmath>
@@ -362,6 +363,21 @@ bool ScreenHeader::event(QEvent* event) {
     update();
   }
   return QWidget::event(event);
+}
+
+ScreenHeader* ScreenHeader::forPage(QWidget* page, const QString& title, bool wideLayout) {
+  ScreenHeaderOptions options;
+  options.wideLayout = wideLayout;
+  options.showBack = true;
+  options.balanceSides = true;
+  options.showDocs = true;
+  options.showSettings = true;
+  return new ScreenHeader(
+      title,
+      [page = QPointer<QWidget>(page)] {
+        if (Navigator* navigator = page ? Navigator::of(page) : nullptr) navigator->maybePop();
+      },
+      nullptr, options);
 }
 
 }  // namespace zorvathan

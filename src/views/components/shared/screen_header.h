@@ -87,6 +87,11 @@ class ScreenHeader : public QWidget {
   QRectF titleSlot() const { return _titleSlot; }
   QRectF rightSlot() const { return _rightSlot; }
 
+  // The header of a page on the navigator: its back chevron leaves the page through the
+  // navigator (and so through the page's back guard), with balanced sides and, in the wide
+  // layout, the docs and settings actions.
+  static ScreenHeader* forPage(QWidget* page, const QString& title, bool wideLayout);
+
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 
