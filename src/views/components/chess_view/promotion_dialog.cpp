@@ -12,8 +12,7 @@
 #include "logic/game_controller.h"
 #include "logic/piece_svg_cache.h"
 #include "model/app_model.h"
-#include "views/components/shared/backgrounds.h"
-#include "views/components/shared/box_shadow_effect.h"
+#include "views/components/shared/custom_dialog.h"
 #include "views/components/shared/style_helpers.h"
 #include "views/components/shared/text_block.h"
 #include "views/dialog_layer.h"
@@ -23,7 +22,6 @@ namespace zorvathan {
 
 namespace {
 
-constexpr double kPanelRadius = 16.0;
 constexpr double kTileRadius = 12.0;
 constexpr int kTileSize = 42;
 constexpr int kPictureHeight = 26;
@@ -101,41 +99,6 @@ class WrapRow : public QWidget {
                                     line * (kTileSize + kOptionGap), kTileSize, kTileSize);
       }
     }
-  }
-};
-
-// The dialog's panel: the theme's dialog paper, radius 16, one deep shadow, no border.
-class PromotionPanel : public QWidget {
- public:
-  explicit PromotionPanel(QWidget* parent = nullptr) : QWidget(parent) {
-    auto* effect = new BoxShadowEffect(this);
-    effect->setRadius(kPanelRadius);
-    setGraphicsEffect(effect);
-    refresh();
-  }
-
- protected:
-  bool event(QEvent* event) override {
-    if (event->type() == UiContext::changeEventType() || event->type() == QEvent::ParentChange) {
-      refresh();
-    }
-    return QWidget::event(event);
-  }
-  // Presses on the panel are not taps on the barrier.
-  void mousePressEvent(QMouseEvent* event) override { event->accept(); }
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath clip;
-    clip.addRoundedRect(QRectF(rect()), kPanelRadius, kPanelRadius);
-    painter.setClipPath(clip);
-    BackgroundPattern::paint(painter, QRectF(rect()), appThemeOf(this));
-  }
-
- private:
-  void refresh() {
-    static_cast<BoxShadowEffect*>(graphicsEffect())
-        ->setShadows({BoxShadow{deepShadowColor(appThemeOf(this)), QPointF(0, 5), 20, 2}});
   }
 };
 
@@ -261,7 +224,7 @@ PromotionDialog::PromotionDialog(AppModel& model, QWidget* parent) : QWidget(par
   frame->addStretch(1);
   auto* centre = new QHBoxLayout;
   centre->addStretch(1);
-  auto* panel = new PromotionPanel;
+  auto* panel = new DialogPanel(false);
   panel->setObjectName(QStringLiteral("promotion-dialog-panel"));
   centre->addWidget(panel);
   centre->addStretch(1);

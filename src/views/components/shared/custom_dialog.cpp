@@ -18,53 +18,47 @@ namespace zorvathan {
 
 namespace {
 
-constexpr double kPanelRadius = 16.0;
-
-// The dialog's panel: paper, a faint light border, one deep shadow. It takes its own clicks so
-// that only presses outside it reach the barrier.
-class DialogPanel : public QWidget {
- public:
-  explicit DialogPanel(bool bordered, QWidget* parent = nullptr)
-      : QWidget(parent), _bordered(bordered) {
-    auto* effect = new BoxShadowEffect(this);
-    effect->setRadius(kPanelRadius);
-    setGraphicsEffect(effect);
-    refresh();
-  }
-
- protected:
-  bool event(QEvent* event) override {
-    if (event->type() == UiContext::changeEventType() || event->type() == QEvent::ParentChange) {
-      refresh();
-    }
-    return QWidget::event(event);
-  }
-  void mousePressEvent(QMouseEvent* event) override { event->accept(); }
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath clip;
-    clip.addRoundedRect(QRectF(rect()), kPanelRadius, kPanelRadius);
-    painter.setClipPath(clip);
-    BackgroundPattern::paint(painter, QRectF(rect()), appThemeOf(this));
-    painter.setClipping(false);
-    if (!_bordered) return;
-    painter.setPen(QPen(QColor::fromRgba(0x17FFFFFF), 1.0));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kPanelRadius - 0.5,
-                            kPanelRadius - 0.5);
-  }
-
- private:
-  void refresh() {
-    static_cast<BoxShadowEffect*>(graphicsEffect())
-        ->setShadows({BoxShadow{deepShadowColor(appThemeOf(this)), QPointF(0, 5), 20, 2}});
-  }
-
-  bool _bordered;
-};
+constexpr double kDialogRadius = 16.0;
 
 }  // namespace
+
+DialogPanel::DialogPanel(bool bordered, QWidget* parent) : QWidget(parent), _bordered(bordered) {
+  auto* effect = new BoxShadowEffect(this);
+  effect->setRadius(kDialogRadius);
+  setGraphicsEffect(effect);
+  refresh();
+}
+
+bool DialogPanel::event(QEvent* event) {
+  if (event->type() == UiContext::changeEventType() || event->type() == QEvent::ParentChange) {
+    refresh();
+  }
+  return QWidget::event(event);
+}
+
+void DialogPanel::mousePressEvent(QMouseEvent* event) {
+  event->accept();
+}
+
+void DialogPanel::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QPainterPath clip;
+  clip.addRoundedRect(QRectF(rect()), kDialogRadius, kDialogRadius);
+  painter.setClipPath(clip);
+  BackgroundPattern::paint(painter, QRectF(rect()), appThemeOf(this));
+  painter.setClipping(false);
+  if (!_bordered) return;
+  painter.setPen(QPen(QColor::fromRgba(0x17FFFFFF), 1.0));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kDialogRadius - 0.5,
+                          kDialogRadius - 0.5);
+}
+
+void DialogPanel::refresh() {
+  static_cast<BoxShadowEffect*>(graphicsEffect())
+      ->setShadows({BoxShadow{deepShadowColor(appThemeOf(this)), QPointF(0, 5), 20, 2}});
+}
 
 CustomDialogShell::CustomDialogShell(std::unique_ptr<QWidget> child, QWidget* parent, bool bordered)
     : QWidget(parent), _panel(new DialogPanel(bordered)) {

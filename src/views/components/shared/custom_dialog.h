@@ -13,6 +13,25 @@
 
 namespace zorvathan {
 
+// The panel of a dialog: the theme's paper with radius 16, one deep shadow and, when bordered, a
+// faint light border. It takes its own presses so that only those outside it reach the barrier.
+class DialogPanel : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit DialogPanel(bool bordered, QWidget* parent = nullptr);
+
+ protected:
+  bool event(QEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void refresh();
+
+  bool _bordered;
+};
+
 // The frame of the application's dialogs: a centred panel on the theme's paper, at most
 // dialogMaxWidthFor wide, following its content's width, scrolling when taller than the window.
 // The game screen's own dialogs draw the panel without its faint border.
