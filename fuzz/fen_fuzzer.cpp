@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "logic/chess_board.h"
-#include "logic/extended_fen.h"
+#include "rules/chess_board.h"
+#include "rules/extended_fen.h"
 
 namespace {
 

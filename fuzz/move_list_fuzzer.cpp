@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "logic/move_list_import.h"
-#include "logic/state_map_codecs.h"
+#include "core/persistence/state_map_codecs.h"
+#include "rules/move_list_import.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "logic/move_list_import.h"
-#include "logic/snapshot_text.h"
-#include "logic/state_map_codecs.h"
+#include "core/persistence/snapshot_text.h"
+#include "core/persistence/state_map_codecs.h"
+#include "rules/move_list_import.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "logic/chess_board.h"
-#include "logic/snapshot_text.h"
-#include "logic/state_map_codecs.h"
+#include "core/persistence/snapshot_text.h"
+#include "core/persistence/state_map_codecs.h"
+#include "rules/chess_board.h"
 
 namespace {
 

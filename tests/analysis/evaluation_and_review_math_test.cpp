@@ -4,8 +4,8 @@
 #include <optional>
 #include <vector>
 
-#include "logic/game_review.h"
-#include "logic/position_evaluation.h"
+#include "core/analysis/game_review.h"
+#include "core/analysis/position_evaluation.h"
 
 namespace zorvathan {
 namespace {

@@ -8,13 +8,13 @@
 
 #include "../game/game_test_support.h"
 #include "../services/test_support.h"
-#include "logic/game_controller.h"
-#include "logic/game_state_storage.h"
-#include "logic/mistake_puzzle_session.h"
-#include "logic/mistake_puzzles.h"
-#include "model/preferences_store.h"
-#include "services/native_engine_gateway.h"
-#include "zorvathan_ffi/zorvathan_engine.h"
+#include "core/analysis/mistake_puzzles.h"
+#include "core/engine_binding/native_engine_gateway.h"
+#include "core/engine_binding/zorvathan_engine.h"
+#include "core/game/game_controller.h"
+#include "core/game/mistake_puzzle_session.h"
+#include "core/persistence/game_state_storage.h"
+#include "core/platform/preferences_store.h"
 
 namespace zorvathan {
 namespace {

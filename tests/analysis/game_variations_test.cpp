@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "logic/game_variations.h"
+#include "core/analysis/game_variations.h"
 
 namespace zorvathan {
 namespace {

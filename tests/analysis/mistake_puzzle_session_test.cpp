@@ -8,13 +8,13 @@
 
 #include "../game/game_test_support.h"
 #include "../services/test_support.h"
-#include "logic/app_log.h"
-#include "logic/chess_board.h"
-#include "logic/extended_fen.h"
-#include "logic/game_review.h"
-#include "logic/mistake_puzzle_session.h"
-#include "logic/mistake_puzzles.h"
-#include "model/preferences_store.h"
+#include "core/analysis/game_review.h"
+#include "core/analysis/mistake_puzzles.h"
+#include "core/game/mistake_puzzle_session.h"
+#include "core/platform/app_log.h"
+#include "core/platform/preferences_store.h"
+#include "rules/chess_board.h"
+#include "rules/extended_fen.h"
 
 namespace zorvathan {
 namespace {

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "../services/test_support.h"
-#include "logic/app_log.h"
-#include "logic/chess_board.h"
-#include "logic/mistake_puzzles.h"
-#include "model/preferences_store.h"
+#include "core/analysis/mistake_puzzles.h"
+#include "core/platform/app_log.h"
+#include "core/platform/preferences_store.h"
+#include "rules/chess_board.h"
 
 namespace zorvathan {
 namespace {

@@ -3,7 +3,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include "logic/board_overlays.h"
+#include "board/board_overlays.h"
 
 namespace zorvathan {
 namespace {

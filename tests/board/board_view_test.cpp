@@ -5,10 +5,10 @@
 #include <QTest>
 #include <numbers>
 
-#include "logic/chess_game.h"
-#include "model/app_model.h"
+#include "board/chess_game.h"
+#include "core/game/app_model.h"
 #include "test_support.h"
-#include "views/components/chess_view/chess_board_widget.h"
+#include "ui/screens/game/chess_board_widget.h"
 
 namespace zorvathan {
 namespace {

@@ -7,7 +7,7 @@
 #include <numbers>
 #include <vector>
 
-#include "game_engine/game_view.h"
+#include "board/game_view.h"
 #include "test_support.h"
 
 namespace zorvathan {

@@ -4,9 +4,9 @@
 #include <QPainter>
 #include <cmath>
 
-#include "game_engine/asset_caches.h"
-#include "logic/chess_piece_sprite.h"
-#include "logic/piece_svg_cache.h"
+#include "board/asset_caches.h"
+#include "board/chess_piece_sprite.h"
+#include "board/piece_svg_cache.h"
 #include "test_support.h"
 
 namespace zorvathan {

@@ -5,14 +5,14 @@
 #include <QLocale>
 #include <algorithm>
 
+#include "core/engine_binding/native_engine_gateway.h"
+#include "core/settings/app_themes.h"
 #include "game_test_support.h"
 #include "l10n/localization_lookup.h"
-#include "model/app_themes.h"
-#include "services/native_engine_gateway.h"
 #include "test_support.h"
-#include "views/components/shared/rounded_button.h"
-#include "views/main_menu_view.h"
-#include "views/ui_context.h"
+#include "ui/kit/rounded_button.h"
+#include "ui/screens/main_menu/main_menu_view.h"
+#include "ui/shell/ui_context.h"
 
 namespace zorvathan::testing {
 
@@ -25,7 +25,8 @@ DialogHarness::DialogHarness(bool withPlayMenu)
   dialogs().setTransitionDuration(0);
   _shell->show();
   EXPECT_TRUE(waitUntil([this] { return _model->initialized(); }));
-  navigator().replaceAll(std::make_unique<MainMenuView>());
+  navigator().setHomePageFactory([] { return std::make_unique<MainMenuView>(); });
+  navigator().replaceAllByHome();
   if (withPlayMenu) {
     auto playMenu = std::make_unique<QWidget>();
     playMenu->setObjectName(QStringLiteral("play-menu"));

@@ -6,10 +6,10 @@
 #include <memory>
 #include <string_view>
 
-#include "model/app_model.h"
-#include "views/app_shell.h"
-#include "views/dialog_layer.h"
-#include "views/navigator.h"
+#include "core/game/app_model.h"
+#include "ui/shell/app_shell.h"
+#include "ui/shell/dialog_layer.h"
+#include "ui/shell/navigator.h"
 
 namespace zorvathan::testing {
 

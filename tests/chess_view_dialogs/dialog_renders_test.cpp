@@ -7,11 +7,11 @@
 #include "dialog_harness.h"
 #include "game_test_support.h"
 #include "test_support.h"
-#include "views/components/chess_view/chess_view_dialogs.h"
-#include "views/components/chess_view/history_actions.h"
-#include "views/components/chess_view/promotion_dialog.h"
-#include "views/components/shared/rounded_button.h"
-#include "views/components/shared/text_block.h"
+#include "ui/kit/rounded_button.h"
+#include "ui/kit/text_block.h"
+#include "ui/screens/game/chess_view_dialogs.h"
+#include "ui/screens/game/history_actions.h"
+#include "ui/screens/game/promotion_dialog.h"
 
 namespace zorvathan {
 namespace {

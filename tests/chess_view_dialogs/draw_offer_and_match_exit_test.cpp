@@ -6,8 +6,8 @@
 #include "dialog_harness.h"
 #include "game_test_support.h"
 #include "test_support.h"
-#include "views/components/chess_view/chess_view_dialogs.h"
-#include "views/components/shared/text_block.h"
+#include "ui/kit/text_block.h"
+#include "ui/screens/game/chess_view_dialogs.h"
 
 namespace zorvathan {
 namespace {

@@ -1,4 +1,4 @@
-#include "views/components/chess_view/history_actions.h"
+#include "ui/screens/game/history_actions.h"
 
 #include <gtest/gtest.h>
 
@@ -6,12 +6,12 @@
 #include <QGuiApplication>
 #include <QTest>
 
+#include "core/platform/app_log.h"
 #include "dialog_harness.h"
 #include "game_test_support.h"
-#include "logic/app_log.h"
 #include "test_support.h"
-#include "views/components/shared/status_overlay.h"
-#include "views/overlay_layer.h"
+#include "ui/kit/status_overlay.h"
+#include "ui/shell/overlay_layer.h"
 
 namespace zorvathan {
 namespace {

@@ -1,12 +1,12 @@
-#include "views/components/chess_view/promotion_dialog.h"
+#include "ui/screens/game/promotion_dialog.h"
 
 #include <gtest/gtest.h>
 
 #include <QTest>
 
+#include "core/game/game_controller.h"
 #include "dialog_harness.h"
 #include "game_test_support.h"
-#include "logic/game_controller.h"
 #include "test_support.h"
 
 namespace zorvathan {

@@ -1,4 +1,4 @@
-#include "views/components/chess_view/chess_view_dialogs.h"
+#include "ui/screens/game/chess_view_dialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -7,15 +7,15 @@
 #include <QTest>
 #include <functional>
 
+#include "core/game/game_controller.h"
+#include "core/persistence/game_state_storage.h"
 #include "dialog_harness.h"
 #include "game_test_support.h"
 #include "l10n/localization_lookup.h"
-#include "logic/game_controller.h"
-#include "logic/game_state_storage.h"
 #include "test_support.h"
-#include "views/components/chess_view/review_summary_line.h"
-#include "views/components/shared/text_block.h"
-#include "views/main_menu_view.h"
+#include "ui/kit/text_block.h"
+#include "ui/screens/game/review_summary_line.h"
+#include "ui/screens/main_menu/main_menu_view.h"
 
 namespace zorvathan {
 namespace {

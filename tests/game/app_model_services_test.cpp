@@ -5,12 +5,12 @@
 #include <functional>
 #include <vector>
 
+#include "core/game/game_controller.h"
+#include "core/platform/app_log.h"
+#include "core/platform/main_menu_stats_storage.h"
+#include "core/platform/preferences_store.h"
 #include "game_test_support.h"
 #include "l10n/app_language.h"
-#include "logic/app_log.h"
-#include "logic/game_controller.h"
-#include "logic/main_menu_stats_storage.h"
-#include "model/preferences_store.h"
 
 namespace zorvathan {
 namespace {

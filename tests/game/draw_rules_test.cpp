@@ -3,8 +3,8 @@
 #include <map>
 #include <sstream>
 
+#include "core/game/game_controller.h"
 #include "game_test_support.h"
-#include "logic/game_controller.h"
 
 namespace zorvathan {
 namespace {

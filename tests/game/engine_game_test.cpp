@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "core/engine_binding/native_engine_gateway.h"
+#include "core/engine_binding/zorvathan_engine.h"
+#include "core/game/game_controller.h"
 #include "game_test_support.h"
-#include "logic/game_controller.h"
-#include "services/native_engine_gateway.h"
-#include "zorvathan_ffi/zorvathan_engine.h"
 
 namespace zorvathan {
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "core/game/game_controller.h"
+#include "core/game/opening_book.h"
 #include "game_test_support.h"
-#include "logic/game_controller.h"
-#include "logic/opening_book.h"
 
 namespace zorvathan {
 namespace {

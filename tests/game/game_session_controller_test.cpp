@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "logic/game_session_controller.h"
+#include "core/game/game_session_controller.h"
 
 namespace zorvathan {
 namespace {

@@ -9,9 +9,9 @@
 #include <QTimer>
 #include <stdexcept>
 
-#include "logic/app_log.h"
-#include "logic/extended_fen.h"
-#include "logic/game_controller.h"
+#include "core/game/game_controller.h"
+#include "core/platform/app_log.h"
+#include "rules/extended_fen.h"
 
 namespace zorvathan::testing {
 

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "logic/app_error_code.h"
-#include "logic/engine_gateway.h"
-#include "model/app_model.h"
+#include "core/engine_binding/engine_gateway.h"
+#include "core/game/app_model.h"
+#include "core/platform/app_error_code.h"
 
 namespace zorvathan::testing {
 

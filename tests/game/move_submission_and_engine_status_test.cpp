@@ -4,10 +4,10 @@
 #include <functional>
 #include <stdexcept>
 
+#include "core/engine_binding/native_engine_gateway.h"
+#include "core/game/game_controller.h"
+#include "core/online/backend_api_exception.h"
 #include "game_test_support.h"
-#include "logic/backend_api_exception.h"
-#include "logic/game_controller.h"
-#include "services/native_engine_gateway.h"
 
 namespace zorvathan {
 namespace {

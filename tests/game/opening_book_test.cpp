@@ -3,9 +3,9 @@
 #include <map>
 #include <sstream>
 
+#include "core/game/opening_book.h"
 #include "game_test_support.h"
-#include "logic/chess_board.h"
-#include "logic/opening_book.h"
+#include "rules/chess_board.h"
 
 namespace zorvathan {
 namespace {

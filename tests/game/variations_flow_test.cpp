@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/game/game_controller.h"
+#include "core/persistence/state_map_codecs.h"
 #include "game_test_support.h"
-#include "logic/game_controller.h"
-#include "logic/state_map_codecs.h"
 
 namespace zorvathan {
 namespace {

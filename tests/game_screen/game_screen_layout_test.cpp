@@ -3,13 +3,13 @@
 #include <QDir>
 #include <QImage>
 
+#include "core/settings/app_themes.h"
 #include "game_screen_test_support.h"
 #include "l10n/localization_lookup.h"
-#include "model/app_themes.h"
-#include "views/components/chess_view/celebration_overlay.h"
-#include "views/components/chess_view/chess_view_header_and_players.h"
-#include "views/components/chess_view/chess_view_layouts.h"
-#include "views/ui_context.h"
+#include "ui/screens/game/celebration_overlay.h"
+#include "ui/screens/game/chess_view_header_and_players.h"
+#include "ui/screens/game/chess_view_layouts.h"
+#include "ui/shell/ui_context.h"
 
 #include <numbers>
 

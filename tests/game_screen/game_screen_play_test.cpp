@@ -2,18 +2,18 @@
 
 #include <QTest>
 
+#include "board/chess_game.h"
+#include "core/engine_binding/native_engine_gateway.h"
 #include "game_screen_test_support.h"
-#include "logic/chess_game.h"
-#include "services/native_engine_gateway.h"
-#include "views/components/chess_view/celebration_overlay.h"
-#include "views/components/chess_view/chess_view_header_and_players.h"
-#include "views/components/chess_view/chess_view_layouts.h"
-#include "views/components/chess_view/chess_view_local_state.h"
-#include "views/components/chess_view/move_list.h"
-#include "views/components/chess_view/playback_controls.h"
-#include "views/components/chess_view/styled_runs_label.h"
-#include "views/components/shared/screen_header.h"
-#include "views/dialog_layer.h"
+#include "ui/kit/screen_header.h"
+#include "ui/screens/game/celebration_overlay.h"
+#include "ui/screens/game/chess_view_header_and_players.h"
+#include "ui/screens/game/chess_view_layouts.h"
+#include "ui/screens/game/chess_view_local_state.h"
+#include "ui/screens/game/move_list.h"
+#include "ui/screens/game/playback_controls.h"
+#include "ui/screens/game/styled_runs_label.h"
+#include "ui/shell/dialog_layer.h"
 
 namespace zorvathan {
 namespace {

@@ -3,12 +3,12 @@
 #include <QAbstractButton>
 #include <QTest>
 
-#include "logic/chess_game.h"
-#include "views/components/chess_view/chess_view_local_state.h"
-#include "views/dialog_layer.h"
-#include "views/navigator.h"
-#include "views/ui_context.h"
-#include "zorvathan_ffi/zorvathan_engine.h"
+#include "board/chess_game.h"
+#include "core/engine_binding/zorvathan_engine.h"
+#include "ui/screens/game/chess_view_local_state.h"
+#include "ui/shell/dialog_layer.h"
+#include "ui/shell/navigator.h"
+#include "ui/shell/ui_context.h"
 
 namespace zorvathan::testing {
 

@@ -4,12 +4,12 @@
 #include <memory>
 #include <numbers>
 
-#include "logic/engine_gateway.h"
-#include "model/app_model.h"
+#include "core/engine_binding/engine_gateway.h"
+#include "core/game/app_model.h"
 #include "test_support.h"
-#include "views/app_shell.h"
-#include "views/chess_view.h"
-#include "views/components/chess_view/chess_board_widget.h"
+#include "ui/screens/game/chess_board_widget.h"
+#include "ui/screens/game/chess_view.h"
+#include "ui/shell/app_shell.h"
 
 namespace zorvathan::testing {
 

@@ -8,15 +8,15 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "core/engine_binding/native_engine_gateway.h"
+#include "core/game/app_model.h"
+#include "core/game/game_session_controller.h"
 #include "l10n/localization_lookup.h"
-#include "logic/game_session_controller.h"
-#include "model/app_model.h"
-#include "services/native_engine_gateway.h"
-#include "views/app_shell.h"
-#include "views/chess_view.h"
-#include "views/components/chess_view/chess_board_widget.h"
-#include "views/navigator.h"
-#include "views/ui_context.h"
+#include "ui/screens/game/chess_board_widget.h"
+#include "ui/screens/game/chess_view.h"
+#include "ui/shell/app_shell.h"
+#include "ui/shell/navigator.h"
+#include "ui/shell/ui_context.h"
 
 using namespace zorvathan;
 

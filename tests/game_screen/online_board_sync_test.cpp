@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "core/online/online_pvp_controller.h"
+#include "core/persistence/game_state_storage.h"
 #include "game_screen_test_support.h"
-#include "logic/game_state_storage.h"
-#include "logic/online_pvp_controller.h"
 
 #include <nlohmann/json.hpp>
-#include "views/components/chess_view/chess_view_side_effects.h"
+#include "ui/screens/game/chess_view_side_effects.h"
 
 namespace zorvathan {
 namespace {

@@ -3,8 +3,8 @@
 #include <QLocale>
 #include <QString>
 
+#include "core/game/game_result_status_text.h"
 #include "l10n/localization_lookup.h"
-#include "logic/game_result_status_text.h"
 
 namespace zorvathan {
 namespace {

@@ -6,16 +6,16 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include "core/persistence/game_state_storage.h"
+#include "core/persistence/saved_games_database.h"
+#include "core/settings/app_themes.h"
 #include "l10n/localization_lookup.h"
-#include "logic/game_state_storage.h"
-#include "logic/saved_games_database.h"
-#include "model/app_themes.h"
-#include "views/components/shared/custom_dialog.h"
-#include "views/components/shared/text_block.h"
-#include "views/dialog_layer.h"
-#include "views/navigator.h"
-#include "views/overlay_layer.h"
-#include "views/ui_context.h"
+#include "ui/kit/custom_dialog.h"
+#include "ui/kit/text_block.h"
+#include "ui/shell/dialog_layer.h"
+#include "ui/shell/navigator.h"
+#include "ui/shell/overlay_layer.h"
+#include "ui/shell/ui_context.h"
 
 namespace zorvathan::testing {
 

@@ -10,11 +10,11 @@
 #include <ostream>
 #include <vector>
 
-#include "logic/state_map_codecs.h"
-#include "model/app_model.h"
+#include "core/game/app_model.h"
+#include "core/persistence/state_map_codecs.h"
 #include "test_support.h"
-#include "views/app_shell.h"
-#include "views/navigator.h"
+#include "ui/shell/app_shell.h"
+#include "ui/shell/navigator.h"
 
 namespace zorvathan::testing {
 

@@ -3,7 +3,7 @@
 #include <QDateTime>
 #include <QTimeZone>
 
-#include "views/components/shared/locale_date_format.h"
+#include "ui/kit/locale_date_format.h"
 
 namespace zorvathan {
 namespace {

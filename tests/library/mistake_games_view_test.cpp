@@ -3,16 +3,16 @@
 #include <QLabel>
 #include <QTextDocument>
 
+#include "core/analysis/mistake_puzzles.h"
+#include "core/game/mistake_puzzle_session.h"
+#include "core/platform/preferences_store.h"
 #include "library_test_support.h"
-#include "logic/chess_board.h"
-#include "logic/mistake_puzzle_session.h"
-#include "logic/mistake_puzzles.h"
-#include "model/preferences_store.h"
-#include "views/components/shared/locale_date_format.h"
-#include "views/components/shared/selectable_card.h"
-#include "views/components/shared/text_block.h"
-#include "views/mistake_games_view.h"
-#include "views/mistake_puzzles_view.h"
+#include "rules/chess_board.h"
+#include "ui/kit/locale_date_format.h"
+#include "ui/kit/selectable_card.h"
+#include "ui/kit/text_block.h"
+#include "ui/screens/library/mistake_games_view.h"
+#include "ui/screens/library/mistake_puzzles_view.h"
 
 namespace zorvathan {
 namespace {

@@ -2,15 +2,15 @@
 
 #include <QImage>
 
+#include "core/analysis/mistake_puzzles.h"
+#include "core/engine_binding/native_engine_gateway.h"
+#include "core/game/mistake_puzzle_session.h"
+#include "core/platform/preferences_store.h"
 #include "library_test_support.h"
-#include "logic/mistake_puzzle_session.h"
-#include "logic/mistake_puzzles.h"
-#include "model/preferences_store.h"
-#include "services/native_engine_gateway.h"
-#include "views/components/mistake_puzzles/mistake_puzzle_board.h"
-#include "views/components/shared/rounded_button.h"
-#include "views/components/shared/text_block.h"
-#include "views/mistake_puzzles_view.h"
+#include "ui/kit/rounded_button.h"
+#include "ui/kit/text_block.h"
+#include "ui/screens/library/mistake_puzzle_board.h"
+#include "ui/screens/library/mistake_puzzles_view.h"
 
 namespace zorvathan {
 namespace {

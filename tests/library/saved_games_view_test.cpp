@@ -5,17 +5,17 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "core/persistence/game_state_storage.h"
+#include "core/persistence/saved_game_export.h"
 #include "library_test_support.h"
-#include "logic/game_state_storage.h"
-#include "logic/saved_game_export.h"
-#include "views/chess_view.h"
-#include "views/components/saved_games/saved_game_card.h"
-#include "views/components/shared/locale_date_format.h"
-#include "views/components/shared/status_overlay.h"
-#include "views/components/shared/text_block.h"
-#include "views/dialog_layer.h"
-#include "views/navigator.h"
-#include "views/saved_games_view.h"
+#include "ui/kit/locale_date_format.h"
+#include "ui/kit/status_overlay.h"
+#include "ui/kit/text_block.h"
+#include "ui/screens/game/chess_view.h"
+#include "ui/screens/library/saved_game_card.h"
+#include "ui/screens/library/saved_games_view.h"
+#include "ui/shell/dialog_layer.h"
+#include "ui/shell/navigator.h"
 
 namespace zorvathan {
 namespace {

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "core/platform/preferences_store.h"
 #include "l10n/localization_lookup.h"
 #include "menus_test_support.h"
-#include "model/preferences_store.h"
-#include "views/components/main_menu/main_menu_stats.h"
-#include "views/main_menu_view.h"
-#include "views/play_menu_view.h"
+#include "ui/screens/main_menu/main_menu_stats.h"
+#include "ui/screens/main_menu/main_menu_view.h"
+#include "ui/screens/play_menu/play_menu_view.h"
 
 namespace zorvathan {
 namespace {

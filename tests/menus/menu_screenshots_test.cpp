@@ -6,9 +6,9 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "core/platform/preferences_store.h"
+#include "core/settings/app_themes.h"
 #include "menus_test_support.h"
-#include "model/app_themes.h"
-#include "model/preferences_store.h"
 
 namespace zorvathan {
 namespace {

@@ -5,13 +5,13 @@
 #include <QTcpSocket>
 #include <QTest>
 
-#include "services/linux_update_service.h"
-#include "views/app_shell.h"
-#include "views/components/play_menu/game_options.h"
-#include "views/components/shared/game_segmented_control.h"
-#include "views/components/shared/rounded_button.h"
-#include "views/components/shared/text_block.h"
-#include "views/dialog_layer.h"
+#include "core/platform/linux_update_service.h"
+#include "ui/kit/game_segmented_control.h"
+#include "ui/kit/rounded_button.h"
+#include "ui/kit/text_block.h"
+#include "ui/screens/play_menu/game_options.h"
+#include "ui/shell/app_shell.h"
+#include "ui/shell/dialog_layer.h"
 
 namespace zorvathan::testing {
 

@@ -7,10 +7,10 @@
 #include <chrono>
 #include <memory>
 
-#include "logic/engine_gateway.h"
-#include "main/app_root.h"
-#include "model/app_model.h"
-#include "views/navigator.h"
+#include "core/engine_binding/engine_gateway.h"
+#include "core/game/app_model.h"
+#include "ui/root/app_root.h"
+#include "ui/shell/navigator.h"
 
 namespace zorvathan::testing {
 

@@ -5,15 +5,15 @@
 #include <QPlainTextEdit>
 #include <QUrl>
 
+#include "core/game/game_controller.h"
+#include "core/platform/preferences_store.h"
 #include "l10n/localization_lookup.h"
-#include "logic/game_controller.h"
 #include "menus_test_support.h"
-#include "model/preferences_store.h"
-#include "views/app_shell.h"
-#include "views/chess_view.h"
-#include "views/components/play_menu/play_from_position.h"
-#include "views/dialog_layer.h"
-#include "views/position_editor_view.h"
+#include "ui/screens/game/chess_view.h"
+#include "ui/screens/play_menu/play_from_position.h"
+#include "ui/screens/position_editor/position_editor_view.h"
+#include "ui/shell/app_shell.h"
+#include "ui/shell/dialog_layer.h"
 
 namespace zorvathan {
 namespace {

@@ -1,16 +1,16 @@
 #include <gtest/gtest.h>
 
+#include "core/analysis/mistake_puzzles.h"
+#include "core/engine_binding/native_engine_gateway.h"
+#include "core/engine_binding/zorvathan_engine.h"
+#include "core/game/game_controller.h"
+#include "core/platform/preferences_store.h"
 #include "game_test_support.h"
-#include "logic/game_controller.h"
-#include "logic/mistake_puzzles.h"
 #include "menus_test_support.h"
-#include "model/preferences_store.h"
-#include "services/native_engine_gateway.h"
-#include "views/chess_view.h"
-#include "views/components/play_menu/game_options.h"
-#include "views/components/shared/game_segmented_control.h"
-#include "views/play_menu_view.h"
-#include "zorvathan_ffi/zorvathan_engine.h"
+#include "ui/kit/game_segmented_control.h"
+#include "ui/screens/game/chess_view.h"
+#include "ui/screens/play_menu/game_options.h"
+#include "ui/screens/play_menu/play_menu_view.h"
 
 namespace zorvathan {
 namespace {

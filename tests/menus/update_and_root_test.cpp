@@ -3,17 +3,17 @@
 #include <qcoro/qcorotimer.h>
 #include <QTest>
 
+#include "core/platform/linux_update_service.h"
+#include "core/platform/preferences_store.h"
 #include "l10n/localization_lookup.h"
-#include "main/app_menu_channel.h"
 #include "menus_test_support.h"
-#include "model/preferences_store.h"
-#include "services/linux_update_service.h"
-#include "views/app_shell.h"
-#include "views/components/shared/status_overlay.h"
-#include "views/components/shared/text_block.h"
-#include "views/components/update/linux_update_banner.h"
-#include "views/components/update/mandatory_update_gate.h"
-#include "views/overlay_layer.h"
+#include "ui/kit/status_overlay.h"
+#include "ui/kit/text_block.h"
+#include "ui/root/app_menu_channel.h"
+#include "ui/shell/app_shell.h"
+#include "ui/shell/overlay_layer.h"
+#include "ui/update/linux_update_banner.h"
+#include "ui/update/mandatory_update_gate.h"
 
 namespace zorvathan {
 namespace {

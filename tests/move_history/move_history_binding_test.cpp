@@ -6,20 +6,20 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "core/game/app_model.h"
+#include "core/game/game_controller.h"
+#include "core/settings/app_themes.h"
 #include "game_test_support.h"
 #include "l10n/localization_lookup.h"
-#include "logic/game_controller.h"
-#include "model/app_model.h"
-#include "model/app_themes.h"
 #include "move_history_test_support.h"
 #include "test_support.h"
-#include "views/components/chess_view/move_list.h"
-#include "views/components/chess_view/move_tape.h"
-#include "views/components/chess_view/review_graph.h"
-#include "views/components/chess_view/review_summary_line.h"
-#include "views/components/chess_view/variation_bar.h"
-#include "views/components/shared/backgrounds.h"
-#include "views/ui_context.h"
+#include "ui/kit/backgrounds.h"
+#include "ui/screens/game/move_list.h"
+#include "ui/screens/game/move_tape.h"
+#include "ui/screens/game/review_graph.h"
+#include "ui/screens/game/review_summary_line.h"
+#include "ui/screens/game/variation_bar.h"
+#include "ui/shell/ui_context.h"
 
 namespace zorvathan {
 namespace {

@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <algorithm>
 
-#include "views/components/chess_view/styled_runs_label.h"
+#include "ui/screens/game/styled_runs_label.h"
 
 namespace zorvathan::testing {
 

@@ -4,18 +4,18 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include "core/game/app_model.h"
+#include "core/game/game_controller.h"
+#include "core/settings/app_themes.h"
 #include "game_test_support.h"
-#include "logic/game_controller.h"
-#include "model/app_model.h"
-#include "model/app_themes.h"
 #include "move_history_test_support.h"
 #include "test_support.h"
-#include "views/components/chess_view/chess_view_move_history_panel.h"
-#include "views/components/chess_view/move_list.h"
-#include "views/components/chess_view/review_graph.h"
-#include "views/components/shared/style_helpers.h"
-#include "views/components/shared/text_block.h"
-#include "views/ui_context.h"
+#include "ui/kit/style_helpers.h"
+#include "ui/kit/text_block.h"
+#include "ui/screens/game/chess_view_move_history_panel.h"
+#include "ui/screens/game/move_list.h"
+#include "ui/screens/game/review_graph.h"
+#include "ui/shell/ui_context.h"
 
 namespace zorvathan {
 namespace {

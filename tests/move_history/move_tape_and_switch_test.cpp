@@ -7,8 +7,8 @@
 
 #include "move_history_test_support.h"
 #include "test_support.h"
-#include "views/components/chess_view/move_tape.h"
-#include "views/components/chess_view/variation_bar.h"
+#include "ui/screens/game/move_tape.h"
+#include "ui/screens/game/variation_bar.h"
 
 namespace zorvathan {
 namespace {

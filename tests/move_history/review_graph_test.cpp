@@ -4,9 +4,9 @@
 #include <QPainter>
 #include <QTest>
 
-#include "model/app_themes.h"
-#include "views/components/chess_view/review_graph.h"
-#include "views/components/chess_view/review_mark_style.h"
+#include "core/settings/app_themes.h"
+#include "ui/screens/game/review_graph.h"
+#include "ui/screens/game/review_mark_style.h"
 
 namespace zorvathan {
 namespace {

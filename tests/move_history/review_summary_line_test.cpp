@@ -2,7 +2,7 @@
 
 #include "move_history_test_support.h"
 #include "test_support.h"
-#include "views/components/chess_view/review_summary_line.h"
+#include "ui/screens/game/review_summary_line.h"
 
 namespace zorvathan {
 namespace {

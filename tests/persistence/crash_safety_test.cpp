@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 #include <set>
 
-#include "logic/saved_games_database.h"
+#include "core/persistence/saved_games_database.h"
 #include "test_support.h"
 
 namespace zorvathan {

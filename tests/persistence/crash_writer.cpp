@@ -5,8 +5,8 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "logic/game_state_storage.h"
-#include "logic/saved_games_database.h"
+#include "core/persistence/game_state_storage.h"
+#include "core/persistence/saved_games_database.h"
 
 namespace {
 

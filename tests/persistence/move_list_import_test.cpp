@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "logic/chess_board.h"
-#include "logic/move_list_import.h"
-#include "logic/tile_geometry.h"
+#include "rules/chess_board.h"
+#include "rules/move_list_import.h"
+#include "rules/tile_geometry.h"
 
 namespace zorvathan {
 namespace {

@@ -6,10 +6,10 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
-#include "logic/app_log.h"
-#include "logic/game_state_storage.h"
-#include "logic/saved_games_database.h"
-#include "model/preferences_store.h"
+#include "core/persistence/game_state_storage.h"
+#include "core/persistence/saved_games_database.h"
+#include "core/platform/app_log.h"
+#include "core/platform/preferences_store.h"
 #include "test_support.h"
 
 namespace zorvathan {

@@ -3,11 +3,11 @@
 #include <QDateTime>
 #include <QThread>
 
-#include "logic/custom_setup_validator.h"
-#include "logic/game_state_storage.h"
-#include "logic/saved_games_database.h"
-#include "logic/setup_preset_storage.h"
-#include "model/preferences_store.h"
+#include "core/persistence/game_state_storage.h"
+#include "core/persistence/saved_games_database.h"
+#include "core/persistence/setup_preset_storage.h"
+#include "core/platform/preferences_store.h"
+#include "rules/custom_setup_validator.h"
 #include "test_support.h"
 
 namespace zorvathan {

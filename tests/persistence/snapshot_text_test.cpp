@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "logic/move_list_import.h"
-#include "logic/snapshot_text.h"
-#include "logic/state_map_codecs.h"
+#include "core/persistence/snapshot_text.h"
+#include "core/persistence/state_map_codecs.h"
+#include "rules/move_list_import.h"
 
 namespace zorvathan {
 namespace {

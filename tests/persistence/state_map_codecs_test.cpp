@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "logic/game_state_storage.h"
-#include "logic/state_map_codecs.h"
+#include "core/persistence/game_state_storage.h"
+#include "core/persistence/state_map_codecs.h"
 
 namespace zorvathan {
 namespace {

@@ -4,11 +4,11 @@
 #include <functional>
 #include <string>
 
+#include "core/game/app_model.h"
+#include "core/game/game_controller.h"
+#include "core/persistence/game_state_storage.h"
+#include "core/platform/preferences_store.h"
 #include "game_test_support.h"
-#include "logic/game_controller.h"
-#include "logic/game_state_storage.h"
-#include "model/app_model.h"
-#include "model/preferences_store.h"
 #include "test_support.h"
 
 namespace zorvathan {

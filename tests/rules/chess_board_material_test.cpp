@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "logic/chess_board.h"
+#include "rules/chess_board.h"
 #include "support/perft.h"
 
 namespace zorvathan {

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "logic/chess_board.h"
-#include "logic/move_calculation/move_classes/move.h"
+#include "rules/chess_board.h"
+#include "rules/move.h"
 
 namespace zorvathan {
 namespace {

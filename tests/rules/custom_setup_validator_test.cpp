@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "logic/chess_board.h"
-#include "logic/custom_setup_validator.h"
-#include "logic/extended_fen.h"
+#include "rules/chess_board.h"
+#include "rules/custom_setup_validator.h"
+#include "rules/extended_fen.h"
 
 namespace zorvathan {
 namespace {

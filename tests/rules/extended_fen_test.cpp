@@ -3,8 +3,8 @@
 #include <set>
 #include <string>
 
-#include "logic/chess_board.h"
-#include "logic/extended_fen.h"
+#include "rules/chess_board.h"
+#include "rules/extended_fen.h"
 
 namespace zorvathan {
 namespace {

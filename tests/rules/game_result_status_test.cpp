@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "logic/game_result_status.h"
+#include "rules/game_result_status.h"
 
 namespace zorvathan {
 namespace {

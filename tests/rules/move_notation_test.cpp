@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "logic/chess_board.h"
-#include "logic/custom_setup_validator.h"
-#include "logic/move_notation.h"
+#include "rules/chess_board.h"
+#include "rules/custom_setup_validator.h"
+#include "rules/move_notation.h"
 #include "support/perft.h"
 
 namespace zorvathan {

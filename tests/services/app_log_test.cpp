@@ -10,9 +10,9 @@
 #include <QTemporaryDir>
 #include <stdexcept>
 
-#include "logic/app_error_code.h"
-#include "logic/app_log.h"
-#include "logic/online_request_abandoned.h"
+#include "core/platform/app_error_code.h"
+#include "core/platform/app_log.h"
+#include "core/platform/online_request_abandoned.h"
 #include "test_support.h"
 
 namespace zorvathan {

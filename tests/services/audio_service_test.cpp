@@ -4,9 +4,9 @@
 #include <QFile>
 #include <vector>
 
-#include "logic/app_log.h"
-#include "logic/audio_service.h"
-#include "logic/qt_audio_backend.h"
+#include "audio/qt_audio_backend.h"
+#include "core/platform/app_log.h"
+#include "core/platform/audio_service.h"
 #include "test_support.h"
 
 namespace zorvathan {

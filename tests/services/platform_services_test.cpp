@@ -10,14 +10,14 @@
 #include <QStringList>
 #include <memory>
 
-#include "logic/app_log.h"
-#include "logic/main_menu_stats_storage.h"
-#include "logic/platform_support.h"
-#include "logic/screen_awake_service.h"
-#include "model/app_build_versions.h"
-#include "model/app_constants.h"
-#include "model/preferences_store.h"
+#include "core/platform/app_build_versions.h"
+#include "core/platform/app_log.h"
+#include "core/platform/main_menu_stats_storage.h"
+#include "core/platform/platform_support.h"
+#include "core/platform/preferences_store.h"
+#include "core/platform/screen_awake_service.h"
 #include "test_support.h"
+#include "ui/kit/app_constants.h"
 
 namespace zorvathan {
 namespace {

@@ -7,8 +7,8 @@
 #include <QTemporaryDir>
 #include <optional>
 
-#include "model/preferences_store.h"
-#include "model/user_preferences.h"
+#include "core/platform/preferences_store.h"
+#include "core/settings/user_preferences.h"
 #include "test_support.h"
 
 namespace zorvathan {

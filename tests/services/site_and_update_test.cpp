@@ -7,10 +7,10 @@
 #include <QTcpSocket>
 #include <memory>
 
-#include "logic/app_log.h"
-#include "services/linux_update_service.h"
-#include "services/site_links.h"
-#include "services/store_services.h"
+#include "core/platform/app_log.h"
+#include "core/platform/linux_update_service.h"
+#include "core/platform/site_links.h"
+#include "core/platform/store_services.h"
 #include "test_support.h"
 
 namespace zorvathan {

@@ -3,9 +3,9 @@
 #include <QStringList>
 #include <stdexcept>
 
-#include "model/app_themes.h"
-#include "model/board_themes.h"
-#include "model/game_palette.h"
+#include "core/settings/app_themes.h"
+#include "core/settings/board_themes.h"
+#include "core/settings/game_palette.h"
 
 namespace zorvathan {
 namespace {

@@ -5,12 +5,12 @@
 #include <QFile>
 #include <QTest>
 
-#include "model/preferences_store.h"
-#include "views/app_shell.h"
-#include "views/components/shared/text_block.h"
-#include "views/dialog_layer.h"
-#include "views/navigator.h"
-#include "views/overlay_layer.h"
+#include "core/platform/preferences_store.h"
+#include "ui/kit/text_block.h"
+#include "ui/shell/app_shell.h"
+#include "ui/shell/dialog_layer.h"
+#include "ui/shell/navigator.h"
+#include "ui/shell/overlay_layer.h"
 
 namespace zorvathan::testing {
 

@@ -7,8 +7,8 @@
 #include <QWidget>
 #include <memory>
 
-#include "main/app_root.h"
-#include "model/app_model.h"
+#include "core/game/app_model.h"
+#include "ui/root/app_root.h"
 
 namespace zorvathan::testing {
 

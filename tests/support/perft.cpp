@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "logic/extended_fen.h"
+#include "rules/extended_fen.h"
 
 namespace zorvathan::rules_testing {
 

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "logic/chess_board.h"
+#include "rules/chess_board.h"
 
 namespace zorvathan::rules_testing {
 

@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
-#include "views/components/shared/app_icons.h"
+#include "ui/kit/app_icons.h"
 
 namespace zorvathan {
 namespace {

@@ -3,8 +3,8 @@
 #include <QImage>
 #include <QPainter>
 
-#include "model/board_themes.h"
-#include "views/components/shared/board_frame.h"
+#include "core/settings/board_themes.h"
+#include "ui/kit/board_frame.h"
 
 namespace zorvathan {
 namespace {

@@ -4,15 +4,15 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "model/app_themes.h"
+#include "core/settings/app_themes.h"
 #include "test_support.h"
-#include "views/app_shell.h"
-#include "views/components/shared/app_icons.h"
-#include "views/components/shared/screen_header.h"
-#include "views/components/shared/selectable_card.h"
-#include "views/components/shared/style_helpers.h"
-#include "views/navigator.h"
-#include "views/ui_context.h"
+#include "ui/kit/app_icons.h"
+#include "ui/kit/screen_header.h"
+#include "ui/kit/selectable_card.h"
+#include "ui/kit/style_helpers.h"
+#include "ui/shell/app_shell.h"
+#include "ui/shell/navigator.h"
+#include "ui/shell/ui_context.h"
 
 namespace zorvathan {
 namespace {

@@ -1,4 +1,4 @@
-#include "views/dialog_layer.h"
+#include "ui/shell/dialog_layer.h"
 
 #include <gtest/gtest.h>
 

@@ -4,20 +4,20 @@
 #include <QTest>
 #include <QTextLayout>
 
+#include "core/settings/app_themes.h"
 #include "l10n/localization_lookup.h"
-#include "model/app_themes.h"
 #include "test_support.h"
-#include "views/app_shell.h"
-#include "views/components/shared/countdown_body_text.h"
-#include "views/components/shared/custom_dialog.h"
-#include "views/components/shared/game_segmented_control.h"
-#include "views/components/shared/rounded_button.h"
-#include "views/components/shared/status_overlay.h"
-#include "views/components/shared/style_helpers.h"
-#include "views/dialog_layer.h"
-#include "views/navigator.h"
-#include "views/overlay_layer.h"
-#include "views/ui_context.h"
+#include "ui/kit/countdown_body_text.h"
+#include "ui/kit/custom_dialog.h"
+#include "ui/kit/game_segmented_control.h"
+#include "ui/kit/rounded_button.h"
+#include "ui/kit/status_overlay.h"
+#include "ui/kit/style_helpers.h"
+#include "ui/shell/app_shell.h"
+#include "ui/shell/dialog_layer.h"
+#include "ui/shell/navigator.h"
+#include "ui/shell/overlay_layer.h"
+#include "ui/shell/ui_context.h"
 
 namespace zorvathan {
 namespace {

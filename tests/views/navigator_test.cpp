@@ -1,11 +1,11 @@
-#include "views/navigator.h"
+#include "ui/shell/navigator.h"
 
 #include <gtest/gtest.h>
 
 #include <QPointer>
 
 #include "test_support.h"
-#include "views/after_frame.h"
+#include "ui/shell/after_frame.h"
 
 namespace zorvathan {
 namespace {

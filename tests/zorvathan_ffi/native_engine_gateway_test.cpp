@@ -1,4 +1,4 @@
-#include "services/native_engine_gateway.h"
+#include "core/engine_binding/native_engine_gateway.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "services/native_engine_service.h"
+#include "core/engine_binding/native_engine_service.h"
 
 #include <gtest/gtest.h>
 
 #include <qcoro/qcorotask.h>
 
-#include "services/engine_policy.h"
+#include "core/engine_binding/engine_policy.h"
+#include "core/engine_binding/zorvathan_engine.h"
 #include "test_application.h"
-#include "zorvathan_ffi/zorvathan_engine.h"
 
 namespace zorvathan {
 namespace {

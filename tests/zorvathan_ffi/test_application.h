@@ -4,7 +4,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "zorvathan_ffi/zorvathan_engine_error.h"
+#include "core/engine_binding/zorvathan_engine_error.h"
 
 namespace zorvathan::testing {
 

@@ -1,12 +1,12 @@
-#include "zorvathan_ffi/zorvathan_engine.h"
+#include "core/engine_binding/zorvathan_engine.h"
 
 #include <gtest/gtest.h>
 
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
 
+#include "core/engine_binding/zorvathan_engine_error.h"
 #include "test_application.h"
-#include "zorvathan_ffi/zorvathan_engine_error.h"
 
 namespace zorvathan {
 namespace {

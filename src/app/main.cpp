@@ -1,0 +1,138 @@
+#include <QApplication>
+#include <QCoro/QCoroTask>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QScreen>
+#include <exception>
+#include <memory>
+#include <vector>
+
+#include "audio/qt_audio_backend.h"
+#include "board/asset_caches.h"
+#include "board/chess_piece_sprite.h"
+#include "board/piece_svg_cache.h"
+#include "core/engine_binding/native_engine_gateway.h"
+#include "core/game/app_model.h"
+#include "core/platform/app_log.h"
+#include "ui/root/app_root.h"
+
+namespace {
+
+using zorvathan::AppErrorCode;
+using zorvathan::AppLog;
+
+QtMessageHandler previousMessageHandler = nullptr;
+std::terminate_handler previousTerminate = nullptr;
+
+// Toolkit errors go to the error log, then on to the handler that was there before.
+void recordToolkitMessage(QtMsgType type, const QMessageLogContext& context,
+                          const QString& message) {
+  if (type == QtCriticalMsg || type == QtFatalMsg) {
+    AppLog::record(
+        AppErrorCode::toolkit, message,
+        context.file
+            ? std::optional<QString>(
+                  QStringLiteral("%1:%2").arg(QString::fromUtf8(context.file)).arg(context.line))
+            : std::nullopt);
+  }
+  if (previousMessageHandler) previousMessageHandler(type, context, message);
+}
+
+// An exception nobody caught is recorded; the default reporting still runs.
+void recordUncaughtAndTerminate() {
+  if (std::exception_ptr error = std::current_exception()) {
+    AppLog::record(AppErrorCode::uncaught, error);
+  }
+  if (previousTerminate) previousTerminate();
+  std::abort();
+}
+
+// The event loop's way out for exceptions thrown from event handlers and slots.
+class Application : public QApplication {
+ public:
+  using QApplication::QApplication;
+
+  bool notify(QObject* receiver, QEvent* event) override {
+    try {
+      return QApplication::notify(receiver, event);
+    } catch (...) {
+      AppLog::record(AppErrorCode::uncaught, std::current_exception());
+      throw;
+    }
+  }
+};
+
+void loadFonts() {
+  for (const char* weight : {"400", "600", "700", "800"}) {
+    QFontDatabase::addApplicationFont(
+        QStringLiteral(":/assets/fonts/montserrat_%1.woff").arg(QString::fromLatin1(weight)));
+  }
+  QFont font(QStringLiteral("Montserrat"));
+  font.setPixelSize(16);
+  QApplication::setFont(font);
+}
+
+QCoro::Task<> preloadPiecePicture(QString asset) {
+  try {
+    const QByteArray svg = co_await zorvathan::TextAssetCache::instance().readFile(asset);
+    zorvathan::SvgPicture picture(zorvathan::PieceSvgCache::rewriteTranslucentColours(svg), 2.0);
+    if (!picture.isValid()) qWarning().noquote() << "Piece picture cannot be read:" << asset;
+  } catch (const std::exception& error) {
+    qWarning().noquote() << error.what();
+  }
+}
+
+// The 36 piece pictures of both piece themes, read at once; the sounds are checked alongside.
+QCoro::Task<> preloadAssets(zorvathan::QtAudioBackend& audio) {
+  std::vector<QCoro::Task<>> loads;
+  for (const QString& theme : {QStringLiteral("Classic Gradient"), QStringLiteral("Classic")}) {
+    for (const zorvathan::Player side : {zorvathan::Player::player2, zorvathan::Player::player1}) {
+      for (const auto type :
+           {zorvathan::ChessPieceType::king, zorvathan::ChessPieceType::queen,
+            zorvathan::ChessPieceType::rook, zorvathan::ChessPieceType::bishop,
+            zorvathan::ChessPieceType::knight, zorvathan::ChessPieceType::pawn,
+            zorvathan::ChessPieceType::archbishop, zorvathan::ChessPieceType::chancellor,
+            zorvathan::ChessPieceType::amazon}) {
+        const QString path = zorvathan::ChessPieceSprite::assetPathFor(theme, type, side);
+        loads.push_back(preloadPiecePicture(path.mid(QStringLiteral("assets/").size())));
+      }
+    }
+  }
+  try {
+    audio.preload({QStringLiteral("piece_moved.mp3"), QStringLiteral("win.wav"),
+                   QStringLiteral("lose.wav"), QStringLiteral("tie.wav")});
+  } catch (const std::exception& error) {
+    qWarning().noquote() << error.what();
+  }
+  for (QCoro::Task<>& load : loads) co_await std::move(load);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  Application app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("zorvathan"));
+
+  QCoro::waitFor(AppLog::init());
+  previousMessageHandler = qInstallMessageHandler(recordToolkitMessage);
+  previousTerminate = std::set_terminate(recordUncaughtAndTerminate);
+  QObject::connect(&app, &QGuiApplication::applicationStateChanged, &app,
+                   [](Qt::ApplicationState state) {
+                     if (state != Qt::ApplicationActive) AppLog::flush();
+                   });
+  loadFonts();
+
+  auto audio = std::make_shared<zorvathan::QtAudioBackend>();
+  QCoro::waitFor(preloadAssets(*audio));
+
+  auto appModel = std::make_unique<zorvathan::AppModel>(
+      zorvathan::AppModelServices{.engine = std::make_unique<zorvathan::NativeEngineGateway>(),
+                                  .audioBackend = audio,
+                                  .screenAwakeController = nullptr});
+  zorvathan::AppRoot root(std::move(appModel));
+  root.resize(1024, 768);
+  root.show();
+  const int result = app.exec();
+  QCoro::waitFor(AppLog::flush());
+  return result;
+}

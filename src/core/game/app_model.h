@@ -1,0 +1,325 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "core/engine_binding/engine_gateway.h"
+#include "core/game/app_model_state.h"
+#include "core/game/game_controller.h"
+#include "core/game/game_session_controller.h"
+#include "core/game/timer_service.h"
+#include "core/persistence/state_map_codecs.h"
+#include "core/platform/audio_service.h"
+#include "core/platform/screen_awake_service.h"
+#include "core/settings/user_preferences.h"
+#include "rules/custom_game_setup.h"
+#include "rules/game_end_reason.h"
+
+class QTimer;
+
+namespace zorvathan {
+
+// What AppModel runs on; each part left empty takes its default.
+struct AppModelServices {
+  // None: every engine request answers unavailable.
+  std::unique_ptr<EngineGateway> engine;
+  // None: sounds are silent (the multimedia back end is handed in by the window).
+  std::shared_ptr<AudioBackend> audioBackend;
+  // None: the session bus's screen saver.
+  std::unique_ptr<ScreenAwakeController> screenAwakeController;
+};
+
+// The application's state hub: game mode and sides, pause and result flags, the match records
+// and the services of the running game. One lives as long as the window. Its operations are
+// grouped by concern over several source files (state, lifecycle, gameplay, draw rules, engine,
+// persistence, end of game here).
+class AppModel : public QObject {
+  Q_OBJECT
+
+ public:
+  // Without a gateway the model has no engine: every engine request answers unavailable.
+  explicit AppModel(std::unique_ptr<EngineGateway> engine = nullptr, QObject* parent = nullptr);
+  explicit AppModel(AppModelServices services, QObject* parent = nullptr);
+  ~AppModel() override;
+
+  LanState lanState;
+  OnlineMatchState onlineState;
+  EngineState engineState;
+  std::int64_t playerCount = 1;
+  Player selectedSide = Player::player1;
+  Player playerSide = Player::player1;
+  bool gamePaused = false;
+  bool finishedGameLocked = false;
+  bool resultDialogShown = false;
+  bool restoredSession = false;
+  bool restoredFinishedGame = false;
+  bool hasUnsavedMoves = false;
+  bool importedGame = false;
+  std::optional<QString> librarySaveId;
+  std::optional<QString> librarySaveName;
+  std::int64_t onePlayerTimeLimit = 0;
+  std::int64_t twoPlayerTimeLimit = 0;
+  std::int64_t engineVsEngineTimeLimit = 0;
+  bool engineInitialized = false;
+  std::int64_t mainMenuStatsVersion = 0;
+
+  // The user's settings, loaded before the model counts as initialised.
+  UserPreferences preferences;
+
+  TimerService& timers() { return *_timers; }
+  GameSessionController& gameSession() { return *_gameSession; }
+  const GameSessionController& gameSession() const { return *_gameSession; }
+  GameController* gameController() const { return _gameController; }
+  const std::optional<CustomGameSetup>& customSetup() const { return _customSetup; }
+  bool initialized() const { return _initialized; }
+  bool disposed() const { return _disposed; }
+  EngineGateway* engine() const { return _engine.get(); }
+  const AudioService& audio() const { return *_audio; }
+  const ScreenAwakeService& screenAwake() const { return *_screenAwake; }
+
+  // Notification; silent after dispose.
+  void notifyListeners();
+  // Lets the listeners of the game status refresh after the board changed.
+  void update();
+  void dispose();
+
+  // Derived questions.
+  bool isGameFinished() const;
+  bool isPaused() const { return gamePaused || engineState.paused; }
+  bool hasAnyAI() const { return playerCount == 1 || playerCount == 3; }
+  Player aiTurn() const;
+  bool isAIsTurn() const;
+  bool isEngineTurn() const;
+  bool shouldAutoRunEngine() const;
+  bool isSharedDeviceGame() const;
+  bool isLocalPlayersTurn() const;
+  bool canAcceptLocalBoardInput() const;
+  bool isBoardInverted() const;
+  bool shouldCelebrateGameResult() const;
+  bool hasLanConnectionIssue() const;
+  bool canLocalPlayerPauseOnlineMatch() const;
+  bool canLocalPlayerResumeOnlineMatch() const;
+  bool canLocalPlayerResumeLanMatch() const;
+  int timeLimit() const { return _timers->timeLimit(); }
+  const AppTheme& theme() const { return preferences.theme(); }
+  int themeIndex() const { return preferences.themeIndex(); }
+  const BoardTheme& boardTheme() const { return preferences.boardTheme(); }
+  int boardThemeIndex() const { return preferences.boardThemeIndex(); }
+  int pieceThemeIndex() const { return preferences.pieceThemeIndex(); }
+  std::optional<QLocale> locale() const { return preferences.locale(); }
+  const QStringList& pieceThemes() const { return sortedPieceThemes(); }
+
+  // Settings, kept in the preferences.
+  QCoro::Task<> setTheme(int index);
+  QCoro::Task<> setBoardTheme(int index);
+  QCoro::Task<> setPieceTheme(int index);
+  void setSoundEnabled(bool enabled);
+  QCoro::Task<> setKeepScreenAwakeDuringGames(bool on);
+  QCoro::Task<> setMultiThreadedEngine(bool on);
+  QCoro::Task<> setShowHints(bool on);
+  QCoro::Task<> setEnableRotation(bool on);
+  QCoro::Task<> setEvaluationDuringGame(bool on);
+  QCoro::Task<> setLanguageCode(QString code);
+  QCoro::Task<> setHasSeenOnboarding();
+  QCoro::Task<> setLastSeenWhatsNewVersion();
+  QCoro::Task<> setDismissedLinuxUpdateVersion(QString version);
+  QCoro::Task<> resetSettingsToDefaults();
+
+  // Keeps the screen on while the game screen shows a running game, if the user wants that.
+  void updateScreenAwakeForChessView(bool visible);
+
+  // Mode, side and time limit.
+  void setPlayerCount(std::optional<std::int64_t> count, bool notify = true);
+  void setTimeLimit();
+  // Sets the clock limit for the current mode and remembers it (the game options' choice).
+  void setTimeLimitMinutes(int minutes);
+  void setPlayerSide(std::optional<Player> side);
+  void setLanPausedAt(std::optional<QDateTime> at) { lanState.pausedAt = at; }
+  void setLanPausedByPlayer(std::optional<Player> player) { lanState.pausedBy = player; }
+
+  // Engine (app_model_engine).
+  QCoro::Task<bool> initializeNativeEngine(bool silent = false);
+  void markNativeEngineUnavailable(const QString& reason);
+  NativeEngineStatus nativeEngineStatus() const;
+  std::int64_t currentEngineDifficulty() const;
+  int currentEngineThreads() const;
+  int thinkTimeMsForCurrentTurn() const;
+  std::chrono::milliseconds configuredAIMoveDelay() const;
+  void setAIDifficulty(std::optional<std::int64_t> level);
+  void setEngineWhiteDifficulty(std::optional<std::int64_t> level);
+  void setEngineBlackDifficulty(std::optional<std::int64_t> level);
+  void setEngineMoveDelay(std::chrono::milliseconds delay);
+  QCoro::Task<> shutdownForAutomationExit();
+  // The wait before an engine reply against a person; tests shorten it.
+  void setPersonReplyDelay(std::chrono::milliseconds delay) { _personReplyDelay = delay; }
+  // Caps the engine's think time per move and of the evaluation searches; tests shorten it.
+  void setThinkTimeCap(std::optional<int> ms) { _thinkTimeCap = ms; }
+  static int thinkTimeMsForDifficulty(std::int64_t level);
+  static int searchThreads(std::int64_t level, bool multiThreaded, int processors);
+
+  // Lifecycle (app_model_lifecycle).
+  void newGame();
+  void newCustomGame(const CustomGameSetup& setup);
+  void restartCustomGameInPlace(const CustomGameSetup& setup, bool startEngine);
+  void exitChessView(bool notify = true);
+  void pauseMatch();
+  void resumeMatch();
+  void toggleMatchPause();
+
+  // Gameplay (app_model_gameplay).
+  void changeTurn(bool silent = false);
+  void pushMoveMeta(const MoveMeta& meta);
+  void popMoveMeta(bool silent = false);
+  void undoEndGame();
+  void requestPromotion();
+  void requestLanPromotion(const Move& move);
+  void promote(ChessPieceType type);
+  bool canNavigateHistory() const;
+  bool canUndo() const;
+  bool canRedo() const;
+  bool hasMovesInCurrentGame() const;
+  bool canSaveCurrentSession() const;
+  void undoMove();
+  void redoMove();
+  void undoAllMoves();
+  void redoAllMoves();
+  void goToPosition(int ply);
+  void endMatchByWin(Player winner);
+  void endMatchByCheckmate(Player winner);
+  void endMatchByResignation(Player side);
+  void endMatchByTimeout(Player winner);
+  void endMatchByTimeoutDraw(Player side);
+  void endMatchByAgreement();
+  void endMatchByAutomaticDraw(GameEndReason reason);
+  void endMatchByAbort();
+
+  // End of game (app_model).
+  void endGame(bool silent = false);
+  std::optional<Player> resolveWinnerAtGameEnd() const;
+  Player effectivePerspectivePlayer() const;
+
+  // Draw rules and time expiry (app_model_draw_rules).
+  void refreshDrawState(bool endGameIfAutomatic = false);
+  std::optional<GameEndReason> automaticDrawReason() const;
+  std::int64_t repetitionCount() const;
+  bool hasFivefoldRepetition() const { return repetitionCount() > 4; }
+  std::int64_t halfmoveClock() const;
+  bool hasSeventyFiveMoveAutomaticDraw() const;
+  bool hasInsufficientMaterialDraw() const;
+  void handleTimeExpired();
+  static bool isLightSquare(int tile);
+  static bool hasInsufficientMatingMaterial(const ChessBoard& board, Player side);
+
+  // Persistence (app_model_persistence): the debounced autosave and the restore.
+  QCoro::Task<> saveGameState(bool immediate = false);
+  void flushPendingSave();
+  bool autosavePending() const;
+  // Autosave writes started so far.
+  int autosaveWrites() const { return _autosaveWrites; }
+  void setAutosaveDelay(std::chrono::milliseconds delay) { _autosaveDelay = delay; }
+  // The last autosave write failed; the next successful one clears it.
+  bool saveFailed() const { return _saveFailed; }
+  // Loads the autosave and restores it; nothing changes when there is none.
+  QCoro::Task<> restoreGameState();
+  // Rebuilds the session from a state map. A map that cannot be read or replayed throws
+  // StateMapFormatError saying why, and leaves the model exactly as it was.
+  void restoreGameStateFromMap(const StateMap& state);
+  // The snapshot text of the running game; empty without one.
+  std::string buildAnalysisSnapshot();
+
+  // LAN and online hooks; they act once those matches are built.
+  bool beginLanMoveSubmission();
+  QCoro::Task<> submitLanMove(Move move);
+  // The host answered the guest's submission (accepted or rejected): the next one may start, and
+  // a promotion chosen meanwhile goes out now.
+  void completeLanMoveSubmission();
+  void clearLanMatch(bool notify, bool preserveLocalPlayer = false);
+  // Resets the LAN session when one registered its resetter; nothing otherwise.
+  QCoro::Task<> closeLanSession();
+  QCoro::Task<> submitLanResignation();
+  QCoro::Task<> submitLanDrawOffer();
+  QCoro::Task<> respondToLanDrawOffer(bool accepted);
+  bool beginOnlineMoveSubmission();
+  QCoro::Task<> submitOnlineMove(QString moveText, QString fen);
+  void completeOnlineMoveSubmission();
+  void showOnlineMoveNotSentNotice();
+  void clearOnlineMatch(bool notify);
+  QCoro::Task<> submitOnlineResignation();
+  QCoro::Task<> submitOnlineDrawOffer();
+  QCoro::Task<> respondToOnlineDrawOffer(bool accepted);
+
+  // The game screen's side of LAN and online matches: pauses, clocks and notices.
+  void showLanMatchNotice(LanMatchNoticeType notice, bool persistent = false);
+  void toggleLanMatchPause();
+  void handleLanBackground();
+  void handleLanForeground();
+  void showOnlineDrawDeclinedNotice();
+  void syncOnlineClocks(std::int64_t whiteRemainingMs, std::int64_t blackRemainingMs);
+  void applyOnlinePauseState(bool paused, bool pausedByLocalPlayer);
+  QCoro::Task<> toggleOnlineMatchPause();
+
+  void playMovedSound();
+
+ signals:
+  void changed();
+  // The root view shows a notice when this turns true.
+  void saveFailedChanged(bool failed);
+
+ private:
+  friend class GameController;
+
+  QCoro::Task<> _initialize();
+  QCoro::Task<> _initializeNativeEngineOnStartup();
+  void _onPreferencesChanged();
+  void _savePreferredTimeLimitForMode(std::int64_t mode, std::int64_t minutes);
+  std::int64_t _preferredTimeLimitForMode(std::int64_t mode) const;
+  void _stopActiveGame(bool clearSavedState = false);
+  void _clearStaleOnlineReportIds();
+  void _configurePlayerSideForNewGame();
+  void _classifyGameOverAtStart(GameController& controller);
+  void _scheduleBoardRotationEnable();
+  void _clearInMemoryGameSession();
+  void _startClocks();
+  void _replaceController(GameController* controller);
+  void _startCustomGame(const CustomGameSetup& setup, bool inPlace, bool startEngine);
+  void _replayRedoEntry();
+  void _zeroClockFor(Player side);
+  void _endMatch(bool draw, std::optional<Player> winner, std::optional<Player> turn,
+                 GameEndReason reason);
+  Player _resolveTimeoutWinner() const;
+  static std::string _positionKey(const ChessBoard& board, Player sideToMove);
+  bool _shouldRecordMainMenuStats() const;
+  QCoro::Task<> _recordCompletedMainMenuGame(bool won, bool requestReview);
+  void _clearSavedGameState();
+  QCoro::Task<> _writeGameState();
+  void _setSaveFailed(bool failed);
+  void _showLanNotice(LanMatchNoticeType notice, std::chrono::milliseconds duration);
+  void _sendLanMove(Move move);
+  // Relays the engine service's status changes to the listeners.
+  void _watchEngineStatus();
+  NativeEngineStatus _engineStatusSeen = NativeEngineStatus::unavailable;
+  std::unique_ptr<AudioService> _audio;
+  std::unique_ptr<ScreenAwakeService> _screenAwake;
+  TimerService* _timers = nullptr;
+  GameSessionController* _gameSession = nullptr;
+  std::unique_ptr<EngineGateway> _engine;
+  QPointer<GameController> _gameController;
+  std::optional<CustomGameSetup> _customSetup;
+  QTimer* _autosaveTimer = nullptr;
+  QTimer* _lanNoticeTimer = nullptr;
+  QTimer* _onlineNoticeTimer = nullptr;
+  QTimer* _drawDeclinedTimer = nullptr;
+  bool _initialized = false;
+  bool _disposed = false;
+  std::chrono::milliseconds _personReplyDelay{500};
+  std::optional<int> _thinkTimeCap;
+  std::chrono::milliseconds _autosaveDelay{250};
+  int _autosaveWrites = 0;
+  bool _saveFailed = false;
+};
+
+}  // namespace zorvathan

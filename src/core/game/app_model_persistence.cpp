@@ -1,0 +1,260 @@
+#include <QPointer>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+
+#include "core/game/app_model.h"
+#include "core/game/game_controller.h"
+#include "core/persistence/game_state_storage.h"
+#include "core/persistence/snapshot_text.h"
+#include "core/platform/app_log.h"
+#include "rules/move_notation.h"
+
+namespace zorvathan {
+
+namespace {
+
+constexpr std::int64_t lowestEngineLevel = 1;
+constexpr std::int64_t highestEngineLevel = 5;
+
+void requireEngineLevel(std::int64_t level) {
+  if (level < lowestEngineLevel || level > highestEngineLevel) {
+    throw StateMapFormatError("Engine level out of range.");
+  }
+}
+
+// Clock values come from outside; a negative or absurd value must not reach the timers.
+TimerService::Duration storedClock(std::int64_t ms) {
+  constexpr std::int64_t longest = std::int64_t{1000} * 60 * 60 * 24 * 365;
+  return std::chrono::milliseconds(std::clamp<std::int64_t>(ms, 0, longest));
+}
+
+}  // namespace
+
+QCoro::Task<> AppModel::saveGameState(bool immediate) {
+  if (_disposed || lanState.active) co_return;
+  if (isGameFinished()) {
+    flushPendingSave();
+    auto clearing = GameStateStorage::clearGameState();
+    try {
+      co_await clearing;
+    } catch (const std::exception& error) {
+      AppLog::record(AppErrorCode::clearGameState, error);
+    }
+    co_return;
+  }
+  if (immediate) {
+    flushPendingSave();
+    auto writing = _writeGameState();
+    co_await writing;
+    co_return;
+  }
+  flushPendingSave();
+  _autosaveTimer = new QTimer(this);
+  _autosaveTimer->setSingleShot(true);
+  QTimer* timer = _autosaveTimer;
+  connect(timer, &QTimer::timeout, this, [this, timer] {
+    if (_autosaveTimer == timer) _autosaveTimer = nullptr;
+    timer->deleteLater();
+    // Started without waiting: the write reports its own failure.
+    _writeGameState();
+  });
+  _autosaveTimer->start(_autosaveDelay);
+}
+
+void AppModel::flushPendingSave() {
+  if (!_autosaveTimer) return;
+  _autosaveTimer->stop();
+  _autosaveTimer->deleteLater();
+  _autosaveTimer = nullptr;
+}
+
+bool AppModel::autosavePending() const {
+  return _autosaveTimer != nullptr;
+}
+
+QCoro::Task<> AppModel::_writeGameState() {
+  QPointer<AppModel> self(this);
+  ++_autosaveWrites;
+  bool failed = false;
+  auto writing = GameStateStorage::saveGameState(*this);
+  try {
+    co_await writing;
+  } catch (const std::exception& error) {
+    AppLog::record(AppErrorCode::saveGameState, error);
+    failed = true;
+  }
+  if (self && !self->_disposed) self->_setSaveFailed(failed);
+}
+
+void AppModel::_setSaveFailed(bool failed) {
+  if (_saveFailed == failed) return;
+  _saveFailed = failed;
+  emit saveFailedChanged(failed);
+}
+
+void AppModel::_clearSavedGameState() {
+  // Started without waiting; a failure leaves the row until the next write or delete.
+  []() -> QCoro::Task<> {
+    auto clearing = GameStateStorage::clearGameState();
+    try {
+      co_await clearing;
+    } catch (const std::exception& error) {
+      AppLog::record(AppErrorCode::clearGameState, error);
+    }
+  }();
+}
+
+QCoro::Task<> AppModel::restoreGameState() {
+  QPointer<AppModel> self(this);
+  auto loading = GameStateStorage::loadGameState();
+  std::optional<StateMap> state = co_await loading;
+  if (!self || !state) co_return;
+  self->restoreGameStateFromMap(*state);
+}
+
+void AppModel::restoreGameStateFromMap(const StateMap& state) {
+  // Everything is read, checked and replayed before the running game is touched.
+  StoredGameState stored = readStoredGameState(state);
+  if (stored.playerCount < 1 || stored.playerCount > 3) {
+    throw StateMapFormatError("Unknown game mode.");
+  }
+  requireEngineLevel(stored.aiDifficulty);
+  requireEngineLevel(stored.engineWhiteDifficulty);
+  requireEngineLevel(stored.engineBlackDifficulty);
+
+  // The new game is built aside; it replaces the running one only when it is complete.
+  auto controller = std::make_unique<GameController>(*this);
+  ChessBoard& board = controller->board;
+  Player turn = Player::player1;
+  if (stored.customSetup) {
+    board.loadCustomSetup(*stored.customSetup);
+    if (stored.customSetup->sideToMove != Player::random) turn = stored.customSetup->sideToMove;
+  }
+  std::vector<MoveMeta> records;
+  records.reserve(stored.moves.size());
+  for (const Move& move : stored.moves) {
+    records.push_back(board.push(move, true, move.promotionType));
+    turn = oppositePlayer(turn);
+  }
+  while (board.moveStack.size() > static_cast<std::size_t>(stored.viewMoveIndex)) {
+    board.redoStack.push_back(board.pop());
+    records.pop_back();
+    turn = oppositePlayer(turn);
+  }
+  if (stored.turn && *stored.turn != Player::random) turn = *stored.turn;
+
+  _stopActiveGame(false);
+  restoredSession = true;
+  restoredFinishedGame = stored.gameOver || stored.finishedGameLocked;
+  importedGame = hasUnsavedMoves = stored.importedGame;
+  librarySaveId.reset();
+  librarySaveName.reset();
+  if (stored.librarySaveId) librarySaveId = QString::fromStdString(*stored.librarySaveId);
+  if (stored.librarySaveName) librarySaveName = QString::fromStdString(*stored.librarySaveName);
+
+  playerCount = stored.playerCount;
+  engineState.aiDifficulty = stored.aiDifficulty;
+  engineState.engineWhiteDifficulty = stored.engineWhiteDifficulty;
+  engineState.engineBlackDifficulty = stored.engineBlackDifficulty;
+  engineState.paused = false;
+  gamePaused = stored.gamePaused;
+  playerSide = stored.playerSide;
+  selectedSide = stored.selectedSide;
+  _timers->configure(stored.timeLimit);
+
+  // Nothing of the previous game's session (promotion request, celebration) carries over.
+  _gameSession->resetForNewGame();
+  _gameSession->setGameOver(stored.gameOver);
+  _gameSession->setStalemate(stored.stalemate);
+  _gameSession->setEndReason(stored.endReason);
+  _gameSession->setResultWinner(stored.resultWinner);
+  finishedGameLocked = stored.finishedGameLocked;
+  lanState.pausedBy = stored.lanPausedByPlayer;
+
+  _customSetup = std::move(stored.customSetup);
+  _gameSession->setMoveMetaList(std::move(records));
+  _gameSession->setTurn(turn);
+  GameController* restored = controller.release();
+  _replaceController(restored);
+  restored->snapSprites();
+
+  _timers->setPlayer1Remaining(storedClock(stored.player1TimeLeftMs));
+  _timers->setPlayer2Remaining(storedClock(stored.player2TimeLeftMs));
+
+  // A snapshot that does not fit this game is ignored; the review searches again.
+  restored->restoreEvaluations(stored.evaluation);
+  restored->restoreVariations(stored.variations);
+  restored->restoreDerivedState();
+
+  // A game saved after its mating move but before its end was recorded.
+  if (!isGameFinished() && !restored->board.moveStack.empty() &&
+      restored->board.redoStack.empty() && restored->board.kingInCheckmate(turn)) {
+    restoredFinishedGame = true;
+    finishedGameLocked = true;
+    restored->endGameWithNoLegalMoves();
+  }
+  refreshDrawState(true);
+
+  _startClocks();
+  if (gamePaused || engineState.paused) _timers->pause();
+  notifyListeners();
+  if (_gameController && shouldAutoRunEngine() && !_gameSession->gameOver()) {
+    _gameController->aiMove();
+  }
+  _scheduleBoardRotationEnable();
+}
+
+std::string AppModel::buildAnalysisSnapshot() {
+  GameController* controller = _gameController;
+  if (!controller) return {};
+  // An ended game is described as played, not as the line being looked at.
+  controller->showOriginalGame();
+  const ChessBoard& board = controller->board;
+  std::vector<Move> moves;
+  const auto moveOf = [](const MoveStackObject& record) {
+    if (!record.promotion) return Move{record.move.from, record.move.to};
+    return Move{record.move.from, record.move.to,
+                record.promotionType.value_or(ChessPieceType::queen)};
+  };
+  for (const MoveStackObject& record : board.moveStack) moves.push_back(moveOf(record));
+  for (auto record = board.redoStack.rbegin(); record != board.redoStack.rend(); ++record) {
+    moves.push_back(moveOf(*record));
+  }
+
+  SnapshotFacts facts;
+  facts.playerCount = static_cast<int>(playerCount);
+  facts.turn = _gameSession->turn();
+  if (_customSetup)
+    facts.startFen = ChessBoard::fromSetup(*_customSetup).toFen(_customSetup->sideToMove);
+  facts.currentFen = board.toFen(facts.turn);
+  facts.timeLimit = _timers->timeLimit();
+  const auto wholeMs = [](TimerService::Duration value) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(value).count();
+  };
+  facts.player1TimeLeftMs = wholeMs(_timers->player1Remaining());
+  facts.player2TimeLeftMs = wholeMs(_timers->player2Remaining());
+  facts.ended = isGameFinished();
+  facts.winner = _gameSession->resultWinner();
+  facts.endReason = _gameSession->endReason();
+  if (board.moveStack.size() < moves.size()) {
+    facts.viewingMove = static_cast<int>(board.moveStack.size());
+  }
+  facts.aiDifficulty = static_cast<int>(engineState.aiDifficulty);
+  facts.engineWhiteDifficulty = static_cast<int>(engineState.engineWhiteDifficulty);
+  facts.engineBlackDifficulty = static_cast<int>(engineState.engineBlackDifficulty);
+  facts.engineVsEnginePaused = engineState.paused;
+  if (onlineState.playerPublicId) facts.onlinePlayerId = onlineState.playerPublicId->toStdString();
+  if (onlineState.sessionId) facts.onlineSessionId = onlineState.sessionId->toStdString();
+
+  std::optional<std::string> resultToken;
+  if (facts.ended) {
+    resultToken = facts.winner == Player::player1   ? "1-0"
+                  : facts.winner == Player::player2 ? "0-1"
+                                                    : "1/2-1/2";
+  }
+  facts.moveEntries = buildMoveListEntriesForHistory(moves, resultToken, _customSetup);
+  return formatSnapshotText(facts);
+}
+
+}  // namespace zorvathan

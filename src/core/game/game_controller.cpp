@@ -1,0 +1,356 @@
+#include "core/game/game_controller.h"
+
+#include <QTimer>
+#include <algorithm>
+
+#include "core/game/app_model.h"
+#include "core/online/backend_api_exception.h"
+#include "core/persistence/state_map_codecs.h"
+#include "core/platform/app_log.h"
+#include "core/platform/async_timeout.h"
+#include "rules/tile_geometry.h"
+
+namespace zorvathan {
+
+namespace {
+
+constexpr std::chrono::milliseconds onlineMoveTimeout{6000};
+
+}  // namespace
+
+GameController::GameController(AppModel& appModel)
+    : QObject(&appModel),
+      _appModel(appModel),
+      _random(std::random_device{}()),
+      _aiDelayTimer(new QTimer(this)) {
+  _aiDelayTimer->setSingleShot(true);
+  connect(_aiDelayTimer, &QTimer::timeout, this, [this] { _runAIMove(_aiDelayToken); });
+}
+
+GameController::~GameController() = default;
+
+void GameController::notifyBoardStateChanged() {
+  if (onBoardStateChanged) onBoardStateChanged();
+}
+
+void GameController::setHintMove(std::optional<Move> move) {
+  const bool changed = move.has_value() != _hintMove.has_value() ||
+                       (move && (move->from != _hintMove->from || move->to != _hintMove->to));
+  _hintMove = move;
+  if (changed) emit hintChanged();
+}
+
+void GameController::setHintLoading(bool loading) {
+  if (loading == _hintLoading) return;
+  _hintLoading = loading;
+  emit hintChanged();
+}
+
+void GameController::clearHint() {
+  // A search still under way finds another token and leaves the hint alone.
+  ++_hintToken;
+  _hintKind = HintKind::bestMove;
+  setHintLoading(false);
+  setHintMove(std::nullopt);
+}
+
+bool GameController::showsExchangeCounts() const {
+  return _hintKind != HintKind::review && (_hintLoading || _hintMove.has_value());
+}
+
+bool GameController::hintArrowIsOpponents() const {
+  if (!_hintMove || _appModel.playerCount != 1) return false;
+  const ChessPiecePtr& piece = board.tiles[_hintMove->from];
+  return piece && piece->player != _appModel.playerSide;
+}
+
+void GameController::snapSprites() {
+  if (onSnapSprites) onSnapSprites();
+}
+
+void GameController::reloadPieces() {
+  if (onReloadPieces) onReloadPieces();
+}
+
+Player GameController::_sideToMoveOnBoard() const {
+  if (!_appModel.isGameFinished()) return _appModel.gameSession().turn();
+  const auto& setup = _appModel.customSetup();
+  const Player start = setup ? setup->sideToMove : Player::player1;
+  return board.moveStack.size() % 2 == 0 ? start : oppositePlayer(start);
+}
+
+bool GameController::_isPromotionMove(const ChessPiece& piece, int to) {
+  return piece.type == ChessPieceType::pawn && (tileToRow(to) == 0 || tileToRow(to) == 7);
+}
+
+ChessPieceType GameController::_defaultPromotionTypeForMove(const ChessPiece& piece, int to) const {
+  if (!_isPromotionMove(piece, to)) return ChessPieceType::promotion;
+  if (board.rulesProfile == ZorvathanRulesProfile::standard) return ChessPieceType::queen;
+  if (!board.orthodoxStartOf(piece.player)) return ChessPieceType::amazon;
+  return ChessPieceType::queen;
+}
+
+void GameController::selectPiece(const ChessPiecePtr& piece) {
+  if (!piece || piece->player != _sideToMoveOnBoard()) return;
+  _selectedPiece = piece;
+  _validMoves = board.movesForPiece(*piece);
+  if (_validMoves.empty()) _selectedPiece = nullptr;
+}
+
+void GameController::resetSelectionState() {
+  // The lines of the game played before the restart are no lines of the new one.
+  _clearVariations();
+  _validMoves.clear();
+  _selectedPiece = nullptr;
+  _lastMove.reset();
+  _checkTile.reset();
+}
+
+void GameController::movePiece(int tile) {
+  if (!_selectedPiece ||
+      std::find(_validMoves.begin(), _validMoves.end(), tile) == _validMoves.end()) {
+    return;
+  }
+  const Move move{_selectedPiece->tile, tile, _defaultPromotionTypeForMove(*_selectedPiece, tile)};
+  const bool isPromotion = _isPromotionMove(*_selectedPiece, tile);
+
+  if (_appModel.lanState.active) {
+    _validMoves.clear();
+    _selectedPiece = nullptr;
+    notifyBoardStateChanged();
+    if (isPromotion) {
+      _appModel.requestLanPromotion(Move{move.from, move.to, ChessPieceType::promotion});
+    } else {
+      if (!_appModel.beginLanMoveSubmission()) return;
+      _appModel.submitLanMove(move);
+    }
+    _appModel.update();
+    return;
+  }
+
+  if (_appModel.onlineState.active) {
+    _validMoves.clear();
+    _selectedPiece = nullptr;
+    notifyBoardStateChanged();
+    if (isPromotion) {
+      _appModel.requestPromotion();
+      _appModel.onlineState.pendingPromotionFrom = move.from;
+      _appModel.onlineState.pendingPromotionTo = move.to;
+      _appModel.update();
+    } else {
+      _commitOnlineMove(move);
+    }
+    return;
+  }
+
+  if (variationsAvailable()) {
+    _playVariationMove(move, isPromotion);
+    return;
+  }
+
+  _validMoves.clear();
+  const MoveMeta record = board.push(move, true, move.promotionType);
+  _appModel.playMovedSound();
+  if (record.promotion) _appModel.requestPromotion();
+  _moveCompletion(record, {.changeTurn = !record.promotion});
+}
+
+QCoro::Task<> GameController::_commitOnlineMove(Move move) {
+  if (!_appModel.beginOnlineMoveSubmission()) co_return;
+  notifyBoardStateChanged();
+
+  board.push(move, false, move.promotionType);
+  const QString fen =
+      QString::fromStdString(board.toFen(oppositePlayer(_appModel.gameSession().turn())));
+  board.pop();
+
+  QPointer<GameController> self(this);
+  bool accepted = false;
+  bool clockExpired = false;
+  try {
+    QCoro::Task<> submission =
+        _appModel.submitOnlineMove(QString::fromStdString(moveToNotationString(move)), fen);
+    co_await withTimeout(std::move(submission), onlineMoveTimeout);
+    accepted = true;
+  } catch (const BackendApiException& refusal) {
+    AppLog::record(AppErrorCode::onlineMoveRejected, refusal);
+    clockExpired = refusal.code == ApiErrorCode::timeExpired;
+  } catch (const std::exception& error) {
+    AppLog::record(AppErrorCode::onlineMoveNotSent, error);
+  }
+  if (!self) co_return;
+  if (!accepted) {
+    _appModel.completeOnlineMoveSubmission();
+    // A refusal for an expired clock only stops the local clock; the server ends the game.
+    if (clockExpired) {
+      _appModel.timers().pause();
+    } else {
+      _appModel.showOnlineMoveNotSentNotice();
+    }
+    co_return;
+  }
+  const MoveMeta record = board.push(move, true, move.promotionType);
+  _appModel.playMovedSound();
+  _appModel.completeOnlineMoveSubmission();
+  _moveCompletion(record, {.changeTurn = true});
+}
+
+void GameController::_moveCompletion(MoveMeta meta, CompletionOptions options) {
+  AppModel& model = _appModel;
+  GameSessionController& session = model.gameSession();
+
+  // The variation tree's part comes first: it keeps an undone line and records the move.
+  const bool onLine =
+      _variationsOnMoveCompletion(options.changeTurn, options.clearRedo, options.undoing);
+
+  clearHint();
+  _validMoves.clear();
+  _lastMove = meta.move;
+  _checkTile.reset();
+
+  const Player opponent = oppositePlayer(session.turn());
+  if (board.kingInCheck(opponent)) {
+    meta.check = true;
+    if (const ChessPiecePtr& king = board.kingOf(opponent)) _checkTile = king->tile;
+  }
+
+  const bool noReply = board.kingInCheckmate(opponent);
+  if (onLine && !options.undoing && noReply) {
+    if (!meta.check) meta.endedWithoutMate = true;
+    meta.check = false;
+    meta.noLegalReply = true;
+  }
+  bool ended = false;
+  if (!onLine && noReply) {
+    if (!meta.check) {
+      session.setStalemate(true);
+      meta.endedWithoutMate = true;
+      session.setEndReason(GameEndReason::stalemate);
+    } else {
+      session.setStalemate(false);
+      session.setEndReason(GameEndReason::checkmate);
+    }
+    meta.check = false;
+    meta.noLegalReply = true;
+    ended = true;
+  }
+  if (ended) model.endGame(true);
+
+  if (options.undoing) {
+    model.popMoveMeta(true);
+    session.replaceLastMoveMeta(meta);
+    model.undoEndGame();
+  } else if (options.updateMetaList) {
+    model.pushMoveMeta(meta);
+  } else {
+    session.replaceLastMoveMeta(meta);
+  }
+
+  if (options.changeTurn) model.changeTurn(true);
+
+  if (!session.gameOver()) {
+    model.refreshDrawState(!options.undoing && options.changeTurn && !onLine);
+    if (session.gameOver()) {
+      meta.endedWithoutMate = true;
+      session.replaceLastMoveMeta(meta);
+    }
+  }
+
+  _selectedPiece = nullptr;
+  if (session.gameOver()) {
+    snapSprites();
+  } else {
+    notifyBoardStateChanged();
+  }
+  model.update();
+
+  if (model.shouldAutoRunEngine() && options.clearRedo && options.changeTurn) {
+    if (model.playerCount == 3) refreshEvaluation();
+    aiMove();
+  } else {
+    refreshEvaluation();
+  }
+}
+
+void GameController::undoMove() {
+  GameSessionController& session = _appModel.gameSession();
+  if (board.moveStack.empty()) return;
+  const bool wasOver = session.gameOver();
+  board.redoStack.push_back(board.pop());
+  const auto& records = session.moveMetaList();
+  if (records.size() < 2) {
+    _undoOpeningMove();
+    if (wasOver) _appModel.undoEndGame();
+    _appModel.changeTurn();
+    return;
+  }
+  const MoveMeta previous = records[records.size() - 2];
+  _moveCompletion(previous, {.clearRedo = false, .undoing = true});
+}
+
+void GameController::_undoOpeningMove() {
+  clearHint();
+  _selectedPiece = nullptr;
+  _validMoves.clear();
+  _lastMove.reset();
+  _checkTile.reset();
+  _appModel.popMoveMeta();
+  notifyBoardStateChanged();
+  snapSprites();
+  _appModel.update();
+  refreshEvaluation();
+}
+
+void GameController::redoMove() {
+  if (board.redoStack.empty()) return;
+  const MoveStackObject entry = board.redoStack.back();
+  board.redoStack.pop_back();
+  const MoveMeta record = board.pushMSO(entry);
+  _moveCompletion(record, {.clearRedo = false});
+}
+
+void GameController::promote(ChessPieceType type) {
+  if (_appModel.onlineState.active) {
+    const std::optional<int> from = _appModel.onlineState.pendingPromotionFrom;
+    const std::optional<int> to = _appModel.onlineState.pendingPromotionTo;
+    _appModel.onlineState.pendingPromotionFrom.reset();
+    _appModel.onlineState.pendingPromotionTo.reset();
+    if (!from || !to) return;
+    _commitOnlineMove(Move{*from, *to, type});
+    return;
+  }
+  GameSessionController& session = _appModel.gameSession();
+  // Only a promotion that stands on the board waiting for its piece can take one.
+  if (board.moveStack.empty() || !board.moveStack.back().promotion ||
+      session.moveMetaList().empty()) {
+    return;
+  }
+  MoveStackObject& entry = board.moveStack.back();
+  entry.movedPiece->type = type;
+  entry.promotionType = type;
+  board.addPromotedPiece(entry);
+  MoveMeta record = session.moveMetaList().back();
+  record.promotionType = type;
+  session.replaceLastMoveMeta(record);
+  _moveCompletion(record, {.updateMetaList = false});
+}
+
+Move GameController::_moveOf(const MoveStackObject& entry) {
+  if (!entry.promotion) return Move{entry.move.from, entry.move.to, ChessPieceType::promotion};
+  return Move{entry.move.from, entry.move.to, entry.promotionType.value_or(ChessPieceType::queen)};
+}
+
+void GameController::restoreDerivedState() {
+  clearHint();
+  GameSessionController& session = _appModel.gameSession();
+  _lastMove.reset();
+  if (!session.moveMetaList().empty()) _lastMove = session.moveMetaList().back().move;
+  _checkTile.reset();
+  const Player turn = session.turn();
+  if (board.kingInCheck(turn)) {
+    if (const ChessPiecePtr& king = board.kingOf(turn)) _checkTile = king->tile;
+  }
+  refreshEvaluation();
+}
+
+}  // namespace zorvathan

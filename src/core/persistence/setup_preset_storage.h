@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <concepts>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/persistence/game_state_storage.h"
+#include "core/persistence/saved_game_descriptor.h"
+#include "rules/custom_game_setup.h"
+#include "rules/player.h"
+
+namespace zorvathan {
+
+// What the preset operations use of the position editor.
+template <typename Editor>
+concept PresetEditor = requires(Editor& editor, const CustomGameSetup& setup, Player side) {
+  { editor.buildSetup() } -> std::convertible_to<CustomGameSetup>;
+  { editor._validationIssuesForSetup(side).empty() } -> std::convertible_to<bool>;
+  { editor.activeSetupSide() } -> std::convertible_to<Player>;
+  editor.applyCustomSetup(setup, std::optional<Player>(side));
+};
+
+// One side's army kept as a row of the saved-games database, to load again in the editor.
+// Static operations only.
+class SetupPresetStorage {
+ public:
+  SetupPresetStorage() = delete;
+
+  // "player1" for player1, "player2" for any other side.
+  static std::string scopeText(Player side);
+  // "0:rook:56": side, type name and tile.
+  static std::string pieceSignature(const ChessPiece& piece);
+  // The side stands as the orthodox army on its standard squares; ids and move counts aside.
+  static bool _isOrthodoxSide(const CustomGameSetup& setup, Player side);
+  // Only the side's pieces, the setup's side to move and profile, no orthodox-start flags.
+  static CustomGameSetup presetSetup(const CustomGameSetup& setup, Player side);
+  static StateMap buildPresetState(const CustomGameSetup& setup, Player side);
+  // The name trimmed; empty when it is the unchanged default name.
+  static QString nameToStore(const QString& name, const QString& defaultName);
+
+  static QCoro::Task<std::vector<SavedGameDescriptor>> listPresets(Player side);
+
+  template <PresetEditor Editor>
+  static bool canSaveEditor(Editor& editor, std::optional<Player> side = std::nullopt) {
+    const Player chosen = side.value_or(editor.activeSetupSide());
+    if (!editor._validationIssuesForSetup(chosen).empty()) return false;
+    return !_isOrthodoxSide(editor.buildSetup(), chosen);
+  }
+
+  // The new preset's id, or none when the arrangement may not be saved.
+  template <PresetEditor Editor>
+  static QCoro::Task<std::optional<QString>> saveFromEditor(Editor& editor, QString name,
+                                                            std::optional<Player> side = {}) {
+    if (!canSaveEditor(editor, side)) co_return std::nullopt;
+    const Player chosen = side.value_or(editor.activeSetupSide());
+    StateMap state = buildPresetState(editor.buildSetup(), chosen);
+    auto import = GameStateStorage::importSharedGameToLibrary(std::move(state), name);
+    co_return co_await import;
+  }
+
+  template <PresetEditor Editor>
+  static void applyToEditor(Editor& editor, const SavedGameDescriptor& descriptor, Player side) {
+    if (!descriptor.state) return;
+    const std::optional<CustomGameSetup> setup =
+        GameStateStorage::parseCustomSetup(*descriptor.state);
+    if (setup) editor.applyCustomSetup(*setup, std::optional<Player>(side));
+  }
+};
+
+}  // namespace zorvathan

@@ -1,0 +1,157 @@
+#include "core/platform/preferences_store.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace zorvathan {
+
+namespace {
+
+std::string utf8(const QString& text) {
+  return text.toStdString();
+}
+
+QString fromUtf8(const std::string& text) {
+  return QString::fromStdString(text);
+}
+
+}  // namespace
+
+PreferencesStore::PreferencesStore(QString filePath) : _filePath(std::move(filePath)) {
+  reload();
+}
+
+PreferencesStore& PreferencesStore::instance() {
+  static PreferencesStore store(
+      QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) +
+      QStringLiteral("/preferences.json"));
+  return store;
+}
+
+void PreferencesStore::reload() {
+  _values = nlohmann::ordered_json::object();
+  QFile file(_filePath);
+  if (!file.exists()) return;
+  if (!file.open(QIODevice::ReadOnly)) {
+    qWarning().noquote() << "[Preferences] cannot read" << _filePath << ":" << file.errorString();
+    return;
+  }
+  const QByteArray bytes = file.readAll();
+  auto parsed = nlohmann::ordered_json::parse(bytes.constBegin(), bytes.constEnd(), nullptr,
+                                              /*allow_exceptions=*/false);
+  if (!parsed.is_object()) {
+    qWarning().noquote() << "[Preferences] ignoring unreadable file" << _filePath;
+    return;
+  }
+  _values = std::move(parsed);
+}
+
+const nlohmann::ordered_json* PreferencesStore::find(const QString& key) const {
+  auto it = _values.find(utf8(key));
+  return it == _values.end() ? nullptr : &*it;
+}
+
+bool PreferencesStore::contains(const QString& key) const {
+  return find(key) != nullptr;
+}
+
+std::optional<bool> PreferencesStore::getBool(const QString& key) const {
+  const auto* v = find(key);
+  if (!v || !v->is_boolean()) return std::nullopt;
+  return v->get<bool>();
+}
+
+std::optional<qint64> PreferencesStore::getInt(const QString& key) const {
+  const auto* v = find(key);
+  if (!v || !v->is_number_integer()) return std::nullopt;
+  if (v->is_number_unsigned() && v->get<std::uint64_t>() > std::uint64_t(INT64_MAX)) {
+    return std::nullopt;
+  }
+  return v->get<qint64>();
+}
+
+std::optional<double> PreferencesStore::getDouble(const QString& key) const {
+  const auto* v = find(key);
+  if (!v || !v->is_number_float()) return std::nullopt;
+  return v->get<double>();
+}
+
+std::optional<QString> PreferencesStore::getString(const QString& key) const {
+  const auto* v = find(key);
+  if (!v || !v->is_string()) return std::nullopt;
+  return fromUtf8(v->get<std::string>());
+}
+
+std::optional<QStringList> PreferencesStore::getStringList(const QString& key) const {
+  const auto* v = find(key);
+  if (!v || !v->is_array()) return std::nullopt;
+  QStringList list;
+  for (const auto& item : *v) {
+    if (!item.is_string()) return std::nullopt;
+    list.append(fromUtf8(item.get<std::string>()));
+  }
+  return list;
+}
+
+void PreferencesStore::setBool(const QString& key, bool value) {
+  put(key, value);
+}
+
+void PreferencesStore::setInt(const QString& key, qint64 value) {
+  put(key, value);
+}
+
+void PreferencesStore::setDouble(const QString& key, double value) {
+  put(key, value);
+}
+
+void PreferencesStore::setString(const QString& key, const QString& value) {
+  put(key, utf8(value));
+}
+
+void PreferencesStore::setStringList(const QString& key, const QStringList& value) {
+  auto list = nlohmann::ordered_json::array();
+  for (const QString& item : value) list.push_back(utf8(item));
+  put(key, std::move(list));
+}
+
+void PreferencesStore::remove(const QString& key) {
+  if (!contains(key)) return;
+  auto next = _values;
+  next.erase(utf8(key));
+  save(next);
+  _values = std::move(next);
+}
+
+void PreferencesStore::put(const QString& key, nlohmann::ordered_json value) {
+  auto next = _values;
+  next[utf8(key)] = std::move(value);
+  save(next);
+  _values = std::move(next);
+}
+
+void PreferencesStore::save(const nlohmann::ordered_json& values) const {
+  const QFileInfo info(_filePath);
+  if (!QDir().mkpath(info.absolutePath())) {
+    throw PreferencesStoreError("cannot create the preferences folder " +
+                                utf8(info.absolutePath()));
+  }
+  QSaveFile file(_filePath);
+  if (!file.open(QIODevice::WriteOnly)) {
+    throw PreferencesStoreError("cannot write the preferences: " + utf8(file.errorString()));
+  }
+  // Invalid UTF-16 in a text must not make the dump throw halfway through.
+  const std::string text =
+      values.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  file.write(text.data(), qint64(text.size()));
+  file.write("\n", 1);
+  if (!file.commit()) {
+    throw PreferencesStoreError("cannot write the preferences: " + utf8(file.errorString()));
+  }
+}
+
+}  // namespace zorvathan

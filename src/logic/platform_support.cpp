@@ -1,9 +1,0 @@
-#include "logic/platform_support.h"
-
-namespace zorvathan {
-
-QCoro::Task<bool> shouldInitializeNativeEngineOnStartup() {
-  co_return true;
-}
-
-}  // namespace zorvathan

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+#include <QString>
+#include <QWidget>
+#include <memory>
+
+#include "core/platform/linux_update_service.h"
+
+namespace zorvathan {
+
+class AppModel;
+class AppShell;
+class LinuxUpdateBanner;
+class MandatoryUpdateGate;
+class Navigator;
+
+// The root of the window: it owns the one AppModel and shows a spinner until the preferences
+// are loaded, then the main menu, or the tutorial while it has not been seen. The update banner
+// and the update gate wrap whichever screen is shown. It answers the window menu's channel and
+// tells the user when an autosave failed.
+class AppRoot : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Without an update service the banner asks the product site.
+  explicit AppRoot(std::unique_ptr<AppModel> appModel,
+                   std::unique_ptr<LinuxUpdateService> updateService = nullptr,
+                   QWidget* parent = nullptr);
+  ~AppRoot() override;
+
+  AppModel& appModel() const { return *_appModel; }
+  Navigator& navigator() const;
+  AppShell& shell() const { return *_shell; }
+  LinuxUpdateBanner& updateBanner() const { return *_banner; }
+  MandatoryUpdateGate& updateGate() const { return *_gate; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void _build();
+  // The theme and language every widget reads follow the preferences.
+  void _syncUiContext();
+  QCoro::Task<> _handleAppMenuCall(QString method);
+  void _showGameSaveFailed(bool failed);
+
+  std::unique_ptr<AppModel> _appModel;
+  AppShell* _shell = nullptr;
+  QWidget* _spinner = nullptr;
+  MandatoryUpdateGate* _gate = nullptr;
+  LinuxUpdateBanner* _banner = nullptr;
+  enum class Home { none, menu, tutorial } _home = Home::none;
+};
+
+}  // namespace zorvathan

@@ -1,0 +1,255 @@
+#include "ui/screens/game/chess_view.h"
+
+#include <QGuiApplication>
+#include <QResizeEvent>
+#include <QTimer>
+
+#include "board/chess_game.h"
+#include "core/game/app_model.h"
+#include "core/online/online_pvp_controller.h"
+#include "ui/kit/backgrounds.h"
+#include "ui/screens/game/celebration_overlay.h"
+#include "ui/screens/game/chess_board_widget.h"
+#include "ui/screens/game/chess_view_layouts.h"
+#include "ui/screens/game/chess_view_local_state.h"
+#include "ui/screens/game/chess_view_routes.h"
+#include "ui/screens/game/chess_view_side_effects.h"
+#include "ui/screens/game/promotion_dialog.h"
+#include "ui/shell/app_shell.h"
+#include "ui/shell/dialog_layer.h"
+#include "ui/shell/navigator.h"
+
+namespace zorvathan {
+
+ChessView::ChessView(AppModel& appModel, ChessViewArgs args, QWidget* parent)
+    : QWidget(parent),
+      _appModel(appModel),
+      _args(std::move(args)),
+      _state(new ChessViewLocalState(this)),
+      _celebration(new ConfettiController(kCelebrationMs, this)),
+      _board(new ChessBoardWidget(appModel, this)),
+      _backdrop(new BackgroundPattern(this)),
+      _celebrationOverlay(new ChessViewCelebrationOverlay(*_celebration, appModel, this)),
+      _lanOverlay(new QWidget(this)) {
+  setObjectName(QStringLiteral("chess-view"));
+  _board->hide();
+  _lanOverlay->setObjectName(QStringLiteral("lan-status-overlay"));
+  _lanOverlay->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+  connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
+          &ChessView::handleAppLifecycleState);
+  connect(&appModel, &AppModel::changed, this, [this] {
+    _attachBoardRendererIfReady();
+    _appModel.updateScreenAwakeForChessView(true);
+    _build();
+  });
+  connect(&appModel.gameSession(), &GameSessionController::changed, this, [this] {
+    ChessViewSideEffects::scheduleConfettiSync(this, _appModel, *_state, *_celebration);
+    _appModel.updateScreenAwakeForChessView(true);
+    _build();
+  });
+  connect(_state, &ChessViewLocalState::changed, this, &ChessView::_build);
+
+  // The game starts once the page is on its way in.
+  QPointer<ChessView> self(this);
+  runAfterFrame(this, [self] {
+    if (!self) return;
+    [](QPointer<ChessView> self) -> QCoro::Task<> {
+      QCoro::Task<> start = self->_initializeGameAfterTransition();
+      co_await std::move(start);
+    }(self);
+  });
+  _appModel.updateScreenAwakeForChessView(true);
+  _build();
+}
+
+ChessView::~ChessView() {
+  disconnect(qGuiApp, nullptr, this, nullptr);
+  disconnect(&_appModel, nullptr, this, nullptr);
+  disconnect(&_appModel.gameSession(), nullptr, this, nullptr);
+  _celebration->dispose();
+  _appModel.updateScreenAwakeForChessView(false);
+}
+
+OnlinePvpController* ChessView::_onlineController() const {
+  return _online.data();
+}
+
+QCoro::Task<> ChessView::_leaveMatches() {
+  QPointer<ChessView> self(this);
+  QCoro::Task<> close = _appModel.closeLanSession();
+  co_await std::move(close);
+  if (!self) co_return;
+  if (QPointer<OnlinePvpController> online = _online) {
+    QCoro::Task<> leave = online->leaveGame();
+    co_await std::move(leave);
+    if (!self) co_return;
+  }
+  _appModel.clearOnlineMatch(false);
+  _appModel.clearLanMatch(false);
+}
+
+QCoro::Task<> ChessView::_initializeGameAfterTransition() {
+  QPointer<ChessView> self(this);
+  if (!_onlineLookedUp) {
+    _onlineLookedUp = true;
+    if (AppShell* shell = AppShell::of(this)) _online = shell->onlinePvpController();
+    if (_online) {
+      connect(_online, &OnlinePvpController::changed, this, &ChessView::_build);
+      _onlineOverlay = new QWidget(this);
+      _onlineOverlay->setObjectName(QStringLiteral("online-status-overlay"));
+      _onlineOverlay->setAttribute(Qt::WA_TransparentForMouseEvents);
+      _onlineOverlay->show();
+      _layoutLayers();
+    }
+  }
+  AppModel& model = _appModel;
+  if (_args.savedState) {
+    QCoro::Task<> leave = _leaveMatches();
+    co_await std::move(leave);
+    if (!self) co_return;
+    // A map that cannot be read leaves the model as it was; the screen shows what it holds.
+    try {
+      model.restoreGameStateFromMap(*_args.savedState);
+    } catch (const std::exception& error) {
+      qWarning().noquote() << "[ChessView] restore failed:" << error.what();
+    }
+  } else if (_args.resumeSavedGame) {
+    QCoro::Task<> leave = _leaveMatches();
+    co_await std::move(leave);
+    if (!self) co_return;
+    QCoro::Task<> restore = model.restoreGameState();
+    co_await std::move(restore);
+    if (!self) co_return;
+  } else if ((_args.keepSession || model.lanState.active || model.onlineState.active) &&
+             model.gameController()) {
+    // The match prepared by its own screen goes on unchanged.
+  } else if (_args.customSetup) {
+    model.newCustomGame(*_args.customSetup);
+  } else {
+    model.newGame();
+  }
+  if (!self || !stillShown(this)) co_return;
+  _attachBoardRendererIfReady();
+  _notifyAfterRendererAttach();
+  _started = true;
+  _build();
+}
+
+void ChessView::_attachBoardRendererIfReady() {
+  GameController* controller = _appModel.gameController();
+  if (!controller || controller == _state->attachedController()) return;
+  auto game = std::make_unique<ChessGame>(*controller, _appModel);
+  ChessGame* renderer = game.get();
+  _board->setGame(std::move(game));
+  _state->attachGame(controller, renderer);
+}
+
+void ChessView::_notifyAfterRendererAttach() {
+  QPointer<AppModel> model(&_appModel);
+  QTimer::singleShot(50, this, [model] {
+    if (model) model->update();
+  });
+}
+
+void ChessView::_build() {
+  const bool attached = _appModel.gameController() && _state->attachedGame();
+  if (!attached) {
+    _backdrop->show();
+    if (_body) _body->hide();
+    return;
+  }
+  if (!_body) {
+    _body = new ChessViewBody(_appModel, _board, this);
+    _body->setGeometry(rect());
+    _body->show();
+    _layoutLayers();
+  }
+  _body->show();
+  _backdrop->hide();
+  if (!_backGuardInstalled) {
+    if (Navigator* navigator = Navigator::of(this)) {
+      _backGuardInstalled = true;
+      navigator->setBackGuard(this, [self = QPointer<ChessView>(this)] {
+        if (self) openExitDialog(self);
+      });
+    }
+  }
+  _runSideEffects();
+  _scheduleOnlineSync();
+}
+
+void ChessView::_runSideEffects() {
+  QPointer<ChessView> self(this);
+  ChessViewSideEffects::maybeShowPromotionDialog(this, _appModel, *_state, [self]() {
+    return [](QPointer<ChessView> self) -> QCoro::Task<> {
+      if (!self) co_return;
+      QCoro::Task<> dialog = showPromotionDialog(self, self->_appModel);
+      co_await std::move(dialog);
+    }(self);
+  });
+  ChessViewSideEffects::maybeShowLanDrawOfferDialog(this, _appModel, *_state);
+  ChessViewSideEffects::maybeShowOnlineDrawOfferDialog(this, _appModel, *_state);
+  ChessViewSideEffects::maybeShowGameResultDialog(this, _appModel, *_state);
+}
+
+void ChessView::_scheduleOnlineSync() {
+  OnlinePvpController* online = _onlineController();
+  if (online) ChessViewSideEffects::syncOnlineConnectionState(_appModel, *online);
+  QPointer<ChessView> self(this);
+  _onlineSync.schedule(this, [self] {
+    if (!self || !stillShown(self)) return;
+    ChessViewSideEffects::runOnlineSyncPasses(self->_appModel, self->_onlineController());
+  });
+}
+
+void ChessView::handleAppLifecycleState(Qt::ApplicationState state) {
+  AppModel& model = _appModel;
+  const bool live = !model.gameSession().gameOver() && !model.finishedGameLocked;
+  const auto saveNow = [&model] {
+    [](QPointer<AppModel> model) -> QCoro::Task<> {
+      if (!model) co_return;
+      QCoro::Task<> save = model->saveGameState(true);
+      co_await std::move(save);
+    }(&model);
+  };
+  switch (state) {
+    case Qt::ApplicationSuspended:
+    case Qt::ApplicationHidden:
+      if (!live) return;
+      saveNow();
+      model.timers().pause();
+      model.handleLanBackground();
+      return;
+    case Qt::ApplicationInactive:
+      if (!live) return;
+      saveNow();
+      model.timers().pause();
+      return;
+    case Qt::ApplicationActive:
+      model.handleLanForeground();
+      if (live && !model.gamePaused && !model.engineState.paused) model.timers().resume();
+      return;
+  }
+}
+
+void ChessView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  _layoutLayers();
+}
+
+void ChessView::_layoutLayers() {
+  _backdrop->setGeometry(rect());
+  if (_body) _body->setGeometry(rect());
+  _celebrationOverlay->setGeometry(rect());
+  _lanOverlay->setGeometry(rect());
+  if (_onlineOverlay) _onlineOverlay->setGeometry(rect());
+  // Bottom to top: backdrop, body, celebration, LAN overlay, online overlay.
+  _backdrop->lower();
+  if (_body) _body->raise();
+  _celebrationOverlay->raise();
+  _lanOverlay->raise();
+  if (_onlineOverlay) _onlineOverlay->raise();
+}
+
+}  // namespace zorvathan

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QWidget>
+#include <optional>
+
+#include "core/persistence/state_map_codecs.h"
+#include "rules/custom_game_setup.h"
+#include "ui/shell/after_frame.h"
+
+namespace zorvathan {
+
+class AppModel;
+class ChessBoardWidget;
+class ChessViewBody;
+class ChessViewCelebrationOverlay;
+class ChessViewLocalState;
+class ConfettiController;
+class OnlinePvpController;
+class BackgroundPattern;
+
+// What the screens that open a game hand to it; fixed once the screen exists.
+struct ChessViewArgs {
+  // Restore the autosave when the screen opens.
+  bool resumeSavedGame = false;
+  // Start a new custom game from this setup.
+  std::optional<CustomGameSetup> customSetup;
+  // Restore this game (a library entry or an imported game).
+  std::optional<StateMap> savedState;
+  // Keep the game AppModel already holds (a LAN or online match prepared by its own screen).
+  bool keepSession = false;
+
+  friend bool operator==(const ChessViewArgs&, const ChessViewArgs&) = default;
+};
+
+// The screen on which every game is played and reviewed. Once the page is on its way in it
+// restores, starts or keeps the game in AppModel; it attaches a new board renderer whenever
+// AppModel holds a new controller, turns the models' flags into dialogs and the celebration,
+// keeps an online match in step with the game server, and pauses and saves the game when the
+// application leaves the foreground. A back action opens the exit dialog instead of leaving.
+class ChessView : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kCelebrationMs = 5000;
+
+  explicit ChessView(AppModel& appModel, ChessViewArgs args = {}, QWidget* parent = nullptr);
+  ~ChessView() override;
+
+  AppModel& appModel() const { return _appModel; }
+  const ChessViewArgs& args() const { return _args; }
+  ChessViewLocalState& localState() const { return *_state; }
+  ConfettiController& celebration() const { return *_celebration; }
+  ChessBoardWidget& board() const { return *_board; }
+  // None until a renderer is attached (only the backdrop shows then).
+  ChessViewBody* body() const { return _body; }
+  // Whether the start-up work (restore, new game, attach) has finished.
+  bool started() const { return _started; }
+
+  // The application left or re-entered the foreground.
+  void handleAppLifecycleState(Qt::ApplicationState state);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  QCoro::Task<> _initializeGameAfterTransition();
+  QCoro::Task<> _leaveMatches();
+  void _attachBoardRendererIfReady();
+  void _notifyAfterRendererAttach();
+  void _build();
+  void _runSideEffects();
+  void _scheduleOnlineSync();
+  OnlinePvpController* _onlineController() const;
+  void _layoutLayers();
+
+  AppModel& _appModel;
+  ChessViewArgs _args;
+  ChessViewLocalState* _state;
+  ConfettiController* _celebration;
+  ChessBoardWidget* _board;
+  BackgroundPattern* _backdrop;
+  ChessViewBody* _body = nullptr;
+  ChessViewCelebrationOverlay* _celebrationOverlay;
+  QWidget* _lanOverlay;
+  QWidget* _onlineOverlay = nullptr;
+  QPointer<OnlinePvpController> _online;
+  bool _onlineLookedUp = false;
+  bool _started = false;
+  bool _backGuardInstalled = false;
+  AfterFrameOnce _onlineSync;
+};
+
+}  // namespace zorvathan
