@@ -46,6 +46,16 @@ QString friendlyHttpError(int status, const QByteArray& body) {
   }
 }
 
+// The trace id a server error body carries, for the report of a failed request.
+std::optional<std::string> traceIdOf(const QByteArray& body) {
+  const auto json = nlohmann::ordered_json::parse(body.constBegin(), body.constEnd(), nullptr,
+                                                  /*allow_exceptions=*/false);
+  if (!json.is_object()) return std::nullopt;
+  const std::optional<QString> traceId = textField(json, "traceId");
+  if (!traceId) return std::nullopt;
+  return traceId->toStdString();
+}
+
 }  // namespace
 
 QString BackendApiConfig::apiOrigin() {
@@ -133,7 +143,8 @@ QCoro::Task<QString> BackendApiClient::sendAppReport(QString appVersion, QString
   QNetworkReply* reply = _client->post(request, QByteArray::fromStdString(body.dump()));
   const Answer answer = co_await finish(reply);
   if (answer.status < 200 || answer.status > 299) {
-    throw BackendApiException(friendlyHttpError(answer.status, answer.body), answer.status);
+    throw BackendApiException(friendlyHttpError(answer.status, answer.body).toStdString(),
+                              answer.status, ApiErrorCode::unknown, traceIdOf(answer.body));
   }
   const auto json = nlohmann::ordered_json::parse(answer.body.constBegin(), answer.body.constEnd());
   if (!json.is_object()) throw std::runtime_error("the report answer is not a JSON object");

@@ -8,6 +8,8 @@
 #include <optional>
 #include <stdexcept>
 
+#include "core/online/backend_api_exception.h"
+
 class QNetworkAccessManager;
 class QNetworkReply;
 
@@ -20,17 +22,6 @@ class BackendApiConfig {
   static QString apiOrigin();
   // An empty origin goes back to the build setting.
   static void setApiOrigin(const QString& origin);
-};
-
-// A refusal of the game server: an answer outside 2xx, with a text fit to show the user.
-class BackendApiException : public std::runtime_error {
- public:
-  BackendApiException(const QString& message, std::optional<int> statusCode)
-      : std::runtime_error(message.toStdString()), _statusCode(statusCode) {}
-  std::optional<int> statusCode() const { return _statusCode; }
-
- private:
-  std::optional<int> _statusCode;
 };
 
 // The game server's REST client, as far as the information screens use it: the server's
