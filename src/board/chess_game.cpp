@@ -72,15 +72,15 @@ ChessGame::~ChessGame() {
 }
 
 const QString& ChessGame::_pieceTheme() const {
-  return _appModel.preferences.pieceTheme();
+  return _appModel.preferences().pieceTheme();
 }
 
 const BoardTheme& ChessGame::_boardTheme() const {
-  return _appModel.preferences.boardTheme();
+  return _appModel.preferences().boardTheme();
 }
 
 bool ChessGame::_showHints() const {
-  return _appModel.preferences.showHints();
+  return _appModel.preferences().showHints();
 }
 
 std::vector<ChessPiecePtr> ChessGame::_boardPieces() const {
@@ -411,7 +411,7 @@ void ChessGame::_drawHintArrow(QPainter& canvas) {
 
 bool ChessGame::_exchangeCountsMark(const ChessPiece& piece) const {
   if (piece.type == ChessPieceType::king) return false;
-  const Player user = _appModel.playerSide;
+  const Player user = _appModel.playerSide();
   if (_controller.hintKind() == GameController::HintKind::threat) {
     return piece.player == user && _controller.board.exchangeCountsOf(piece).attackers > 0;
   }

@@ -485,7 +485,7 @@ TEST_F(ScriptedReviewTest, TheFinishedReviewIsStoredWithTheLibraryGame) {
   const std::optional<QString> id = testing::awaitTask(
       GameStateStorage::saveLibrarySavedGame(*model, QStringLiteral("Reviewed")));
   ASSERT_TRUE(id);
-  ASSERT_EQ(model->librarySaveId, id);
+  ASSERT_EQ(model->librarySaveId(), id);
   model->endMatchByAgreement();
   GameController& game = *model->gameController();
   ASSERT_TRUE(

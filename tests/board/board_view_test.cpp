@@ -43,7 +43,7 @@ class BoardViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
     model = std::make_unique<AppModel>();
-    runToEnd(model->preferences.resetToDefaults());
+    runToEnd(model->resetSettingsToDefaults());
     model->setPlayerCount(2);
     model->newGame();
     widget = std::make_unique<ChessBoardWidget>(*model);
@@ -198,13 +198,13 @@ TEST_F(BoardViewTest, TapsAreIgnoredWhileTheLocalSideMayNotMove) {
 
 TEST_F(BoardViewTest, ThemeChangesRepaintAndReloadPictures) {
   const BoardPaints before = game()->paints;
-  runToEnd(model->preferences.setBoardTheme(boardThemeIndex(QStringLiteral("Ocean"))));
+  runToEnd(model->setBoardTheme(boardThemeIndex(QStringLiteral("Ocean"))));
   ASSERT_TRUE(pumpUntil([&] { return game()->paints.themeName == QStringLiteral("Ocean"); }));
   EXPECT_FALSE(game()->paints == before);
   EXPECT_FALSE(game()->boardImageKey);  // Ocean has no texture
 
   runToEnd(
-      model->preferences.setPieceTheme(indexOf(sortedPieceThemes(), QStringLiteral("Classic"))));
+      model->setPieceTheme(indexOf(sortedPieceThemes(), QStringLiteral("Classic"))));
   ASSERT_TRUE(pumpUntil([&] {
     for (const auto& [id, sprite] : game()->sprites) {
       if (sprite->themeName != QStringLiteral("Classic") || !sprite->drawable) return false;
@@ -228,10 +228,10 @@ TEST_F(BoardViewTest, RendersMarksInBothPieceThemesOnSeveralBoards) {
   const QStringList boards = {QStringLiteral("Mahogany"), QStringLiteral("Classic"),
                               QStringLiteral("Ocean"), QStringLiteral("Rosewood")};
   for (const QString& pieceTheme : sortedPieceThemes()) {
-    runToEnd(model->preferences.setPieceTheme(indexOf(sortedPieceThemes(), pieceTheme)));
+    runToEnd(model->setPieceTheme(indexOf(sortedPieceThemes(), pieceTheme)));
     for (const QString& board : boards) {
       SCOPED_TRACE((pieceTheme + QStringLiteral(" on ") + board).toStdString());
-      runToEnd(model->preferences.setBoardTheme(boardThemeIndex(board)));
+      runToEnd(model->setBoardTheme(boardThemeIndex(board)));
       ASSERT_TRUE(pumpUntil([&] {
         bool ready = game()->paints.themeName == board &&
                      (boardThemes()[boardThemeIndex(board)].imagePath.has_value() ==

@@ -6,6 +6,7 @@
 
 #include "dialog_harness.h"
 #include "game_test_support.h"
+#include "recording_network_match_peer.h"
 #include "test_support.h"
 #include "ui/kit/rounded_button.h"
 #include "ui/kit/text_block.h"
@@ -46,8 +47,10 @@ std::vector<RenderCase> renderCases() {
       {"exitLan",
        [](DialogHarness& h) {
          h.startTwoPlayerGame({"e2e4"});
-         h.model().lanState.active = true;
-         h.model().lanState.localDrawOfferPending = true;  // Offer Draw shown disabled
+         // Our offer is pending: Offer Draw shown disabled.
+         h.model().configureLanMatch(false, std::nullopt,
+                                     std::make_shared<testing::RecordingNetworkMatchPeer>(), false);
+         [[maybe_unused]] QCoro::Task<> offering = h.model().submitLanDrawOffer();
        },
        [](DialogHarness& h) { return showExitDialog(h.screen()); }},
       {"saveBeforeExit", foolsMate,
@@ -55,8 +58,9 @@ std::vector<RenderCase> renderCases() {
       {"drawOffer",
        [](DialogHarness& h) {
          h.startTwoPlayerGame({"e2e4"});
-         h.model().onlineState.active = true;
-         h.model().onlineState.peerDrawOfferPending = true;
+         h.model().configureOnlineMatch(std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                        nullptr);
+         h.model().receiveOnlineDrawOffer(1);
        },
        [](DialogHarness& h) { return showOnlineDrawOfferDialog(h.screen(), h.model(), {}); }},
       {"promotion",

@@ -5,6 +5,7 @@
 
 #include "dialog_harness.h"
 #include "game_test_support.h"
+#include "recording_network_match_peer.h"
 #include "test_support.h"
 #include "ui/kit/text_block.h"
 #include "ui/screens/game/chess_view_dialogs.h"
@@ -24,47 +25,19 @@ std::shared_ptr<testing::Awaited<bool>> run(QCoro::Task<> routine) {
   }(std::move(routine)));
 }
 
-// What a match's hooks were asked to do.
-struct Calls {
-  int resign = 0;
-  int offer = 0;
-  std::vector<bool> answers;
-  int sessionResets = 0;
-};
+using Peer = testing::RecordingNetworkMatchPeer;
 
-void attachLan(AppModel& model, Calls& calls) {
-  model.lanState.active = true;
-  model.lanState.localPlayer = Player::player1;
-  model.lanState.submitResign = [&calls]() -> QCoro::Task<> {
-    ++calls.resign;
-    co_return;
-  };
-  model.lanState.submitDrawOffer = [&calls]() -> QCoro::Task<> {
-    ++calls.offer;
-    co_return;
-  };
-  model.lanState.submitDrawOfferResponse = [&calls](bool accepted) -> QCoro::Task<> {
-    calls.answers.push_back(accepted);
-    co_return;
-  };
-  model.lanState.resetSession = [&calls] { ++calls.sessionResets; };
+// The other side of the match records what the model sent it.
+std::shared_ptr<Peer> attachLan(AppModel& model) {
+  auto peer = std::make_shared<Peer>();
+  model.configureLanMatch(false, Player::player1, peer, false);
+  return peer;
 }
 
-void attachOnline(AppModel& model, Calls& calls) {
-  model.onlineState.active = true;
-  model.onlineState.localPlayer = Player::player1;
-  model.onlineState.submitResign = [&calls]() -> QCoro::Task<> {
-    ++calls.resign;
-    co_return;
-  };
-  model.onlineState.submitDrawOffer = [&calls]() -> QCoro::Task<> {
-    ++calls.offer;
-    co_return;
-  };
-  model.onlineState.submitDrawOfferResponse = [&calls](bool accepted) -> QCoro::Task<> {
-    calls.answers.push_back(accepted);
-    co_return;
-  };
+std::shared_ptr<Peer> attachOnline(AppModel& model) {
+  auto peer = std::make_shared<Peer>();
+  model.configureOnlineMatch(std::nullopt, Player::player1, std::nullopt, std::nullopt, peer);
+  return peer;
 }
 
 enum class Match { lan, online };
@@ -82,13 +55,12 @@ class MatchExitDialogTest : public ::testing::TestWithParam<MatchExitCase> {};
 TEST_P(MatchExitDialogTest, OffersWhatTheMatchAllows) {
   const MatchExitCase& c = GetParam();
   DialogHarness harness;
-  Calls calls;
   harness.startTwoPlayerGame();
   if (c.withMove) harness.play({"e2e4"});
   if (c.match == Match::lan) {
-    attachLan(harness.model(), calls);
+    attachLan(harness.model());
   } else {
-    attachOnline(harness.model(), calls);
+    attachOnline(harness.model());
   }
   auto dialog = run(showExitDialog(harness.screen()));
   pumpEvents();
@@ -133,27 +105,41 @@ class MatchActionTest : public ::testing::TestWithParam<Match> {
  protected:
   void SetUp() override {
     harness.startTwoPlayerGame({"e2e4"});
-    if (GetParam() == Match::lan) {
-      attachLan(harness.model(), calls);
-    } else {
-      attachOnline(harness.model(), calls);
-    }
+    calls = GetParam() == Match::lan ? attachLan(harness.model()) : attachOnline(harness.model());
   }
   void TearDown() override {
     harness.model().clearLanMatch(false);
     harness.model().clearOnlineMatch(false);
   }
-  bool& localOfferPending() {
-    return GetParam() == Match::lan ? harness.model().lanState.localDrawOfferPending
-                                    : harness.model().onlineState.localDrawOfferPending;
+  bool localOfferPending() {
+    return GetParam() == Match::lan ? harness.model().lanState().localDrawOfferPending
+                                    : harness.model().onlineState().localDrawOfferPending;
   }
-  bool& peerOfferPending() {
-    return GetParam() == Match::lan ? harness.model().lanState.peerDrawOfferPending
-                                    : harness.model().onlineState.peerDrawOfferPending;
+  bool peerOfferPending() {
+    return GetParam() == Match::lan ? harness.model().lanState().peerDrawOfferPending
+                                    : harness.model().onlineState().peerDrawOfferPending;
+  }
+  // The peer's offer arrives, as the match's session hands it over.
+  void receivePeerOffer() {
+    if (GetParam() == Match::lan) {
+      harness.model().receiveLanDrawOffer();
+    } else {
+      harness.model().receiveOnlineDrawOffer(++onlineEvent);
+    }
+  }
+  // The peer's offer goes away unanswered: a LAN match is configured anew (as a state sync
+  // does), an online match ends.
+  void dropPeerOffer() {
+    if (GetParam() == Match::lan) {
+      harness.model().configureLanMatch(false, Player::player1, calls);
+    } else {
+      harness.model().clearOnlineMatch(true);
+    }
   }
 
   DialogHarness harness;
-  Calls calls;
+  std::shared_ptr<Peer> calls;
+  std::int64_t onlineEvent = 0;
 };
 
 TEST_P(MatchActionTest, ResignGoesToTheMatch) {
@@ -161,7 +147,7 @@ TEST_P(MatchActionTest, ResignGoesToTheMatch) {
   pumpEvents();
   ASSERT_TRUE(harness.press("exit-dialog-resign"));
   ASSERT_TRUE(pumpUntil([&] { return dialog->done(); }));
-  EXPECT_EQ(calls.resign, 1);
+  EXPECT_EQ(calls->resignations, 1);
   EXPECT_EQ(harness.openDialogs(), 0);
   EXPECT_EQ(harness.navigator().currentPage(), harness.screen());  // the match decides the end
 }
@@ -170,16 +156,17 @@ TEST_P(MatchActionTest, OfferDrawIsSentOnceAndDisabledWhileAnOfferIsPending) {
   auto dialog = run(showExitDialog(harness.screen()));
   pumpEvents();
   // The peer's offer arrives while the dialog is open, and is answered.
-  peerOfferPending() = true;
+  receivePeerOffer();
   harness.model().notifyListeners();
   pumpEvents();
   EXPECT_FALSE(harness.canPress("exit-dialog-offer-draw"));
-  peerOfferPending() = false;
-  harness.model().notifyListeners();
+  auto answered = run(GetParam() == Match::lan ? harness.model().respondToLanDrawOffer(false)
+                                               : harness.model().respondToOnlineDrawOffer(false));
   pumpEvents();
+  ASSERT_TRUE(answered->done());
   ASSERT_TRUE(harness.press("exit-dialog-offer-draw"));
   ASSERT_TRUE(pumpUntil([&] { return dialog->done(); }));
-  EXPECT_EQ(calls.offer, 1);
+  EXPECT_EQ(calls->drawOffers, 1);
   EXPECT_TRUE(localOfferPending());
 
   // A second dialog offers no second draw while ours is pending.
@@ -202,20 +189,20 @@ TEST_P(MatchActionTest, MainMenuLeavesTheMatchAndClearsTheStack) {
   pumpEvents();
   EXPECT_EQ(harness.model().gameController(), nullptr);
   EXPECT_EQ(gameEndedFirst, std::optional<bool>(true));
-  EXPECT_FALSE(harness.model().lanState.active);
-  EXPECT_FALSE(harness.model().onlineState.active);
+  EXPECT_FALSE(harness.model().lanState().active);
+  EXPECT_FALSE(harness.model().onlineState().active);
   EXPECT_EQ(harness.navigator().depth(), 1);
   EXPECT_EQ(harness.navigator().currentPage()->objectName(), "mainMenuView");
-  EXPECT_EQ(calls.sessionResets, GetParam() == Match::lan ? 1 : 0);
+  EXPECT_EQ(calls->leaves, GetParam() == Match::lan ? 1 : 0);
 }
 
 TEST_P(MatchActionTest, AcceptAnswersOnceAfterClosing) {
-  peerOfferPending() = true;
+  receivePeerOffer();
   int closed = 0;
   std::optional<bool> closedBeforeAnswer;
   auto onClosed = [&] {
     ++closed;
-    closedBeforeAnswer = calls.answers.empty();
+    closedBeforeAnswer = calls->drawAnswers.empty();
   };
   auto dialog = run(GetParam() == Match::lan
                         ? showLanDrawOfferDialog(harness.screen(), harness.model(), onClosed)
@@ -230,23 +217,23 @@ TEST_P(MatchActionTest, AcceptAnswersOnceAfterClosing) {
   ASSERT_TRUE(pumpUntil([&] { return dialog->done(); }));
   EXPECT_EQ(closed, 1);
   EXPECT_EQ(closedBeforeAnswer, std::optional<bool>(true));
-  EXPECT_EQ(calls.answers, std::vector<bool>{true});
+  EXPECT_EQ(calls->drawAnswers, std::vector<bool>{true});
   EXPECT_FALSE(peerOfferPending());
 }
 
 TEST_P(MatchActionTest, DeclineAnswersFalse) {
-  peerOfferPending() = true;
+  receivePeerOffer();
   auto dialog = run(GetParam() == Match::lan
                         ? showLanDrawOfferDialog(harness.screen(), harness.model(), {})
                         : showOnlineDrawOfferDialog(harness.screen(), harness.model(), {}));
   pumpEvents();
   ASSERT_TRUE(harness.press("draw-offer-decline"));
   ASSERT_TRUE(pumpUntil([&] { return dialog->done(); }));
-  EXPECT_EQ(calls.answers, std::vector<bool>{false});
+  EXPECT_EQ(calls->drawAnswers, std::vector<bool>{false});
 }
 
 TEST_P(MatchActionTest, AWithdrawnOfferClosesItsDialogAfterTheFrame) {
-  peerOfferPending() = true;
+  receivePeerOffer();
   int closed = 0;
   auto dialog =
       run(GetParam() == Match::lan
@@ -254,14 +241,13 @@ TEST_P(MatchActionTest, AWithdrawnOfferClosesItsDialogAfterTheFrame) {
               : showOnlineDrawOfferDialog(harness.screen(), harness.model(), [&] { ++closed; }));
   pumpEvents();
   ASSERT_EQ(harness.openDialogs(), 1);
-  peerOfferPending() = false;
-  harness.model().notifyListeners();
+  dropPeerOffer();
   EXPECT_EQ(harness.openDialogs(), 1);  // not within the notification itself
   ASSERT_TRUE(pumpUntil([&] { return dialog->done(); }));
   pumpEvents();
   EXPECT_EQ(closed, 1);
   EXPECT_EQ(harness.openDialogs(), 0);
-  EXPECT_TRUE(calls.answers.empty());
+  EXPECT_TRUE(calls->drawAnswers.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Matches, MatchActionTest, ::testing::Values(Match::lan, Match::online),
@@ -271,14 +257,13 @@ INSTANTIATE_TEST_SUITE_P(Matches, MatchActionTest, ::testing::Values(Match::lan,
 
 TEST(FinishedLanMatch, TheBackActionClosesTheSessionAndLeavesWithoutADialog) {
   DialogHarness harness;
-  Calls calls;
   harness.startTwoPlayerGame({"e2e4"});
-  attachLan(harness.model(), calls);
+  const std::shared_ptr<Peer> calls = attachLan(harness.model());
   harness.model().endMatchByResignation(Player::player2);
   auto dialog = run(showExitDialog(harness.screen()));
   pumpEvents();
   EXPECT_TRUE(pumpUntil([&] { return dialog->done(); }));
-  EXPECT_EQ(calls.sessionResets, 1);
+  EXPECT_EQ(calls->leaves, 1);
   EXPECT_EQ(harness.model().gameController(), nullptr);
   EXPECT_EQ(harness.navigator().depth(), 1);
   EXPECT_EQ(harness.navigator().currentPage()->objectName(), "mainMenuView");
@@ -288,18 +273,14 @@ TEST(FinishedLanMatch, TheBackActionClosesTheSessionAndLeavesWithoutADialog) {
 // ends in the error log, not in the dialog.
 TEST(LanDrawOffer, AFailedOfferClearsItsPendingMark) {
   DialogHarness harness;
-  Calls calls;
   harness.startTwoPlayerGame({"e2e4"});
-  attachLan(harness.model(), calls);
-  harness.model().lanState.submitDrawOffer = []() -> QCoro::Task<> {
-    throw std::runtime_error("peer gone");
-    co_return;
-  };
+  const std::shared_ptr<Peer> peer = attachLan(harness.model());
+  peer->onDrawOffer = [] { throw std::runtime_error("peer gone"); };
   auto dialog = run(showExitDialog(harness.screen()));
   pumpEvents();
   ASSERT_TRUE(harness.press("exit-dialog-offer-draw"));
   ASSERT_TRUE(pumpUntil([&] { return dialog->done(); }));
-  EXPECT_FALSE(harness.model().lanState.localDrawOfferPending);
+  EXPECT_FALSE(harness.model().lanState().localDrawOfferPending);
   harness.model().clearLanMatch(false);
 }
 

@@ -7,6 +7,7 @@
 #include "core/game/game_controller.h"
 #include "dialog_harness.h"
 #include "game_test_support.h"
+#include "recording_network_match_peer.h"
 #include "test_support.h"
 
 namespace zorvathan {
@@ -142,13 +143,9 @@ TEST(LanPromotion, AChoiceMadeWhileAnEarlierMoveIsUnansweredIsSentAfterTheAnswer
   DialogHarness harness;
   AppModel& model = harness.model();
   harness.startTwoPlayerGame();
-  std::vector<Move> sent;
-  model.lanState.active = true;
-  model.lanState.isHost = false;
-  model.lanState.submitMove = [&sent](Move move) -> QCoro::Task<> {
-    sent.push_back(move);
-    co_return;
-  };
+  auto host = std::make_shared<testing::RecordingNetworkMatchPeer>();
+  model.configureLanMatch(false, std::nullopt, host, false);
+  const std::vector<NetworkMatchMove>& sent = host->moves;
   ASSERT_TRUE(model.beginLanMoveSubmission());  // the earlier move, not answered yet
   const Move waiting{tileOf("a7"), tileOf("a8"), T::promotion};
   model.requestLanPromotion(waiting);
@@ -165,15 +162,15 @@ TEST(LanPromotion, AChoiceMadeWhileAnEarlierMoveIsUnansweredIsSentAfterTheAnswer
   pumpEvents();
   EXPECT_TRUE(dialog->done());
   EXPECT_TRUE(sent.empty());
-  EXPECT_TRUE(model.lanState.pendingPromotionMove.has_value());
+  EXPECT_TRUE(model.lanState().pendingPromotionMove.has_value());
 
   model.completeLanMoveSubmission();  // the host answered the earlier move
   pumpEvents();
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0], waiting);
-  EXPECT_EQ(sent[0].promotionType, T::knight);
-  EXPECT_FALSE(model.lanState.pendingPromotionMove.has_value());
-  EXPECT_TRUE(model.lanState.moveSubmissionPending);  // the promotion is now the one in flight
+  EXPECT_EQ(sent[0].move, waiting);
+  EXPECT_EQ(sent[0].move.promotionType, T::knight);
+  EXPECT_FALSE(model.lanState().pendingPromotionMove.has_value());
+  EXPECT_TRUE(model.lanState().moveSubmissionPending);  // the promotion is now the one in flight
   model.clearLanMatch(false);
 }
 
@@ -181,17 +178,14 @@ TEST(LanPromotion, AChoiceWithNothingInFlightIsSentAtOnce) {
   DialogHarness harness;
   AppModel& model = harness.model();
   harness.startTwoPlayerGame();
-  std::vector<Move> sent;
-  model.lanState.active = true;
-  model.lanState.submitMove = [&sent](Move move) -> QCoro::Task<> {
-    sent.push_back(move);
-    co_return;
-  };
+  auto host = std::make_shared<testing::RecordingNetworkMatchPeer>();
+  model.configureLanMatch(false, std::nullopt, host, false);
+  const std::vector<NetworkMatchMove>& sent = host->moves;
   model.requestLanPromotion(Move{tileOf("b7"), tileOf("b8"), T::promotion});
   model.promote(T::rook);
   pumpEvents();
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].promotionType, T::rook);
+  EXPECT_EQ(sent[0].move.promotionType, T::rook);
   model.clearLanMatch(false);
 }
 

@@ -136,11 +136,11 @@ TEST(ResultDialog, SaveButtonFollowsWhetherTheGameCanBeSaved) {
   harness.startTwoPlayerGame(kFoolsMate);
   auto dialog = run(showGameResultDialog(harness.screen(), model, {}));
   pumpEvents();
-  model.hasUnsavedMoves = false;
+  model.setHasUnsavedMoves(false);
   model.notifyListeners();
   pumpEvents();
   EXPECT_EQ(harness.shownButtons(), QStringList({"game-result-main-menu", "game-result-review"}));
-  model.hasUnsavedMoves = true;
+  model.setHasUnsavedMoves(true);
   model.notifyListeners();
   pumpEvents();
   EXPECT_TRUE(harness.canPress("game-result-save"));
@@ -171,7 +171,7 @@ TEST_P(ResultSummaryTest, SumsUpTheReviewableSides) {
   model.newGame();
   model.gameSession().setGameOver(true);
   model.gameSession().setEndReason(GameEndReason::resignation);
-  model.lanState.active = c.lanMatch;
+  if (c.lanMatch) model.configureLanMatch(false, std::nullopt, nullptr, false);
   auto dialog = run(showGameResultDialog(harness.screen(), model, {}));
   pumpEvents();
   auto* summary = harness.find<ReviewSummaryLine>(QStringLiteral("review-summary"));
@@ -187,7 +187,7 @@ TEST_P(ResultSummaryTest, SumsUpTheReviewableSides) {
   auto* mainMenu = harness.find<QWidget>(QStringLiteral("game-result-main-menu"));
   const int messageBottom = message->mapTo(&harness.shell(), QPoint(0, message->height())).y();
   EXPECT_EQ(mainMenu->mapTo(&harness.shell(), QPoint()).y() - messageBottom, 15);
-  model.lanState.active = false;
+  model.clearLanMatch(false);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -307,7 +307,7 @@ TEST(ExitDialog, AFinishedGameThatCannotBeSavedLeavesAtOnce) {
   DialogHarness harness;
   AppModel& model = harness.model();
   harness.startTwoPlayerGame(kFoolsMate);
-  model.hasUnsavedMoves = false;
+  model.setHasUnsavedMoves(false);
   auto dialog = run(showExitDialog(harness.screen()));
   pumpEvents();
   EXPECT_EQ(harness.openDialogs(), 0);

@@ -139,7 +139,7 @@ TEST_F(AppModelServicesTest, SettingsSurviveANewModelOnTheSamePreferences) {
   PreferencesStore::instance().reload();
   model = makeModel();
   ASSERT_TRUE(model->initialized());
-  const UserPreferences& loaded = model->preferences;
+  const UserPreferences& loaded = model->preferences();
   EXPECT_FALSE(loaded.soundEnabled());
   EXPECT_FALSE(model->audio().enabled());
   EXPECT_FALSE(loaded.enableRotation());
@@ -164,7 +164,7 @@ TEST_F(AppModelServicesTest, SettingsSurviveANewModelOnTheSamePreferences) {
   EXPECT_TRUE(audio->started.empty());
 
   await(model->resetSettingsToDefaults());
-  EXPECT_TRUE(model->preferences.enableRotation());
+  EXPECT_TRUE(model->preferences().enableRotation());
   EXPECT_TRUE(model->audio().enabled());
   EXPECT_TRUE(model->isBoardInverted());
 }
@@ -204,7 +204,7 @@ TEST_F(AppModelServicesTest, TheEndOfTheGameSoundsFromTheLocalPlayersSide) {
        [](AppModel& m) { ASSERT_TRUE(testing::playTaps(m, "a1a8")); }, AudioService::winSound},
       {"the engine mates the person", 1, true,
        [](AppModel& m) { m.endMatchByCheckmate(m.aiTurn()); }, AudioService::loseSound},
-      {"the person resigns", 1, true, [](AppModel& m) { m.endMatchByResignation(m.playerSide); },
+      {"the person resigns", 1, true, [](AppModel& m) { m.endMatchByResignation(m.playerSide()); },
        AudioService::loseSound},
       {"a draw by agreement", 1, true, [](AppModel& m) { m.endMatchByAgreement(); },
        AudioService::tieSound},
@@ -260,7 +260,7 @@ TEST_F(AppModelServicesTest, FinishedGamesAreCountedInTheMainMenuStatistics) {
       {"the person resigns",
        1,
        mateInOne,
-       [](AppModel& m, ScriptedEngine&) { m.endMatchByResignation(m.playerSide); },
+       [](AppModel& m, ScriptedEngine&) { m.endMatchByResignation(m.playerSide()); },
        {1, 0}},
       {"a draw by agreement",
        1,
@@ -298,13 +298,13 @@ TEST_F(AppModelServicesTest, FinishedGamesAreCountedInTheMainMenuStatistics) {
     const MainMenuStats before = stats();
     model->setPlayerCount(c.players);
     model->newCustomGame(testing::setupFromFen(c.fen));
-    const std::int64_t version = model->mainMenuStatsVersion;
+    const std::int64_t version = model->mainMenuStatsVersion();
     c.end(*model, *engine);
     ASSERT_TRUE(model->isGameFinished());
     const MainMenuStats after = stats();
     EXPECT_EQ(after.gamesPlayed - before.gamesPlayed, c.expected.gamesPlayed);
     EXPECT_EQ(after.gamesWon - before.gamesWon, c.expected.gamesWon);
-    EXPECT_EQ(model->mainMenuStatsVersion - version, c.expected.gamesPlayed);
+    EXPECT_EQ(model->mainMenuStatsVersion() - version, c.expected.gamesPlayed);
 
     // Browsing back and ending again does not count the game a second time.
     if (!board().moveStack.empty()) {
@@ -343,7 +343,7 @@ TEST_F(AppModelServicesTest, EngineFailuresAreRecordedInTheErrorLogWithTheirCode
 }
 
 TEST_F(AppModelServicesTest, AFailingEngineShutdownIsRecorded) {
-  ASSERT_TRUE(waitUntil([&] { return model->engineInitialized; }));
+  ASSERT_TRUE(waitUntil([&] { return model->engineInitialized(); }));
   engine->shutdownSucceeds = false;
   const int before = recordsOf(AppErrorCode::engineShutdown);
   model->dispose();
@@ -379,7 +379,7 @@ TEST_F(AppModelServicesTest, TheScreenStaysAwakeOnlyWhileARunningGameIsShown) {
 }
 
 TEST_F(AppModelServicesTest, DisposeTurnsScreenWakeOffStopsSoundAndShutsTheEngineDownOnce) {
-  ASSERT_TRUE(waitUntil([&] { return model->engineInitialized; }));
+  ASSERT_TRUE(waitUntil([&] { return model->engineInitialized(); }));
   model->setPlayerCount(2);
   model->newGame();
   model->updateScreenAwakeForChessView(true);

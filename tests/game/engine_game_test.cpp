@@ -55,7 +55,7 @@ TEST_F(EngineGameTest, EngineAgainstEngineGamesEndWithAReason) {
       EXPECT_TRUE(session().stalemate());
     }
     EXPECT_FALSE(session().userWon());
-    EXPECT_EQ(model->mainMenuStatsVersion, 0);
+    EXPECT_EQ(model->mainMenuStatsVersion(), 0);
   }
 }
 

@@ -185,7 +185,7 @@ TEST_F(EngineReplyTest, AnUnplayableEngineMoveEndsTheGameUncounted) {
   EXPECT_EQ(session().endReason(), GameEndReason::none);
   EXPECT_FALSE(session().userWon());
   EXPECT_FALSE(session().celebrateResult());
-  EXPECT_EQ(model->mainMenuStatsVersion, 0);
+  EXPECT_EQ(model->mainMenuStatsVersion(), 0);
 }
 
 TEST_F(EngineReplyTest, AnswersAreParsedIntoTheBoardsOwnForm) {
@@ -271,10 +271,10 @@ TEST_F(EngineReplyTest, TimeLimitsAreRememberedPerMode) {
   EXPECT_EQ(model->timeLimit(), 10);
 
   model->setPlayerSide(Player::random);
-  EXPECT_EQ(model->playerSide, Player::player1);
+  EXPECT_EQ(model->playerSide(), Player::player1);
   model->setPlayerSide(Player::player2);
-  EXPECT_EQ(model->playerSide, Player::player2);
-  EXPECT_EQ(model->selectedSide, Player::player2);
+  EXPECT_EQ(model->playerSide(), Player::player2);
+  EXPECT_EQ(model->selectedSide(), Player::player2);
 }
 
 }  // namespace

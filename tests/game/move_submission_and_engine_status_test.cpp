@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QCoro/QCoroTimer>
 #include <exception>
+#include <memory>
 #include <functional>
 #include <stdexcept>
 
@@ -8,6 +10,7 @@
 #include "core/game/game_controller.h"
 #include "core/online/backend_api_exception.h"
 #include "game_test_support.h"
+#include "recording_network_match_peer.h"
 
 namespace zorvathan {
 namespace {
@@ -48,13 +51,12 @@ TEST(OnlineMoveRefusalTest, ServerRefusalsAndLostMovesAreToldApart) {
     AppModel model;
     model.setPlayerCount(2);
     model.setTimeLimitMinutes(5);
-    model.newGame();
-    model.onlineState.active = true;
-    model.onlineState.localPlayer = Player::player1;
-    model.onlineState.submitMove = [failure = c.failure](QString, QString) -> QCoro::Task<> {
+    auto server = std::make_shared<testing::RecordingNetworkMatchPeer>();
+    server->onMove = [failure = c.failure](const NetworkMatchMove&) {
       std::rethrow_exception(failure());
-      co_return;
     };
+    model.configureOnlineMatch(5 * 60, Player::player1, std::nullopt, std::nullopt, server);
+    model.newGame();
     ASSERT_TRUE(model.timers().isRunning());
     const int recordedBefore = recordsOf(c.recorded);
     const int otherBefore = recordsOf(c.recorded == AppErrorCode::onlineMoveRejected
@@ -62,17 +64,114 @@ TEST(OnlineMoveRefusalTest, ServerRefusalsAndLostMovesAreToldApart) {
                                           : AppErrorCode::onlineMoveRejected);
 
     ASSERT_TRUE(testing::playTaps(model, "e2e4"));
-    ASSERT_TRUE(waitUntil([&] { return !model.onlineState.moveSending; }));
+    ASSERT_TRUE(waitUntil([&] { return !model.onlineState().moveSending; }));
+    // The server was handed the move as text and the position after it, Black to move.
+    ASSERT_EQ(server->moves.size(), 1u);
+    EXPECT_EQ(server->moves[0].text, QStringLiteral("e2e4"));
+    EXPECT_TRUE(server->moves[0].fenAfter.contains(QStringLiteral(" b ")));
     EXPECT_EQ(recordsOf(c.recorded), recordedBefore + 1);
     EXPECT_EQ(recordsOf(c.recorded == AppErrorCode::onlineMoveRejected
                             ? AppErrorCode::onlineMoveNotSent
                             : AppErrorCode::onlineMoveRejected),
               otherBefore);
-    EXPECT_EQ(model.onlineState.moveNotSentNotice, c.notice);
+    EXPECT_EQ(model.onlineState().moveNotSentNotice, c.notice);
     EXPECT_EQ(model.timers().isRunning(), !c.clockPaused);
     EXPECT_TRUE(model.gameController()->board.moveStack.empty());
     EXPECT_EQ(model.gameSession().turn(), Player::player1);
   }
+}
+
+// A peer whose draw offer waits until the test lets it through.
+class HeldPeer : public testing::RecordingNetworkMatchPeer {
+ public:
+  bool released = false;
+  QCoro::Task<> offerDraw() override {
+    ++drawOffers;
+    while (!released) {
+      QCoro::Task<> waiting = QCoro::sleepFor(5ms);
+      co_await std::move(waiting);
+    }
+  }
+};
+
+// Leaving a match while a call to its peer waits must not destroy the peer under that call.
+TEST(NetworkMatchPeerTest, ACallInFlightKeepsItsPeerAliveAfterTheMatchIsLeft) {
+  struct Case {
+    const char* what;
+    std::function<void(AppModel&, std::shared_ptr<NetworkMatchPeer>)> enter;
+    std::function<QCoro::Task<>(AppModel&)> offer;
+    std::function<void(AppModel&)> leave;
+  };
+  const Case cases[] = {
+      {"LAN",
+       [](AppModel& m, std::shared_ptr<NetworkMatchPeer> peer) {
+         m.configureLanMatch(false, Player::player1, std::move(peer));
+       },
+       [](AppModel& m) { return m.submitLanDrawOffer(); },
+       [](AppModel& m) { m.clearLanMatch(true); }},
+      {"online",
+       [](AppModel& m, std::shared_ptr<NetworkMatchPeer> peer) {
+         m.configureOnlineMatch(std::nullopt, Player::player1, std::nullopt, std::nullopt,
+                                std::move(peer));
+       },
+       [](AppModel& m) { return m.submitOnlineDrawOffer(); },
+       [](AppModel& m) { m.clearOnlineMatch(true); }},
+  };
+  testing::ensureApplication();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AppModel model;
+    model.setPlayerCount(2);
+    auto peer = std::make_shared<HeldPeer>();
+    const std::weak_ptr<HeldPeer> watch = peer;
+    c.enter(model, peer);
+    model.newGame();
+    peer.reset();  // the model holds the only reference now
+    QCoro::Task<> offering = c.offer(model);
+    ASSERT_EQ(watch.lock()->drawOffers, 1);
+    c.leave(model);
+    ASSERT_FALSE(watch.expired()) << "the waiting call still holds its peer";
+    watch.lock()->released = true;
+    EXPECT_TRUE(waitUntil([&] { return watch.expired(); })) << "and lets go once it completed";
+  }
+}
+
+TEST(NetworkMatchPeerTest, AnOnlineMatchTakesItsClockInWholeMinutesAndTheLocalSide) {
+  struct Case {
+    std::optional<std::int64_t> baseSeconds;
+    int minutes;
+  };
+  testing::ensureApplication();
+  for (const Case& c : {Case{179, 2}, Case{600, 10}, Case{std::nullopt, 0}}) {
+    SCOPED_TRACE(c.minutes);
+    AppModel model;
+    model.setTimeLimitMinutes(5);
+    model.configureOnlineMatch(c.baseSeconds, Player::player2, QStringLiteral("me"),
+                               QStringLiteral("s1"), nullptr);
+    EXPECT_EQ(model.timeLimit(), c.minutes);
+    EXPECT_EQ(model.playerCount(), 2);
+    EXPECT_EQ(model.playerSide(), Player::player2);
+    EXPECT_EQ(model.selectedSide(), Player::player2);
+    EXPECT_EQ(model.onlineState().sessionId, QStringLiteral("s1"));
+  }
+}
+
+// The local pause and resume of a LAN match reach the peer, without the model waiting for it.
+TEST(NetworkMatchPeerTest, LanPausesGoToThePeer) {
+  testing::ensureApplication();
+  AppModel model;
+  model.setPlayerCount(2);
+  auto peer = std::make_shared<testing::RecordingNetworkMatchPeer>();
+  model.configureLanMatch(true, Player::player1, peer);
+  model.newGame();
+  model.toggleLanMatchPause();
+  EXPECT_TRUE(model.isPaused());
+  model.toggleLanMatchPause();
+  EXPECT_FALSE(model.isPaused());
+  model.handleLanBackground();
+  model.handleLanForeground();
+  EXPECT_EQ(peer->pauseStates, (std::vector<bool>{true, false, true, false}));
+  model.clearLanMatch(false);
 }
 
 TEST(EngineStatusRelayTest, ListenersHearOnlyRealChangesOfTheEnginesStatus) {

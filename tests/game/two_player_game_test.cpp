@@ -29,13 +29,13 @@ TEST_F(TwoPlayerGameTest, FoolsMateEndsTheGameForBlack) {
   EXPECT_FALSE(session().gameOver());
   play({"d8h4"});
   EXPECT_TRUE(session().gameOver());
-  EXPECT_TRUE(model.finishedGameLocked);
+  EXPECT_TRUE(model.finishedGameLocked());
   EXPECT_EQ(session().endReason(), GameEndReason::checkmate);
   EXPECT_FALSE(session().stalemate());
   EXPECT_EQ(session().resultWinner(), Player::player2);
   // A decisive game at one machine is celebrated but not counted in the statistics.
   EXPECT_TRUE(session().celebrateResult());
-  EXPECT_EQ(model.mainMenuStatsVersion, 0);
+  EXPECT_EQ(model.mainMenuStatsVersion(), 0);
   const MoveMeta& last = session().moveMetaList().back();
   EXPECT_TRUE(last.noLegalReply);
   EXPECT_FALSE(last.check);
@@ -63,7 +63,7 @@ TEST_F(TwoPlayerGameTest, UndoIsForFinishedGamesAndKeepsTheLockedResult) {
   ASSERT_TRUE(model.canUndo());
   model.undoMove();
   EXPECT_FALSE(session().gameOver());
-  EXPECT_TRUE(model.finishedGameLocked);
+  EXPECT_TRUE(model.finishedGameLocked());
   EXPECT_EQ(session().resultWinner(), Player::player2);
   EXPECT_EQ(session().endReason(), GameEndReason::checkmate);
   EXPECT_EQ(session().turn(), Player::player2);
@@ -178,13 +178,13 @@ TEST_F(TwoPlayerGameTest, PauseStopsTheClocksAndLeavingDropsTheGame) {
   model.newGame();
   ASSERT_TRUE(testing::waitUntil([&] { return model.timers().player1Remaining() < 60s; }));
   model.pauseMatch();
-  EXPECT_TRUE(model.gamePaused);
+  EXPECT_TRUE(model.gamePaused());
   const auto paused = model.timers().player1Remaining();
   testing::runEventsFor(20ms);
   EXPECT_EQ(model.timers().player1Remaining(), paused);
   EXPECT_FALSE(model.canAcceptLocalBoardInput());
   model.toggleMatchPause();
-  EXPECT_FALSE(model.gamePaused);
+  EXPECT_FALSE(model.gamePaused());
   ASSERT_TRUE(testing::waitUntil([&] { return model.timers().player1Remaining() < paused; }));
 
   int notified = 0;

@@ -311,7 +311,9 @@ TEST_F(VariationsFlowTest, TwoPlayerGamesAndMatchesOverTheNetworkKeepNoTree) {
 
   model->endMatchByAgreement();
   EXPECT_TRUE(controller().variationsAvailable());
-  model->onlineState.reportPlayer = Player::player1;
+  // The game was an online match that has ended: only its report side stays.
+  model->configureOnlineMatch(std::nullopt, Player::player1, std::nullopt, std::nullopt, nullptr);
+  model->clearOnlineMatch(false);
   EXPECT_FALSE(controller().evaluationAvailable());
   EXPECT_FALSE(controller().inAnalysis());
   EXPECT_FALSE(controller().variationsAvailable());

@@ -5,6 +5,7 @@
 #include "board/chess_game.h"
 #include "core/engine_binding/native_engine_gateway.h"
 #include "game_screen_test_support.h"
+#include "recording_network_match_peer.h"
 #include "ui/kit/screen_header.h"
 #include "ui/screens/game/celebration_overlay.h"
 #include "ui/screens/game/chess_view_header_and_players.h"
@@ -94,7 +95,7 @@ TEST_F(GameScreenPlayTest, PlaysAgainstTheEngineThroughTheScreen) {
 
   // Pausing brings the history tiles; undo and redo step through the moves.
   ASSERT_TRUE(harness->click(QStringLiteral("history-action-button")));
-  EXPECT_TRUE(model().gamePaused);
+  EXPECT_TRUE(model().gamePaused());
   pumpEvents(20);
   auto* pause = harness->find<PlaybackTile>(QStringLiteral("history-action-button"));
   ASSERT_TRUE(pause);
@@ -114,7 +115,7 @@ TEST_F(GameScreenPlayTest, PlaysAgainstTheEngineThroughTheScreen) {
 
   // Resuming hides the history tiles again and the game goes on.
   ASSERT_TRUE(harness->click(QStringLiteral("history-action-button")));
-  EXPECT_FALSE(model().gamePaused);
+  EXPECT_FALSE(model().gamePaused());
   pumpEvents(20);
   EXPECT_FALSE(harness->find(QStringLiteral("chess-history-undo-one")));
   playAndAwaitReply("f1", "c4");
@@ -166,26 +167,15 @@ TEST_F(GameScreenPlayTest, LanDrawOffersAndResignationGoThroughTheScreen) {
   AppModel& m = model();
   m.setPlayerCount(2);
   m.newGame();
-  int resigns = 0;
-  int offers = 0;
-  m.lanState.active = true;
-  m.lanState.isHost = true;
-  m.lanState.localPlayer = Player::player1;
-  m.lanState.submitResign = [&]() -> QCoro::Task<> {
-    ++resigns;
-    m.endMatchByResignation(Player::player1);
-    co_return;
-  };
-  m.lanState.submitDrawOffer = [&]() -> QCoro::Task<> {
-    ++offers;
-    co_return;
-  };
-  m.lanState.submitDrawOfferResponse = [&](bool) -> QCoro::Task<> { co_return; };
+  auto peer = std::make_shared<testing::RecordingNetworkMatchPeer>();
+  const int& resigns = peer->resignations;
+  const int& offers = peer->drawOffers;
+  peer->onResign = [&] { m.endMatchByResignation(Player::player1); };
   // The host plays its own moves as its session accepts them.
-  m.lanState.submitMove = [&](Move move) -> QCoro::Task<> {
-    m.gameController()->applyResolvedEngineMove(move);
-    co_return;
+  peer->onMove = [&](const NetworkMatchMove& sent) {
+    m.gameController()->applyResolvedEngineMove(sent.move);
   };
+  m.configureLanMatch(true, Player::player1, peer);
   ChessViewArgs args;
   args.keepSession = true;
   harness->open(args);
@@ -196,17 +186,15 @@ TEST_F(GameScreenPlayTest, LanDrawOffersAndResignationGoThroughTheScreen) {
   DialogLayer* dialogs = DialogLayer::of(&harness->shell());
 
   // The peer offers a draw: one dialog, however often the screen rebuilds.
-  m.lanState.peerDrawOfferPending = true;
-  m.lanState.peerDrawOfferCount = 1;
+  m.receiveLanDrawOffer();
   m.notifyListeners();
   m.notifyListeners();
   ASSERT_TRUE(pumpUntil([&] { return dialogs->routes().size() == 1; }));
   pumpEvents(30);
   EXPECT_EQ(dialogs->routes().size(), 1);
   EXPECT_TRUE(harness->view().localState().lanDrawOfferDialogVisible());
-  // The peer withdraws it: the dialog closes by itself.
-  m.lanState.peerDrawOfferPending = false;
-  m.notifyListeners();
+  // The peer's offer goes away (the match is configured anew): the dialog closes by itself.
+  m.configureLanMatch(true, Player::player1, peer);
   ASSERT_TRUE(pumpUntil([&] { return dialogs->routes().isEmpty(); }));
   EXPECT_TRUE(pumpUntil([&] { return !harness->view().localState().lanDrawOfferDialogVisible(); }));
 
@@ -221,9 +209,9 @@ TEST_F(GameScreenPlayTest, LanDrawOffersAndResignationGoThroughTheScreen) {
   ASSERT_TRUE(harness->click(QStringLiteral("chess-exit")));
   ASSERT_TRUE(pressInDialog(QStringLiteral("exit-dialog-offer-draw")));
   EXPECT_TRUE(pumpUntil([&] { return offers == 1; }));
-  EXPECT_TRUE(m.lanState.localDrawOfferPending);
+  EXPECT_TRUE(m.lanState().localDrawOfferPending);
   ASSERT_TRUE(pumpUntil([&] { return dialogs->routes().isEmpty(); }));
-  m.lanState.localDrawOfferPending = false;
+  m.clearLanDrawOfferPending();
 
   // Resign from the exit dialog: the game ends and the result dialog follows.
   ASSERT_TRUE(harness->click(QStringLiteral("chess-exit")));

@@ -23,7 +23,7 @@ void runToEnd(QCoro::Task<> task) {
 
 GameScreenHarness::GameScreenHarness(std::unique_ptr<EngineGateway> engine, QSize size)
     : _model(std::make_unique<AppModel>(std::move(engine))), _shell(std::make_unique<AppShell>()) {
-  runToEnd(_model->preferences.resetToDefaults());
+  runToEnd(_model->resetSettingsToDefaults());
   _model->setPersonReplyDelay(std::chrono::milliseconds(0));
   _model->setThinkTimeCap(5);
   _model->setAIDifficulty(1);

@@ -3,6 +3,7 @@
 #include "core/online/online_pvp_controller.h"
 #include "core/persistence/game_state_storage.h"
 #include "game_screen_test_support.h"
+#include "recording_network_match_peer.h"
 
 #include <nlohmann/json.hpp>
 #include "ui/screens/game/chess_view_side_effects.h"
@@ -57,9 +58,8 @@ class OnlineBoardSyncTest : public ::testing::Test {
   void SetUp() override {
     model = std::make_unique<AppModel>();
     model->setPlayerCount(2);
+    model->configureOnlineMatch(std::nullopt, Player::player1, std::nullopt, std::nullopt, server);
     model->newGame();
-    model->onlineState.active = true;
-    model->onlineState.localPlayer = Player::player1;
     controller.session = BackendGameSession{};
     controller.session->status = QStringLiteral("Active");
     controller.session->initialFen = kStart;
@@ -77,6 +77,8 @@ class OnlineBoardSyncTest : public ::testing::Test {
 
   std::unique_ptr<AppModel> model;
   FakeOnlineController controller;
+  std::shared_ptr<testing::RecordingNetworkMatchPeer> server =
+      std::make_shared<testing::RecordingNetworkMatchPeer>();
 };
 
 TEST_F(OnlineBoardSyncTest, OpponentMovesArePlayedAndOwnMovesAreNotReplayed) {
@@ -86,7 +88,7 @@ TEST_F(OnlineBoardSyncTest, OpponentMovesArePlayedAndOwnMovesAreNotReplayed) {
   controller.session->pliesPlayed = 2;
   sync();
   EXPECT_EQ(plies(), 2u);
-  EXPECT_EQ(model->onlineState.appliedMoveEvents, 2);
+  EXPECT_EQ(model->onlineState().appliedMoveEvents, 2);
   EXPECT_TRUE(ChessViewSideEffects::boardInSyncWith(*model, kAfterE4E5));
   sync();  // nothing new: nothing changes
   EXPECT_EQ(plies(), 2u);
@@ -101,7 +103,7 @@ TEST_F(OnlineBoardSyncTest, ARefusedServerMoveRepairsTheBoardFromTheServerPositi
   sync();
   // The board was rebuilt from the server's position, never left half-played.
   EXPECT_TRUE(ChessViewSideEffects::boardInSyncWith(*model, kAfterE4E5));
-  EXPECT_EQ(model->onlineState.appliedMoveEvents, 2);
+  EXPECT_EQ(model->onlineState().appliedMoveEvents, 2);
   const ChessBoard& board = model->gameController()->board;
   int pieces = 0;
   for (const ChessPiecePtr& piece : board.tiles) pieces += piece ? 1 : 0;
@@ -144,31 +146,31 @@ TEST_F(OnlineBoardSyncTest, HiddenSetupsLeaveTheBoardAlone) {
 }
 
 TEST_F(OnlineBoardSyncTest, DrawOffersOfThePeerAreTakenOverOnce) {
-  model->onlineState.localDrawOfferPending = true;
+  testing::runToEnd(model->submitOnlineDrawOffer());
   controller.add(QStringLiteral("draw_offer"), kMe, QStringLiteral("{}"));
   sync();
-  EXPECT_FALSE(model->onlineState.peerDrawOfferPending);  // own offer: ignored
+  EXPECT_FALSE(model->onlineState().peerDrawOfferPending);  // own offer: ignored
   controller.add(QStringLiteral("draw_offer"), kThem, QStringLiteral("{}"));
   sync();
-  EXPECT_TRUE(model->onlineState.peerDrawOfferPending);
-  EXPECT_FALSE(model->onlineState.localDrawOfferPending);
-  EXPECT_EQ(model->onlineState.peerDrawOfferEvent, 2);
-  model->onlineState.peerDrawOfferPending = false;  // answered
+  EXPECT_TRUE(model->onlineState().peerDrawOfferPending);
+  EXPECT_FALSE(model->onlineState().localDrawOfferPending);
+  EXPECT_EQ(model->onlineState().peerDrawOfferEvent, 2);
+  testing::runToEnd(model->respondToOnlineDrawOffer(false));  // answered
   sync();
-  EXPECT_FALSE(model->onlineState.peerDrawOfferPending);
+  EXPECT_FALSE(model->onlineState().peerDrawOfferPending);
 }
 
 TEST_F(OnlineBoardSyncTest, ADeclinedOwnOfferIsAnsweredOnlyOnce) {
-  model->onlineState.localDrawOfferPending = true;
+  testing::runToEnd(model->submitOnlineDrawOffer());
   controller.add(QStringLiteral("draw_offer"), kMe, QStringLiteral("{}"));
   controller.add(QStringLiteral("draw_response"), kThem, QStringLiteral("{\"accepted\":false}"));
   sync();
-  EXPECT_FALSE(model->onlineState.localDrawOfferPending);
-  EXPECT_TRUE(model->onlineState.drawDeclinedNotice);
+  EXPECT_FALSE(model->onlineState().localDrawOfferPending);
+  EXPECT_TRUE(model->onlineState().drawDeclinedNotice);
   // A second offer is not answered by the first response still in the list.
-  model->onlineState.localDrawOfferPending = true;
+  testing::runToEnd(model->submitOnlineDrawOffer());
   sync();
-  EXPECT_TRUE(model->onlineState.localDrawOfferPending);
+  EXPECT_TRUE(model->onlineState().localDrawOfferPending);
 }
 
 TEST_F(OnlineBoardSyncTest, ServerEndsAreAppliedAndTheMatchIsClosed) {
@@ -190,9 +192,8 @@ TEST_F(OnlineBoardSyncTest, ServerEndsAreAppliedAndTheMatchIsClosed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.termination);
     model->setPlayerCount(2);
+    model->configureOnlineMatch(std::nullopt, Player::player1, std::nullopt, std::nullopt, server);
     model->newGame();
-    model->onlineState.active = true;
-    model->onlineState.localPlayer = Player::player1;
     controller.events.clear();
     controller.leaves = 0;
     nlohmann::json payload = {{"termination", c.termination}};
@@ -206,7 +207,7 @@ TEST_F(OnlineBoardSyncTest, ServerEndsAreAppliedAndTheMatchIsClosed) {
     if (c.winnerSide) {
       EXPECT_EQ(model->gameSession().resultWinner(), c.winnerSide);
     }
-    EXPECT_FALSE(model->onlineState.active);
+    EXPECT_FALSE(model->onlineState().active);
     pumpEvents(5);
     EXPECT_EQ(controller.leaves, 1);
   }
@@ -219,9 +220,9 @@ TEST_F(OnlineBoardSyncTest, TheScreenFollowsTheControllerAfterEveryChange) {
   harness.shell().setOnlinePvpController(online.get());
   AppModel& screenModel = harness.model();
   screenModel.setPlayerCount(2);
+  screenModel.configureOnlineMatch(std::nullopt, Player::player2, std::nullopt, std::nullopt,
+                                   std::make_shared<testing::RecordingNetworkMatchPeer>());
   screenModel.newGame();
-  screenModel.onlineState.active = true;
-  screenModel.onlineState.localPlayer = Player::player2;
   ChessViewArgs args;
   args.keepSession = true;
   harness.open(args);

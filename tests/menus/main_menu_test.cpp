@@ -89,8 +89,7 @@ TEST_F(MainMenuTest, StatisticsFollowACountedGame) {
             QStringLiteral("0%"));
   PreferencesStore::instance().setInt(QStringLiteral("mainMenuGamesPlayed"), 8);
   PreferencesStore::instance().setInt(QStringLiteral("mainMenuGamesWon"), 1);
-  app.model().mainMenuStatsVersion += 1;
-  app.model().notifyListeners();
+  app.model().announceMainMenuStatsChanged();
   EXPECT_TRUE(testing::pumpUntil([&] { return games->value() == QStringLiteral("8"); }));
   EXPECT_EQ(app.find<MainMenuStatCard>(QStringLiteral("mainMenuWinRateCard"))->value(),
             QStringLiteral("13%"));
@@ -129,7 +128,7 @@ TEST_F(MainMenuTest, WhatsNewIsShownOnceToUsersWhoFinishedTheTutorial) {
     ASSERT_TRUE(testing::pumpUntil([&] { return app.openDialogs() == 1; }));
     const AppLocalizations text = lookupAppLocalizations(QLocale(QLocale::English));
     EXPECT_TRUE(app.dialogTexts().contains(text.whatsNewTitle()));
-    EXPECT_EQ(app.model().preferences.lastSeenWhatsNewVersion(), QStringLiteral("1.3.1"));
+    EXPECT_EQ(app.model().preferences().lastSeenWhatsNewVersion(), QStringLiteral("1.3.1"));
     ASSERT_TRUE(app.pressDialogButton(text.ok()));
     EXPECT_TRUE(testing::pumpUntil([&] { return app.openDialogs() == 0; }));
   }
@@ -149,7 +148,7 @@ TEST_F(MainMenuTest, TheTutorialComesFirstAndMarksTheNewsAsSeen) {
   ASSERT_TRUE(testing::pumpUntil([&] { return app.current() != nullptr; }));
   EXPECT_EQ(app.current()->objectName(), QStringLiteral("onboardingView"));
   app.reachMainMenu();
-  EXPECT_TRUE(app.model().preferences.hasSeenOnboarding());
+  EXPECT_TRUE(app.model().preferences().hasSeenOnboarding());
   testing::pumpFor(100ms);
   EXPECT_EQ(app.openDialogs(), 0) << "the news were part of the tutorial just finished";
 }

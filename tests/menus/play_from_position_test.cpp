@@ -7,6 +7,7 @@
 
 #include "core/game/game_controller.h"
 #include "core/platform/preferences_store.h"
+#include "recording_network_match_peer.h"
 #include "l10n/localization_lookup.h"
 #include "menus_test_support.h"
 #include "ui/screens/game/chess_view.h"
@@ -142,7 +143,7 @@ TEST_F(PlayFromPositionFlowTest, AMoveListIsReplayedWithItsHistory) {
   ASSERT_NE(game, nullptr);
   ASSERT_TRUE(game->args().savedState);
   ASSERT_TRUE(testing::pumpUntil([&] { return board() && board()->moveStack.size() == 5; }));
-  EXPECT_TRUE(app->model().importedGame);
+  EXPECT_TRUE(app->model().importedGame());
   EXPECT_TRUE(app->model().isPaused());
 }
 
@@ -156,7 +157,7 @@ TEST_F(PlayFromPositionFlowTest, ASnapshotKeepsItsClockAndOutOfRangeValuesAreCla
   ASSERT_TRUE(testing::pumpUntil([&] { return board() && board()->moveStack.size() == 3; }));
   AppModel& model = app->model();
   testing::pumpFor(100ms);
-  EXPECT_EQ(model.engineState.aiDifficulty, 5);
+  EXPECT_EQ(model.engineState().aiDifficulty, 5);
   EXPECT_EQ(model.timeLimit(), 5);
   EXPECT_EQ(model.timers().player1Remaining(), std::chrono::seconds(290));
   EXPECT_EQ(model.timers().player2Remaining(), std::chrono::seconds(280));
@@ -174,15 +175,16 @@ TEST_F(PlayFromPositionFlowTest, ManualSetupOpensTheEditorInFreePlacement) {
 }
 
 TEST_F(PlayFromPositionFlowTest, CancelLeavesEverythingAsItWas) {
-  int resets = 0;
-  app->model().lanState.resetSession = [&resets] { ++resets; };
+  auto peer = std::make_shared<testing::RecordingNetworkMatchPeer>();
+  app->model().configureLanMatch(true, Player::player1, peer, false);
+  const int& resets = peer->leaves;
   ASSERT_NE(openDialog(), nullptr);
   ASSERT_TRUE(app->press(QStringLiteral("cancel")));
   ASSERT_TRUE(testing::pumpUntil([&] { return app->openDialogs() == 0; }));
   testing::pumpFor(20ms);
   EXPECT_EQ(app->navigator().depth(), 2);
   EXPECT_EQ(resets, 0);
-  app->model().lanState.resetSession = nullptr;
+  app->model().clearLanMatch(false);
 }
 
 TEST_F(PlayFromPositionFlowTest, TheClipboardPreFillsTheField) {

@@ -6,6 +6,7 @@
 #include "core/game/game_controller.h"
 #include "core/platform/preferences_store.h"
 #include "game_test_support.h"
+#include "recording_network_match_peer.h"
 #include "menus_test_support.h"
 #include "ui/kit/game_segmented_control.h"
 #include "ui/screens/game/chess_view.h"
@@ -63,16 +64,16 @@ TEST_F(PlayMenuTest, ClassicGameAgainstTheEngineWithTheChosenLevelAndSide) {
   testing::pumpFor(10ms);
   ASSERT_TRUE(testing::chooseSegment(menu(), QStringLiteral("sidePicker"), 1));  // Black
   testing::pumpFor(10ms);
-  EXPECT_EQ(model().engineState.aiDifficulty, 4);
-  EXPECT_EQ(model().selectedSide, Player::player2);
+  EXPECT_EQ(model().engineState().aiDifficulty, 4);
+  EXPECT_EQ(model().selectedSide(), Player::player2);
 
   ChessView* game = startClassic();
   ASSERT_NE(game, nullptr);
   EXPECT_EQ(game->args(), ChessViewArgs{});
   EXPECT_TRUE(app->navigator().hasRoute(Navigator::kPlayRoute));
   ASSERT_TRUE(testing::pumpUntil([&] { return model().gameController() != nullptr; }));
-  EXPECT_EQ(model().playerCount, 1);
-  EXPECT_EQ(model().playerSide, Player::player2);
+  EXPECT_EQ(model().playerCount(), 1);
+  EXPECT_EQ(model().playerSide(), Player::player2);
   EXPECT_EQ(model().timeLimit(), 0);
   // The engine plays White and opens; then it is the user's turn with Black.
   ASSERT_TRUE(testing::pumpUntil([&] { return plies() == 1; }, 10s));
@@ -92,11 +93,11 @@ TEST_F(PlayMenuTest, EngineAgainstEngine) {
   testing::pumpFor(10ms);
   ASSERT_TRUE(testing::chooseSegment(menu(), QStringLiteral("engineBlackDifficultyPicker"), 4));
   testing::pumpFor(10ms);
-  EXPECT_EQ(model().engineState.engineWhiteDifficulty, 2);
-  EXPECT_EQ(model().engineState.engineBlackDifficulty, 5);
+  EXPECT_EQ(model().engineState().engineWhiteDifficulty, 2);
+  EXPECT_EQ(model().engineState().engineBlackDifficulty, 5);
 
   ASSERT_NE(startClassic(), nullptr);
-  EXPECT_EQ(model().playerCount, 3);
+  EXPECT_EQ(model().playerCount(), 3);
   ASSERT_TRUE(testing::pumpUntil([&] { return plies() >= 4; }, 20s)) << plies();
 }
 
@@ -107,7 +108,7 @@ TEST_F(PlayMenuTest, TwoPlayersAtOneMachine) {
   EXPECT_NE(menu()->findChild<QWidget*>(QStringLiteral("sidePicker")), nullptr);
   ASSERT_NE(startClassic(), nullptr);
   ASSERT_TRUE(testing::pumpUntil([&] { return model().gameController() != nullptr; }));
-  EXPECT_EQ(model().playerCount, 2);
+  EXPECT_EQ(model().playerCount(), 2);
   ASSERT_TRUE(testing::playTaps(model(), "e2e4"));
   ASSERT_TRUE(testing::playTaps(model(), "e7e5"));
   testing::pumpFor(100ms);
@@ -116,8 +117,8 @@ TEST_F(PlayMenuTest, TwoPlayersAtOneMachine) {
 }
 
 TEST_F(PlayMenuTest, PickersShowWhatTheModelHolds) {
-  model().playerCount = 7;
-  model().selectedSide = Player::random;
+  model().setPlayerCount(7);
+  model().setPlayerSide(Player::random);
   model().setAIDifficulty(2);
   ASSERT_TRUE(testing::pumpUntil([&] {
     auto* mode = menu()->findChild<QWidget*>(QStringLiteral("gameModePicker"));
@@ -126,10 +127,10 @@ TEST_F(PlayMenuTest, PickersShowWhatTheModelHolds) {
   auto* side = menu()->findChild<QWidget*>(QStringLiteral("sidePicker"));
   ASSERT_NE(side, nullptr);
   EXPECT_EQ(side->findChild<GameSegmentedControl*>()->selectedIndex(), 0) << "random shows White";
-  EXPECT_EQ(model().selectedSide, Player::random) << "and stays random until a tap";
+  EXPECT_EQ(model().selectedSide(), Player::random) << "and stays random until a tap";
   ASSERT_TRUE(testing::chooseSegment(menu(), QStringLiteral("sidePicker"), 0));
-  EXPECT_EQ(model().selectedSide, Player::player1);
-  EXPECT_EQ(model().playerSide, Player::player1);
+  EXPECT_EQ(model().selectedSide(), Player::player1);
+  EXPECT_EQ(model().playerSide(), Player::player1);
 }
 
 TEST_F(PlayMenuTest, GamesFromThePlayMenuAreUntimed) {
@@ -138,7 +139,7 @@ TEST_F(PlayMenuTest, GamesFromThePlayMenuAreUntimed) {
   ASSERT_TRUE(testing::pumpUntil([&] { return model().timeLimit() == 0; }));
   EXPECT_EQ(model().timers().player1Remaining(), TimerService::Duration::zero());
   // A mode that remembers a limit brings it back; one frame later it is gone again.
-  model().twoPlayerTimeLimit = 5;
+  model().setPreferredTimeLimit(2, 5);
   model().setPlayerCount(2);
   ASSERT_TRUE(testing::pumpUntil([&] { return model().timeLimit() == 0; }));
 }
@@ -172,19 +173,19 @@ TEST_F(PlayMenuTest, MistakesButtonFollowsTheStoredPuzzles) {
 }
 
 TEST_F(PlayMenuTest, StartingAGameLeavesANetworkMatchOpeningSavedGamesDoesNot) {
-  int resets = 0;
-  model().lanState.active = true;
-  model().lanState.resetSession = [&resets] { ++resets; };
+  auto peer = std::make_shared<testing::RecordingNetworkMatchPeer>();
+  const int& resets = peer->leaves;
+  model().configureLanMatch(true, Player::player1, peer, false);
   ASSERT_TRUE(app->press(QStringLiteral("play-menu-saved-games")));
   ASSERT_TRUE(testing::pumpUntil([&] { return app->navigator().depth() == 3; }));
   EXPECT_EQ(app->current()->objectName(), QStringLiteral("saved-games-view"));
   EXPECT_EQ(resets, 0);
-  EXPECT_TRUE(model().lanState.active);
+  EXPECT_TRUE(model().lanState().active);
   app->navigator().pop();
   testing::pumpFor(10ms);
   ASSERT_NE(startClassic(), nullptr);
   EXPECT_EQ(resets, 1);
-  EXPECT_FALSE(model().lanState.active);
+  EXPECT_FALSE(model().lanState().active);
 }
 
 TEST(PlayMenuLayoutTest, PaddingAndGapOfTheWideBody) {

@@ -47,7 +47,7 @@ TEST_F(RootTest, UpdateBannerOffersANewerVersionUntilItIsClosed) {
                       Qt::LeftButton);
     EXPECT_FALSE(banner.bar()->isVisible());
     ASSERT_TRUE(testing::pumpUntil([&] {
-      return app.model().preferences.dismissedLinuxUpdateVersion() == QStringLiteral("1.4.0");
+      return app.model().preferences().dismissedLinuxUpdateVersion() == QStringLiteral("1.4.0");
     }));
   }
   {

@@ -66,9 +66,9 @@ class AutosaveRestoreTest : public ::testing::Test {
     EXPECT_EQ(restored.gameController()->board.redoStack.size(),
               original.gameController()->board.redoStack.size());
     // The engine-vs-engine pause is not part of the map: a restored game runs on.
-    EXPECT_EQ(restored.gamePaused, original.gamePaused);
-    EXPECT_FALSE(restored.engineState.paused);
-    EXPECT_TRUE(restored.restoredSession);
+    EXPECT_EQ(restored.gamePaused(), original.gamePaused());
+    EXPECT_FALSE(restored.engineState().paused);
+    EXPECT_TRUE(restored.restoredSession());
   }
 };
 
@@ -189,7 +189,7 @@ TEST_P(DamagedMapTest, LeavesTheRunningGameUntouchedAndSaysWhy) {
   EXPECT_EQ(model.gameController(), controller);
   EXPECT_EQ(GameStateStorage::buildStateSnapshot(model).dump(), before);
   EXPECT_EQ(fenOf(model), fenBefore);
-  EXPECT_FALSE(model.restoredSession);
+  EXPECT_FALSE(model.restoredSession());
   EXPECT_EQ(notified, 0);
   // The game goes on.
   play(model, {"g1f3"});
@@ -256,8 +256,8 @@ TEST_F(AutosaveRestoreTest, AMateSavedBeforeItsEndWasRecordedEndsAndLocks) {
   AppModel restored;
   restored.restoreGameStateFromMap(map);
   EXPECT_TRUE(restored.gameSession().gameOver());
-  EXPECT_TRUE(restored.finishedGameLocked);
-  EXPECT_TRUE(restored.restoredFinishedGame);
+  EXPECT_TRUE(restored.finishedGameLocked());
+  EXPECT_TRUE(restored.restoredFinishedGame());
   EXPECT_EQ(restored.gameSession().endReason(), GameEndReason::checkmate);
   EXPECT_EQ(restored.gameSession().resultWinner(), Player::player2);
 }
@@ -344,7 +344,7 @@ TEST_F(AutosaveRestoreTest, RestoringWithoutAnAutosaveChangesNothing) {
   GameController* controller = model.gameController();
   awaitTask(model.restoreGameState());
   EXPECT_EQ(model.gameController(), controller);
-  EXPECT_FALSE(model.restoredSession);
+  EXPECT_FALSE(model.restoredSession());
 }
 
 TEST_F(AutosaveRestoreTest, ALibrarySaveIsListedAndLoadsBackEqual) {
@@ -356,13 +356,13 @@ TEST_F(AutosaveRestoreTest, ALibrarySaveIsListedAndLoadsBackEqual) {
       GameStateStorage::saveLibrarySavedGame(original, QStringLiteral("  Queen's gambit  ")));
   ASSERT_TRUE(id);
   EXPECT_TRUE(id->startsWith(QStringLiteral("lib_")));
-  EXPECT_EQ(original.librarySaveId, id);
-  EXPECT_EQ(original.librarySaveName, QStringLiteral("Queen's gambit"));
+  EXPECT_EQ(original.librarySaveId(), id);
+  EXPECT_EQ(original.librarySaveName(), QStringLiteral("Queen's gambit"));
 
   // Saving again over the same entry keeps one row.
   play(original, {"e7e6"});
   awaitTask(GameStateStorage::saveLibrarySavedGame(original, QStringLiteral("Queen's gambit"),
-                                                   original.librarySaveId));
+                                                   original.librarySaveId()));
   const std::vector<SavedGameDescriptor> rows =
       awaitTask(GameStateStorage::listSavedGameDescriptors());
   const auto library = std::ranges::count_if(rows, [](const auto& row) { return !row.isAutosave; });
@@ -381,11 +381,14 @@ TEST_F(AutosaveRestoreTest, AddingANameOfSpacesStoresNoNameAndClearsTheImportMar
   AppModel model;
   model.setPlayerCount(2);
   model.newGame();
-  model.importedGame = true;
+  StateMap imported = GameStateStorage::buildStateSnapshot(model);
+  imported["__importedGame"] = true;
+  model.restoreGameStateFromMap(imported);
+  ASSERT_TRUE(model.importedGame());
   awaitTask(GameStateStorage::addLibrarySavedGame(model, QStringLiteral("   ")));
-  EXPECT_TRUE(model.librarySaveId);
-  EXPECT_FALSE(model.librarySaveName);
-  EXPECT_FALSE(model.importedGame);
+  EXPECT_TRUE(model.librarySaveId());
+  EXPECT_FALSE(model.librarySaveName());
+  EXPECT_FALSE(model.importedGame());
 }
 
 TEST_F(AutosaveRestoreTest, NothingIsSavedWithoutAGame) {

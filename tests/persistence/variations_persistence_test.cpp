@@ -153,7 +153,7 @@ TEST_F(VariationsPersistenceTest, AFinishedGameIsStoredAsPlayedWithItsLines) {
 
   std::unique_ptr<AppModel> restored = makeModel();
   restored->restoreGameStateFromMap(state);
-  EXPECT_TRUE(restored->finishedGameLocked);
+  EXPECT_TRUE(restored->finishedGameLocked());
   EXPECT_EQ(restored->gameController()->variationCount(), 2);
   EXPECT_TRUE(sameLines(*restored->gameController(), *original->gameController()));
   EXPECT_EQ(GameStateStorage::buildStateSnapshot(*restored).dump(), state.dump());

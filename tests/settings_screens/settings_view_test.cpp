@@ -40,7 +40,7 @@ class SettingsViewTest : public ScreensTest {
     return find<ToggleRow>(QStringLiteral("settings-toggle-") + QLatin1String(name));
   }
   std::array<bool, 6> storedToggles() {
-    const UserPreferences& p = model().preferences;
+    const UserPreferences& p = model().preferences();
     return {p.enableRotation(),
             p.showHints(),
             p.evaluationDuringGame(),
@@ -56,7 +56,7 @@ class SettingsViewTest : public ScreensTest {
                                     (code.isEmpty() ? QStringLiteral("system") : code));
     ASSERT_NE(row, nullptr);
     click(row);
-    pumpUntil([&] { return model().preferences.languageCode() == code; });
+    pumpUntil([&] { return model().preferences().languageCode() == code; });
     pumpEvents(20);
   }
   void pressReset(bool confirm) {
@@ -89,7 +89,7 @@ TEST_F(SettingsViewTest, EverySwitchTakesEffectAtOnceAndSurvivesARestart) {
   // And back on, one of them.
   click(toggle("showHints")->toggle());
   restart();
-  EXPECT_TRUE(model().preferences.showHints());
+  EXPECT_TRUE(model().preferences().showHints());
 }
 
 TEST_F(SettingsViewTest, LastSwitchHasNoDivider) {
@@ -115,12 +115,12 @@ TEST_F(SettingsViewTest, WheelsChangeThemesWhileTurningAndTheChoiceSurvivesARest
   ASSERT_EQ(quick->picker()->kind(), ThemePicker::Kind::board);
   EXPECT_EQ(quick->picker()->wheel()->row(), 0);
   quick->picker()->wheel()->turnTo(3);
-  EXPECT_EQ(model().preferences.boardThemeName(), boardThemes()[3].name);
+  EXPECT_EQ(model().preferences().boardThemeName(), boardThemes()[3].name);
   EXPECT_EQ(quick->picker()->preview()->shownBoardTheme(), boardThemes()[3].name);
 
   quick->select(QuickSelectBlock::Segment::pieces);
   quick->picker()->wheel()->turnTo(1);
-  EXPECT_EQ(model().preferences.pieceTheme(), QStringLiteral("Classic"));
+  EXPECT_EQ(model().preferences().pieceTheme(), QStringLiteral("Classic"));
   EXPECT_EQ(quick->picker()->preview()->shownPieceTheme(), QStringLiteral("Classic"));
 
   restart();
@@ -182,7 +182,7 @@ TEST_F(SettingsViewTest, CancelledOrDismissedResetChangesNothing) {
   model().setSoundEnabled(false);
   finish(model().setTheme(4));
   pressReset(false);
-  EXPECT_FALSE(model().preferences.soundEnabled());
+  EXPECT_FALSE(model().preferences().soundEnabled());
   EXPECT_EQ(model().themeIndex(), 4);
 
   click(find<ResetAllSettingsButton>("settings-reset-all"));
@@ -207,7 +207,7 @@ TEST_F(SettingsViewTest, ConfirmedResetRestoresTheDefaultsAndMovesTheWheels) {
 
   pressReset(true);
   pumpUntil([&] { return model().themeIndex() == 0; });
-  const UserPreferences& p = model().preferences;
+  const UserPreferences& p = model().preferences();
   EXPECT_EQ(p.themeName(), QStringLiteral("Ocean"));
   EXPECT_EQ(p.boardThemeName(), QStringLiteral("Mahogany"));
   EXPECT_EQ(p.pieceTheme(), QStringLiteral("Classic Gradient"));
@@ -222,8 +222,8 @@ TEST_F(SettingsViewTest, ConfirmedResetRestoresTheDefaultsAndMovesTheWheels) {
             QStringLiteral("System default"));
 
   restart();
-  EXPECT_EQ(model().preferences.themeName(), QStringLiteral("Ocean"));
-  EXPECT_TRUE(model().preferences.soundEnabled());
+  EXPECT_EQ(model().preferences().themeName(), QStringLiteral("Ocean"));
+  EXPECT_TRUE(model().preferences().soundEnabled());
 }
 
 TEST_F(SettingsViewTest, LanguageSwitchRetextsTheOpenScreenAndTurnsTheLayoutForArabicAndUrdu) {
@@ -253,7 +253,7 @@ TEST_F(SettingsViewTest, LanguageSwitchRetextsTheOpenScreenAndTurnsTheLayoutForA
     EXPECT_EQ(reset->shownLabel(), text.resetAllSettings());
   }
   restart();
-  EXPECT_EQ(model().preferences.languageCode(), QStringLiteral("en"));
+  EXPECT_EQ(model().preferences().languageCode(), QStringLiteral("en"));
   EXPECT_EQ(root().shell().uiContext()->localizations().languageCode(), QStringLiteral("en"));
 }
 
@@ -278,7 +278,7 @@ TEST_F(SettingsViewTest, LanguageDialogMarksTheCurrentRowKeepsRowsLeftToRightAnd
   EXPECT_LE(top + dialog->rows()[11]->height(), list->viewport()->height());
   click(find<RoundedButton>("language-cancel"));
   pumpEvents(20);
-  EXPECT_EQ(model().preferences.languageCode(), QStringLiteral("ar"));
+  EXPECT_EQ(model().preferences().languageCode(), QStringLiteral("ar"));
 
   // Choosing the current language again stores nothing new but still notifies.
   int notified = 0;
@@ -286,7 +286,7 @@ TEST_F(SettingsViewTest, LanguageDialogMarksTheCurrentRowKeepsRowsLeftToRightAnd
   chooseLanguage("ar");
   EXPECT_EQ(notified, 1);
   chooseLanguage("");
-  EXPECT_EQ(model().preferences.languageCode(), QString());
+  EXPECT_EQ(model().preferences().languageCode(), QString());
 }
 
 TEST(LanguageListFitTest, WorkedExamples) {

@@ -2,6 +2,7 @@
 
 #include <QTimer>
 
+#include "core/game/game_autosave.h"
 #include "core/game/game_controller.h"
 #include "core/platform/app_log.h"
 #include "core/platform/main_menu_stats_storage.h"
@@ -24,28 +25,36 @@ AppModel::AppModel(AppModelServices services, QObject* parent)
                                                   : std::make_unique<ScreenAwakeService>()),
       _timers(new TimerService(this)),
       _gameSession(new GameSessionController(this)),
-      _engine(std::move(services.engine)) {
-  preferences.onChanged = [this] { _onPreferencesChanged(); };
+      _engine(std::move(services.engine)),
+      _autosave(new GameAutosave(*this)) {
+  _preferences.onChanged = [this] { _onPreferencesChanged(); };
+  connect(_autosave, &GameAutosave::failedChanged, this, &AppModel::saveFailedChanged);
+  connect(_gameSession, &GameSessionController::changed, this, [this] {
+    if (!_disposed) emit gameStateChanged();
+  });
+  connect(_timers, &TimerService::changed, this, [this] {
+    if (!_disposed) emit clocksChanged();
+  });
   _timers->onTimeExpired = [this] { handleTimeExpired(); };
-  _audio->setEnabled(preferences.soundEnabled());
+  _audio->setEnabled(_preferences.soundEnabled());
   _watchEngineStatus();
   _initialize();
 }
 
 AppModel::~AppModel() {
   if (!_disposed) dispose();
-  preferences.onChanged = nullptr;
+  _preferences.onChanged = nullptr;
 }
 
 void AppModel::_onPreferencesChanged() {
-  _audio->setEnabled(preferences.soundEnabled());
+  _audio->setEnabled(_preferences.soundEnabled());
   notifyListeners();
 }
 
 QCoro::Task<> AppModel::_initialize() {
   QPointer<AppModel> self(this);
   try {
-    QCoro::Task<> loading = preferences.load();
+    QCoro::Task<> loading = _preferences.load();
     co_await std::move(loading);
   } catch (const std::exception& error) {
     // The defaults stay in force; the application must still start.
@@ -89,19 +98,19 @@ void AppModel::dispose() {
 }
 
 bool AppModel::isGameFinished() const {
-  return _gameSession->gameOver() || finishedGameLocked;
+  return _gameSession->gameOver() || _finishedGameLocked;
 }
 
 Player AppModel::aiTurn() const {
-  return playerSide == Player::player1 ? Player::player2 : Player::player1;
+  return _playerSide == Player::player1 ? Player::player2 : Player::player1;
 }
 
 bool AppModel::isAIsTurn() const {
-  return playerCount == 1 && _gameSession->turn() == aiTurn();
+  return _playerCount == 1 && _gameSession->turn() == aiTurn();
 }
 
 bool AppModel::isEngineTurn() const {
-  return playerCount == 3 || isAIsTurn();
+  return _playerCount == 3 || isAIsTurn();
 }
 
 bool AppModel::shouldAutoRunEngine() const {
@@ -109,40 +118,40 @@ bool AppModel::shouldAutoRunEngine() const {
 }
 
 bool AppModel::isSharedDeviceGame() const {
-  return playerCount == 2 && !lanState.active && !onlineState.active;
+  return _playerCount == 2 && !_lanState.active && !_onlineState.active;
 }
 
 bool AppModel::isLocalPlayersTurn() const {
-  if (onlineState.active) {
-    return !onlineState.localPlayer || *onlineState.localPlayer == _gameSession->turn();
+  if (_onlineState.active) {
+    return !_onlineState.localPlayer || *_onlineState.localPlayer == _gameSession->turn();
   }
-  if (lanState.active) {
-    return !lanState.localPlayer || *lanState.localPlayer == _gameSession->turn();
+  if (_lanState.active) {
+    return !_lanState.localPlayer || *_lanState.localPlayer == _gameSession->turn();
   }
   return true;
 }
 
 bool AppModel::canAcceptLocalBoardInput() const {
-  if (isGameFinished() || playerCount == 3 || isAIsTurn() || isPaused()) return false;
-  if (onlineState.active && (onlineState.connectionProblem || onlineState.moveSending)) {
+  if (isGameFinished() || _playerCount == 3 || isAIsTurn() || isPaused()) return false;
+  if (_onlineState.active && (_onlineState.connectionProblem || _onlineState.moveSending)) {
     return false;
   }
   return isLocalPlayersTurn();
 }
 
 bool AppModel::isBoardInverted() const {
-  if (lanState.localPlayer) return *lanState.localPlayer == Player::player2;
-  if (onlineState.localPlayer) return *onlineState.localPlayer == Player::player2;
-  if (playerCount == 3) return false;
-  if (playerCount == 1) return playerSide == Player::player2;
+  if (_lanState.localPlayer) return *_lanState.localPlayer == Player::player2;
+  if (_onlineState.localPlayer) return *_onlineState.localPlayer == Player::player2;
+  if (_playerCount == 3) return false;
+  if (_playerCount == 1) return _playerSide == Player::player2;
   if (isGameFinished()) {
     if (_gameSession->reviewBoardInverted()) return *_gameSession->reviewBoardInverted();
     const std::optional<Player> report =
-        lanState.reportPlayer ? lanState.reportPlayer : onlineState.reportPlayer;
+        _lanState.reportPlayer ? _lanState.reportPlayer : _onlineState.reportPlayer;
     return report == Player::player2;
   }
-  if (preferences.enableRotation()) return _gameSession->turn() == Player::player2;
-  return selectedSide == Player::player2;
+  if (_preferences.enableRotation()) return _gameSession->turn() == Player::player2;
+  return _selectedSide == Player::player2;
 }
 
 bool AppModel::shouldCelebrateGameResult() const {
@@ -150,48 +159,48 @@ bool AppModel::shouldCelebrateGameResult() const {
 }
 
 bool AppModel::hasLanConnectionIssue() const {
-  return lanState.active && lanState.connectionIssue;
+  return _lanState.active && _lanState.connectionIssue;
 }
 
 bool AppModel::canLocalPlayerPauseOnlineMatch() const {
-  return !onlineState.active || !onlineState.pauseBlocked;
+  return !_onlineState.active || !_onlineState.pauseBlocked;
 }
 
 bool AppModel::canLocalPlayerResumeOnlineMatch() const {
-  if (!onlineState.active || !isPaused()) return true;
-  return !(onlineState.localPlayer && onlineState.pausedBy &&
-           *onlineState.localPlayer != *onlineState.pausedBy);
+  if (!_onlineState.active || !isPaused()) return true;
+  return !(_onlineState.localPlayer && _onlineState.pausedBy &&
+           *_onlineState.localPlayer != *_onlineState.pausedBy);
 }
 
 bool AppModel::canLocalPlayerResumeLanMatch() const {
-  if (!lanState.active || !isPaused()) return true;
-  return !(lanState.localPlayer && lanState.pausedBy &&
-           *lanState.localPlayer != *lanState.pausedBy);
+  if (!_lanState.active || !isPaused()) return true;
+  return !(_lanState.localPlayer && _lanState.pausedBy &&
+           *_lanState.localPlayer != *_lanState.pausedBy);
 }
 
 void AppModel::setPlayerCount(std::optional<std::int64_t> count, bool notify) {
   if (!count) return;
-  _savePreferredTimeLimitForMode(playerCount, _timers->timeLimit());
-  playerCount = *count;
-  const std::int64_t limit = _preferredTimeLimitForMode(playerCount);
+  setPreferredTimeLimit(_playerCount, _timers->timeLimit());
+  _playerCount = *count;
+  const std::int64_t limit = preferredTimeLimit(_playerCount);
   if (limit != _timers->timeLimit()) _timers->configure(static_cast<int>(limit));
   if (notify) notifyListeners();
 }
 
-void AppModel::_savePreferredTimeLimitForMode(std::int64_t mode, std::int64_t minutes) {
+void AppModel::setPreferredTimeLimit(std::int64_t mode, std::int64_t minutes) {
   switch (mode) {
-    case 1: onePlayerTimeLimit = minutes; break;
-    case 2: twoPlayerTimeLimit = minutes; break;
-    case 3: engineVsEngineTimeLimit = minutes; break;
+    case 1: _onePlayerTimeLimit = minutes; break;
+    case 2: _twoPlayerTimeLimit = minutes; break;
+    case 3: _engineVsEngineTimeLimit = minutes; break;
     default: break;
   }
 }
 
-std::int64_t AppModel::_preferredTimeLimitForMode(std::int64_t mode) const {
+std::int64_t AppModel::preferredTimeLimit(std::int64_t mode) const {
   switch (mode) {
-    case 1: return onePlayerTimeLimit;
-    case 2: return twoPlayerTimeLimit;
-    case 3: return engineVsEngineTimeLimit;
+    case 1: return _onePlayerTimeLimit;
+    case 2: return _twoPlayerTimeLimit;
+    case 3: return _engineVsEngineTimeLimit;
     default: return 0;
   }
 }
@@ -202,46 +211,46 @@ void AppModel::setTimeLimit() {
 
 void AppModel::setTimeLimitMinutes(int minutes) {
   _timers->configure(minutes);
-  _savePreferredTimeLimitForMode(playerCount, minutes);
+  setPreferredTimeLimit(_playerCount, minutes);
   notifyListeners();
 }
 
 QCoro::Task<> AppModel::setTheme(int index) {
-  return preferences.setTheme(index);
+  return _preferences.setTheme(index);
 }
 
 QCoro::Task<> AppModel::setBoardTheme(int index) {
-  return preferences.setBoardTheme(index);
+  return _preferences.setBoardTheme(index);
 }
 
 QCoro::Task<> AppModel::setPieceTheme(int index) {
-  return preferences.setPieceTheme(index);
+  return _preferences.setPieceTheme(index);
 }
 
 void AppModel::setSoundEnabled(bool enabled) {
-  preferences.setSoundEnabled(enabled);
+  _preferences.setSoundEnabled(enabled);
   _audio->setEnabled(enabled);
 }
 
 QCoro::Task<> AppModel::setKeepScreenAwakeDuringGames(bool on) {
-  return preferences.setKeepScreenAwakeDuringGames(on);
+  return _preferences.setKeepScreenAwakeDuringGames(on);
 }
 
 QCoro::Task<> AppModel::setMultiThreadedEngine(bool on) {
-  return preferences.setMultiThreadedEngine(on);
+  return _preferences.setMultiThreadedEngine(on);
 }
 
 QCoro::Task<> AppModel::setShowHints(bool on) {
-  return preferences.setShowHints(on);
+  return _preferences.setShowHints(on);
 }
 
 QCoro::Task<> AppModel::setEnableRotation(bool on) {
-  return preferences.setEnableRotation(on);
+  return _preferences.setEnableRotation(on);
 }
 
 QCoro::Task<> AppModel::setEvaluationDuringGame(bool on) {
   QPointer<AppModel> self(this);
-  QCoro::Task<> storing = preferences.setEvaluationDuringGame(on);
+  QCoro::Task<> storing = _preferences.setEvaluationDuringGame(on);
   co_await std::move(storing);
   if (!self || _disposed) co_return;
   if (_gameController) _gameController->refreshEvaluation();
@@ -249,43 +258,43 @@ QCoro::Task<> AppModel::setEvaluationDuringGame(bool on) {
 
 QCoro::Task<> AppModel::setLanguageCode(QString code) {
   QPointer<AppModel> self(this);
-  QCoro::Task<> storing = preferences.setLanguageCode(std::move(code));
+  QCoro::Task<> storing = _preferences.setLanguageCode(std::move(code));
   co_await std::move(storing);
   if (self) notifyListeners();
 }
 
 QCoro::Task<> AppModel::setHasSeenOnboarding() {
-  return preferences.setHasSeenOnboarding();
+  return _preferences.setHasSeenOnboarding();
 }
 
 QCoro::Task<> AppModel::setLastSeenWhatsNewVersion() {
-  return preferences.setLastSeenWhatsNewVersion();
+  return _preferences.setLastSeenWhatsNewVersion();
 }
 
 QCoro::Task<> AppModel::setDismissedLinuxUpdateVersion(QString version) {
-  return preferences.setDismissedLinuxUpdateVersion(std::move(version));
+  return _preferences.setDismissedLinuxUpdateVersion(std::move(version));
 }
 
 QCoro::Task<> AppModel::resetSettingsToDefaults() {
   QPointer<AppModel> self(this);
-  QCoro::Task<> resetting = preferences.resetToDefaults();
+  QCoro::Task<> resetting = _preferences.resetToDefaults();
   co_await std::move(resetting);
   if (!self) co_return;
-  _audio->setEnabled(preferences.soundEnabled());
+  _audio->setEnabled(_preferences.soundEnabled());
   notifyListeners();
 }
 
 void AppModel::updateScreenAwakeForChessView(bool visible) {
   if (_disposed) return;
   const bool on =
-      _initialized && visible && preferences.keepScreenAwakeDuringGames() && !isGameFinished();
+      _initialized && visible && _preferences.keepScreenAwakeDuringGames() && !isGameFinished();
   _screenAwake->setEnabled(on);
 }
 
 void AppModel::setPlayerSide(std::optional<Player> side) {
   if (!side) return;
-  selectedSide = *side;
-  if (*side != Player::random) playerSide = *side;
+  _selectedSide = *side;
+  if (*side != Player::random) _playerSide = *side;
   notifyListeners();
 }
 
@@ -305,44 +314,44 @@ std::optional<Player> AppModel::resolveWinnerAtGameEnd() const {
 }
 
 Player AppModel::effectivePerspectivePlayer() const {
-  if (lanState.active && lanState.localPlayer) return *lanState.localPlayer;
-  if (onlineState.active && onlineState.localPlayer) return *onlineState.localPlayer;
-  return playerSide;
+  if (_lanState.active && _lanState.localPlayer) return *_lanState.localPlayer;
+  if (_onlineState.active && _onlineState.localPlayer) return *_onlineState.localPlayer;
+  return _playerSide;
 }
 
 bool AppModel::_shouldRecordMainMenuStats() const {
-  if (playerCount == 3) return false;
-  return playerCount == 1 || lanState.active || onlineState.active;
+  if (_playerCount == 3) return false;
+  return _playerCount == 1 || _lanState.active || _onlineState.active;
 }
 
 void AppModel::endGame(bool silent) {
   GameSessionController& session = *_gameSession;
   if (session.gameOver()) return;
-  const bool wasLocked = finishedGameLocked;
+  const bool wasLocked = _finishedGameLocked;
 
-  lanState.localDrawOfferPending = false;
-  lanState.peerDrawOfferPending = false;
-  lanState.pendingPromotionMove.reset();
+  _lanState.localDrawOfferPending = false;
+  _lanState.peerDrawOfferPending = false;
+  _lanState.pendingPromotionMove.reset();
 
   session.setGameOver(true);
-  finishedGameLocked = true;
+  _finishedGameLocked = true;
   if (!wasLocked && _gameController) _gameController->settleVariations();
 
-  std::optional<Player> sideShown = lanState.localPlayer;
-  if (!sideShown) sideShown = onlineState.localPlayer;
-  if (!sideShown) sideShown = lanState.reportPlayer;
-  if (!sideShown) sideShown = onlineState.reportPlayer;
+  std::optional<Player> sideShown = _lanState.localPlayer;
+  if (!sideShown) sideShown = _onlineState.localPlayer;
+  if (!sideShown) sideShown = _lanState.reportPlayer;
+  if (!sideShown) sideShown = _onlineState.reportPlayer;
   if (sideShown) {
     session.setReviewBoardInverted(*sideShown == Player::player2);
   } else if (!wasLocked || !session.reviewBoardInverted()) {
-    session.setReviewBoardInverted(preferences.enableRotation() ? session.turn() == Player::player2
-                                                                : selectedSide == Player::player2);
+    session.setReviewBoardInverted(_preferences.enableRotation() ? session.turn() == Player::player2
+                                                                : _selectedSide == Player::player2);
   }
 
   const std::optional<Player> winner = resolveWinnerAtGameEnd();
   session.setResultWinner(winner);
   const Player perspective = effectivePerspectivePlayer();
-  const bool userWon = playerCount != 3 && winner && *winner == perspective;
+  const bool userWon = _playerCount != 3 && winner && *winner == perspective;
   session.setUserWon(userWon);
   session.setCelebrateResult(userWon ||
                              (isSharedDeviceGame() && !session.stalemate() && winner.has_value()));
@@ -351,9 +360,9 @@ void AppModel::endGame(bool silent) {
     using std::chrono::duration_cast;
     using std::chrono::milliseconds;
     _audio->playGameEndSound(
-        lanState.active, duration_cast<milliseconds>(_timers->player1Remaining()),
-        duration_cast<milliseconds>(_timers->player2Remaining()), perspective, playerCount == 1,
-        session.stalemate(), session.turn(), winner, onlineState.active);
+        _lanState.active, duration_cast<milliseconds>(_timers->player1Remaining()),
+        duration_cast<milliseconds>(_timers->player2Remaining()), perspective, _playerCount == 1,
+        session.stalemate(), session.turn(), winner, _onlineState.active);
   }
 
   if (!wasLocked && _shouldRecordMainMenuStats()) {
@@ -361,9 +370,9 @@ void AppModel::endGame(bool silent) {
         !winner && !session.stalemate() && session.endReason() == GameEndReason::none;
     // A game that stopped without any result (the engine's move could not be played) was
     // neither won nor lost: it is not counted.
-    if (!(playerCount == 1 && noResult)) {
+    if (!(_playerCount == 1 && noResult)) {
       const bool requestReview =
-          userWon && playerCount == 1 && !lanState.active && !onlineState.active;
+          userWon && _playerCount == 1 && !_lanState.active && !_onlineState.active;
       _recordCompletedMainMenuGame(userWon, requestReview);
     }
   }
@@ -384,9 +393,21 @@ QCoro::Task<> AppModel::_recordCompletedMainMenuGame(bool won, bool requestRevie
   QPointer<AppModel> self(this);
   const MainMenuStats stats = co_await MainMenuStatsStorage::recordCompletedGame(won);
   if (!self || _disposed) co_return;
-  ++mainMenuStatsVersion;
-  notifyListeners();
+  announceMainMenuStatsChanged();
   if (requestReview) co_await StoreReviewService::maybeRequestReviewAfterWin(stats.gamesPlayed);
+}
+
+void AppModel::announceMainMenuStatsChanged() {
+  ++_mainMenuStatsVersion;
+  if (_disposed) return;
+  emit mainMenuStatsChanged();
+  notifyListeners();
+}
+
+void AppModel::linkToLibraryEntry(QString id, std::optional<QString> name) {
+  _librarySaveId = std::move(id);
+  _librarySaveName = std::move(name);
+  _importedGame = false;
 }
 
 }  // namespace zorvathan

@@ -11,6 +11,7 @@
 #include "core/game/app_model_state.h"
 #include "core/game/game_controller.h"
 #include "core/game/game_session_controller.h"
+#include "core/game/network_match_peer.h"
 #include "core/game/timer_service.h"
 #include "core/persistence/state_map_codecs.h"
 #include "core/platform/audio_service.h"
@@ -22,6 +23,8 @@
 class QTimer;
 
 namespace zorvathan {
+
+class GameAutosave;
 
 // What AppModel runs on; each part left empty takes its default.
 struct AppModelServices {
@@ -46,29 +49,29 @@ class AppModel : public QObject {
   explicit AppModel(AppModelServices services, QObject* parent = nullptr);
   ~AppModel() override;
 
-  LanState lanState;
-  OnlineMatchState onlineState;
-  EngineState engineState;
-  std::int64_t playerCount = 1;
-  Player selectedSide = Player::player1;
-  Player playerSide = Player::player1;
-  bool gamePaused = false;
-  bool finishedGameLocked = false;
-  bool resultDialogShown = false;
-  bool restoredSession = false;
-  bool restoredFinishedGame = false;
-  bool hasUnsavedMoves = false;
-  bool importedGame = false;
-  std::optional<QString> librarySaveId;
-  std::optional<QString> librarySaveName;
-  std::int64_t onePlayerTimeLimit = 0;
-  std::int64_t twoPlayerTimeLimit = 0;
-  std::int64_t engineVsEngineTimeLimit = 0;
-  bool engineInitialized = false;
-  std::int64_t mainMenuStatsVersion = 0;
-
-  // The user's settings, loaded before the model counts as initialised.
-  UserPreferences preferences;
+  // The state records, read-only: they change through the operations below.
+  const LanState& lanState() const { return _lanState; }
+  const OnlineMatchState& onlineState() const { return _onlineState; }
+  const EngineState& engineState() const { return _engineState; }
+  std::int64_t playerCount() const { return _playerCount; }
+  Player selectedSide() const { return _selectedSide; }
+  Player playerSide() const { return _playerSide; }
+  bool gamePaused() const { return _gamePaused; }
+  bool finishedGameLocked() const { return _finishedGameLocked; }
+  // The game screen's result dialog is open; while it is, no second one opens.
+  bool resultDialogShown() const { return _resultDialogShown; }
+  bool restoredSession() const { return _restoredSession; }
+  bool restoredFinishedGame() const { return _restoredFinishedGame; }
+  bool hasUnsavedMoves() const { return _hasUnsavedMoves; }
+  bool importedGame() const { return _importedGame; }
+  const std::optional<QString>& librarySaveId() const { return _librarySaveId; }
+  const std::optional<QString>& librarySaveName() const { return _librarySaveName; }
+  bool engineInitialized() const { return _engineInitialized; }
+  // Raised each time the main menu's statistics were stored anew.
+  std::int64_t mainMenuStatsVersion() const { return _mainMenuStatsVersion; }
+  // The user's settings, loaded before the model counts as initialised; changed through the
+  // settings operations below.
+  const UserPreferences& preferences() const { return _preferences; }
 
   TimerService& timers() { return *_timers; }
   GameSessionController& gameSession() { return *_gameSession; }
@@ -89,8 +92,8 @@ class AppModel : public QObject {
 
   // Derived questions.
   bool isGameFinished() const;
-  bool isPaused() const { return gamePaused || engineState.paused; }
-  bool hasAnyAI() const { return playerCount == 1 || playerCount == 3; }
+  bool isPaused() const { return _gamePaused || _engineState.paused; }
+  bool hasAnyAI() const { return _playerCount == 1 || _playerCount == 3; }
   Player aiTurn() const;
   bool isAIsTurn() const;
   bool isEngineTurn() const;
@@ -105,12 +108,12 @@ class AppModel : public QObject {
   bool canLocalPlayerResumeOnlineMatch() const;
   bool canLocalPlayerResumeLanMatch() const;
   int timeLimit() const { return _timers->timeLimit(); }
-  const AppTheme& theme() const { return preferences.theme(); }
-  int themeIndex() const { return preferences.themeIndex(); }
-  const BoardTheme& boardTheme() const { return preferences.boardTheme(); }
-  int boardThemeIndex() const { return preferences.boardThemeIndex(); }
-  int pieceThemeIndex() const { return preferences.pieceThemeIndex(); }
-  std::optional<QLocale> locale() const { return preferences.locale(); }
+  const AppTheme& theme() const { return _preferences.theme(); }
+  int themeIndex() const { return _preferences.themeIndex(); }
+  const BoardTheme& boardTheme() const { return _preferences.boardTheme(); }
+  int boardThemeIndex() const { return _preferences.boardThemeIndex(); }
+  int pieceThemeIndex() const { return _preferences.pieceThemeIndex(); }
+  std::optional<QLocale> locale() const { return _preferences.locale(); }
   const QStringList& pieceThemes() const { return sortedPieceThemes(); }
 
   // Settings, kept in the preferences.
@@ -138,8 +141,20 @@ class AppModel : public QObject {
   // Sets the clock limit for the current mode and remembers it (the game options' choice).
   void setTimeLimitMinutes(int minutes);
   void setPlayerSide(std::optional<Player> side);
-  void setLanPausedAt(std::optional<QDateTime> at) { lanState.pausedAt = at; }
-  void setLanPausedByPlayer(std::optional<Player> player) { lanState.pausedBy = player; }
+  // The clock limit a mode (1, 2 or 3 players) brings back when it is chosen again.
+  std::int64_t preferredTimeLimit(std::int64_t mode) const;
+  void setPreferredTimeLimit(std::int64_t mode, std::int64_t minutes);
+  void setLanPausedAt(std::optional<QDateTime> at) { _lanState.pausedAt = at; }
+  void setLanPausedByPlayer(std::optional<Player> player) { _lanState.pausedBy = player; }
+  // The game screen opens the result dialog once per game and closes it.
+  void setResultDialogShown(bool shown) { _resultDialogShown = shown; }
+  // Whether the running game has moves that no library entry holds yet.
+  void setHasUnsavedMoves(bool unsaved) { _hasUnsavedMoves = unsaved; }
+  // The running game was stored as this library entry: later saves go over it, and it no longer
+  // counts as imported.
+  void linkToLibraryEntry(QString id, std::optional<QString> name);
+  // The main menu's statistics were stored anew: listeners reload them.
+  void announceMainMenuStatsChanged();
 
   // Engine (app_model_engine).
   QCoro::Task<bool> initializeNativeEngine(bool silent = false);
@@ -158,6 +173,7 @@ class AppModel : public QObject {
   void setPersonReplyDelay(std::chrono::milliseconds delay) { _personReplyDelay = delay; }
   // Caps the engine's think time per move and of the evaluation searches; tests shorten it.
   void setThinkTimeCap(std::optional<int> ms) { _thinkTimeCap = ms; }
+  std::optional<int> thinkTimeCap() const { return _thinkTimeCap; }
   static int thinkTimeMsForDifficulty(std::int64_t level);
   static int searchThreads(std::int64_t level, bool multiThreaded, int processors);
 
@@ -214,15 +230,17 @@ class AppModel : public QObject {
   static bool isLightSquare(int tile);
   static bool hasInsufficientMatingMaterial(const ChessBoard& board, Player side);
 
-  // Persistence (app_model_persistence): the debounced autosave and the restore.
+  // Persistence (app_model_persistence): the debounced autosave is GameAutosave's; these
+  // forward to it.
   QCoro::Task<> saveGameState(bool immediate = false);
+  // Cancels a pending autosave without writing it.
   void flushPendingSave();
   bool autosavePending() const;
   // Autosave writes started so far.
-  int autosaveWrites() const { return _autosaveWrites; }
-  void setAutosaveDelay(std::chrono::milliseconds delay) { _autosaveDelay = delay; }
+  int autosaveWrites() const;
+  void setAutosaveDelay(std::chrono::milliseconds delay);
   // The last autosave write failed; the next successful one clears it.
-  bool saveFailed() const { return _saveFailed; }
+  bool saveFailed() const;
   // Loads the autosave and restores it; nothing changes when there is none.
   QCoro::Task<> restoreGameState();
   // Rebuilds the session from a state map. A map that cannot be read or replayed throws
@@ -231,26 +249,62 @@ class AppModel : public QObject {
   // The snapshot text of the running game; empty without one.
   std::string buildAnalysisSnapshot();
 
-  // LAN and online hooks; they act once those matches are built.
+  // LAN and online matches. Each talks to the other side through the NetworkMatchPeer given
+  // when it is configured; without one, what would go to the other side does nothing.
+  // Enters (or re-enters) a LAN match with this peer; the peer of an earlier match is dropped.
+  void configureLanMatch(bool isHost, std::optional<Player> localPlayer,
+                         std::shared_ptr<NetworkMatchPeer> peer, bool notify = true,
+                         bool preserveDrawOfferState = false);
   bool beginLanMoveSubmission();
   QCoro::Task<> submitLanMove(Move move);
   // The host answered the guest's submission (accepted or rejected): the next one may start, and
   // a promotion chosen meanwhile goes out now.
   void completeLanMoveSubmission();
   void clearLanMatch(bool notify, bool preserveLocalPlayer = false);
-  // Resets the LAN session when one registered its resetter; nothing otherwise.
+  // Takes the LAN match's peer out and leaves its session; nothing without one.
   QCoro::Task<> closeLanSession();
   QCoro::Task<> submitLanResignation();
   QCoro::Task<> submitLanDrawOffer();
   QCoro::Task<> respondToLanDrawOffer(bool accepted);
+  // The peer offered a draw: the local offer is dropped and the offer counted. Does not notify;
+  // the caller updates the screen.
+  void receiveLanDrawOffer();
+  // The peer answered the local offer (or resigned): the offer is no longer pending. Does not
+  // notify.
+  void clearLanDrawOfferPending() { _lanState.localDrawOfferPending = false; }
+  // Enters an online match: the clock limit from the base time (untimed without), the sides and
+  // the peer. Does not notify; the caller starts the board with newGame or newCustomGame.
+  void configureOnlineMatch(std::optional<std::int64_t> baseSeconds,
+                            std::optional<Player> localPlayer,
+                            std::optional<QString> publicPlayerId,
+                            std::optional<QString> sessionId,
+                            std::shared_ptr<NetworkMatchPeer> peer);
   bool beginOnlineMoveSubmission();
-  QCoro::Task<> submitOnlineMove(QString moveText, QString fen);
+  // Completes when the game server has taken the move.
+  QCoro::Task<> submitOnlineMove(NetworkMatchMove move);
   void completeOnlineMoveSubmission();
   void showOnlineMoveNotSentNotice();
   void clearOnlineMatch(bool notify);
   QCoro::Task<> submitOnlineResignation();
   QCoro::Task<> submitOnlineDrawOffer();
   QCoro::Task<> respondToOnlineDrawOffer(bool accepted);
+  // The game screen's reading of the server's session: these store quietly, the pass that calls
+  // them notifies.
+  void setOnlineConnectionProblem(bool problem) { _onlineState.connectionProblem = problem; }
+  void setOnlinePauseBlocked(bool blocked) { _onlineState.pauseBlocked = blocked; }
+  void setAppliedOnlineMoveEvents(std::int64_t count) { _onlineState.appliedMoveEvents = count; }
+  // The opponent's draw offer with this event number; each offer is taken over once. Notifies.
+  void receiveOnlineDrawOffer(std::int64_t sequenceNo);
+  // Remembers the opponent's draw response with this event number as handled.
+  void setLastOnlineDrawResponseEvent(std::int64_t sequenceNo) {
+    _onlineState.lastDrawResponseEvent = sequenceNo;
+  }
+  // The opponent answered the local offer; notifies.
+  void clearOnlineDrawOfferPending();
+  // A promotion move of the online match waits for its piece; promote sends it.
+  void holdOnlinePromotion(int from, int to);
+  // The waiting promotion's squares, taken out.
+  std::optional<std::pair<int, int>> takeOnlinePromotion();
 
   // The game screen's side of LAN and online matches: pauses, clocks and notices.
   void showLanMatchNotice(LanMatchNoticeType notice, bool persistent = false);
@@ -265,18 +319,27 @@ class AppModel : public QObject {
   void playMovedSound();
 
  signals:
+  // Anything the model shows changed.
   void changed();
   // The root view shows a notice when this turns true.
   void saveFailedChanged(bool failed);
+  // Beside changed(), for views that react to one concern only.
+  // The running game: board, turn, end, promotion request (the session's changes).
+  void gameStateChanged();
+  // The clocks' limit or remaining time.
+  void clocksChanged();
+  // The running game's evaluation.
+  void evaluationChanged();
+  // The LAN or online match: entered, left, its flags, notices and draw offers.
+  void networkMatchChanged();
+  // The main menu's statistics were stored anew.
+  void mainMenuStatsChanged();
 
  private:
-  friend class GameController;
 
   QCoro::Task<> _initialize();
   QCoro::Task<> _initializeNativeEngineOnStartup();
   void _onPreferencesChanged();
-  void _savePreferredTimeLimitForMode(std::int64_t mode, std::int64_t minutes);
-  std::int64_t _preferredTimeLimitForMode(std::int64_t mode) const;
   void _stopActiveGame(bool clearSavedState = false);
   void _clearStaleOnlineReportIds();
   void _configurePlayerSideForNewGame();
@@ -295,12 +358,36 @@ class AppModel : public QObject {
   bool _shouldRecordMainMenuStats() const;
   QCoro::Task<> _recordCompletedMainMenuGame(bool won, bool requestReview);
   void _clearSavedGameState();
-  QCoro::Task<> _writeGameState();
-  void _setSaveFailed(bool failed);
+  // notifyListeners for a change of the network match; networkMatchChanged as well.
+  void _notifyNetworkMatch();
   void _showLanNotice(LanMatchNoticeType notice, std::chrono::milliseconds duration);
   void _sendLanMove(Move move);
   // Relays the engine service's status changes to the listeners.
   void _watchEngineStatus();
+  LanState _lanState;
+  OnlineMatchState _onlineState;
+  EngineState _engineState;
+  std::int64_t _playerCount = 1;
+  Player _selectedSide = Player::player1;
+  Player _playerSide = Player::player1;
+  bool _gamePaused = false;
+  bool _finishedGameLocked = false;
+  bool _resultDialogShown = false;
+  bool _restoredSession = false;
+  bool _restoredFinishedGame = false;
+  bool _hasUnsavedMoves = false;
+  bool _importedGame = false;
+  std::optional<QString> _librarySaveId;
+  std::optional<QString> _librarySaveName;
+  std::int64_t _onePlayerTimeLimit = 0;
+  std::int64_t _twoPlayerTimeLimit = 0;
+  std::int64_t _engineVsEngineTimeLimit = 0;
+  bool _engineInitialized = false;
+  std::int64_t _mainMenuStatsVersion = 0;
+  UserPreferences _preferences;
+  // The other side of the running LAN or online match.
+  std::shared_ptr<NetworkMatchPeer> _lanPeer;
+  std::shared_ptr<NetworkMatchPeer> _onlinePeer;
   NativeEngineStatus _engineStatusSeen = NativeEngineStatus::unavailable;
   std::unique_ptr<AudioService> _audio;
   std::unique_ptr<ScreenAwakeService> _screenAwake;
@@ -309,7 +396,8 @@ class AppModel : public QObject {
   std::unique_ptr<EngineGateway> _engine;
   QPointer<GameController> _gameController;
   std::optional<CustomGameSetup> _customSetup;
-  QTimer* _autosaveTimer = nullptr;
+  GameAutosave* _autosave = nullptr;
+  QMetaObject::Connection _evaluationRelay;
   QTimer* _lanNoticeTimer = nullptr;
   QTimer* _onlineNoticeTimer = nullptr;
   QTimer* _drawDeclinedTimer = nullptr;
@@ -317,9 +405,6 @@ class AppModel : public QObject {
   bool _disposed = false;
   std::chrono::milliseconds _personReplyDelay{500};
   std::optional<int> _thinkTimeCap;
-  std::chrono::milliseconds _autosaveDelay{250};
-  int _autosaveWrites = 0;
-  bool _saveFailed = false;
 };
 
 }  // namespace zorvathan

@@ -169,7 +169,7 @@ Player AppModel::_resolveTimeoutWinner() const {
 
 void AppModel::handleTimeExpired() {
   if (_gameSession->gameOver()) return;
-  if (onlineState.active || (lanState.active && !lanState.isHost)) {
+  if (_onlineState.active || (_lanState.active && !_lanState.isHost)) {
     _timers->pause();
     notifyListeners();
     return;

@@ -8,7 +8,7 @@
 namespace zorvathan {
 
 QCoro::Task<bool> AppModel::initializeNativeEngine(bool silent) {
-  engineInitialized = true;
+  _engineInitialized = true;
   if (!_engine) co_return false;
   co_return co_await _engine->initialize(silent);
 }
@@ -35,11 +35,11 @@ NativeEngineStatus AppModel::nativeEngineStatus() const {
 }
 
 std::int64_t AppModel::currentEngineDifficulty() const {
-  if (playerCount == 3) {
-    return _gameSession->turn() == Player::player1 ? engineState.engineWhiteDifficulty
-                                                   : engineState.engineBlackDifficulty;
+  if (_playerCount == 3) {
+    return _gameSession->turn() == Player::player1 ? _engineState.engineWhiteDifficulty
+                                                   : _engineState.engineBlackDifficulty;
   }
-  return engineState.aiDifficulty;
+  return _engineState.aiDifficulty;
 }
 
 int AppModel::searchThreads(std::int64_t level, bool multiThreaded, int processors) {
@@ -48,7 +48,7 @@ int AppModel::searchThreads(std::int64_t level, bool multiThreaded, int processo
 }
 
 int AppModel::currentEngineThreads() const {
-  return searchThreads(currentEngineDifficulty(), preferences.multiThreadedEngine(),
+  return searchThreads(currentEngineDifficulty(), _preferences.multiThreadedEngine(),
                        static_cast<int>(std::thread::hardware_concurrency()));
 }
 
@@ -62,35 +62,35 @@ int AppModel::thinkTimeMsForCurrentTurn() const {
 }
 
 std::chrono::milliseconds AppModel::configuredAIMoveDelay() const {
-  return playerCount == 3 ? engineState.engineMoveDelay : _personReplyDelay;
+  return _playerCount == 3 ? _engineState.engineMoveDelay : _personReplyDelay;
 }
 
 void AppModel::setAIDifficulty(std::optional<std::int64_t> level) {
   if (!level) return;
-  engineState.aiDifficulty = *level;
+  _engineState.aiDifficulty = *level;
   notifyListeners();
 }
 
 void AppModel::setEngineWhiteDifficulty(std::optional<std::int64_t> level) {
   if (!level) return;
-  engineState.engineWhiteDifficulty = *level;
+  _engineState.engineWhiteDifficulty = *level;
   notifyListeners();
 }
 
 void AppModel::setEngineBlackDifficulty(std::optional<std::int64_t> level) {
   if (!level) return;
-  engineState.engineBlackDifficulty = *level;
+  _engineState.engineBlackDifficulty = *level;
   notifyListeners();
 }
 
 void AppModel::setEngineMoveDelay(std::chrono::milliseconds delay) {
-  engineState.engineMoveDelay = delay;
+  _engineState.engineMoveDelay = delay;
   notifyListeners();
 }
 
 QCoro::Task<> AppModel::shutdownForAutomationExit() {
-  if (!engineInitialized) co_return;
-  engineInitialized = false;
+  if (!_engineInitialized) co_return;
+  _engineInitialized = false;
   if (!_engine) co_return;
   try {
     co_await _engine->shutdown();

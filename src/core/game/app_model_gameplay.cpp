@@ -10,20 +10,20 @@ void AppModel::changeTurn(bool silent) {
 
 void AppModel::pushMoveMeta(const MoveMeta& meta) {
   _gameSession->pushMoveMeta(meta);
-  hasUnsavedMoves = true;
+  _hasUnsavedMoves = true;
   saveGameState();
 }
 
 void AppModel::popMoveMeta(bool silent) {
   _gameSession->popMoveMeta();
-  hasUnsavedMoves = true;
+  _hasUnsavedMoves = true;
   if (!silent) notifyListeners();
   saveGameState();
 }
 
 void AppModel::undoEndGame() {
   _gameSession->setGameOver(false);
-  if (finishedGameLocked) return;
+  if (_finishedGameLocked) return;
   _gameSession->setStalemate(false);
   _gameSession->setUserWon(false);
   _gameSession->setCelebrateResult(false);
@@ -37,13 +37,13 @@ void AppModel::requestPromotion() {
 }
 
 void AppModel::requestLanPromotion(const Move& move) {
-  lanState.pendingPromotionMove = move;
-  lanState.queuedPromotionType.reset();
+  _lanState.pendingPromotionMove = move;
+  _lanState.queuedPromotionType.reset();
   requestPromotion();
 }
 
 void AppModel::promote(ChessPieceType type) {
-  if (!lanState.pendingPromotionMove) {
+  if (!_lanState.pendingPromotionMove) {
     if (!_gameController) return;
     _gameController->promote(type);
     notifyListeners();
@@ -52,20 +52,20 @@ void AppModel::promote(ChessPieceType type) {
   if (!beginLanMoveSubmission()) {
     // The guest's earlier submission is still unanswered; dropping the choice would leave the
     // move waiting with no dialog to ask again, so it goes out once that answer arrives.
-    lanState.queuedPromotionType = type;
+    _lanState.queuedPromotionType = type;
     notifyListeners();
     return;
   }
-  const Move waiting = *lanState.pendingPromotionMove;
-  lanState.pendingPromotionMove.reset();
-  lanState.queuedPromotionType.reset();
+  const Move waiting = *_lanState.pendingPromotionMove;
+  _lanState.pendingPromotionMove.reset();
+  _lanState.queuedPromotionType.reset();
   _sendLanMove(Move{waiting.from, waiting.to, type});
   notifyListeners();
 }
 
 bool AppModel::canNavigateHistory() const {
-  if (_gameSession->gameOver() || finishedGameLocked) return true;
-  return (hasAnyAI() || restoredSession) && isPaused();
+  if (_gameSession->gameOver() || _finishedGameLocked) return true;
+  return (hasAnyAI() || _restoredSession) && isPaused();
 }
 
 bool AppModel::canUndo() const {
@@ -82,8 +82,8 @@ bool AppModel::hasMovesInCurrentGame() const {
 }
 
 bool AppModel::canSaveCurrentSession() const {
-  if (restoredSession && isGameFinished() && !importedGame) return false;
-  return hasUnsavedMoves;
+  if (_restoredSession && isGameFinished() && !_importedGame) return false;
+  return _hasUnsavedMoves;
 }
 
 void AppModel::undoMove() {

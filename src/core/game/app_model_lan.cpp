@@ -1,27 +1,64 @@
 #include <QTimer>
+#include <functional>
 #include <utility>
 
-#include "core/platform/app_log.h"
-
 #include "core/game/app_model.h"
+#include "core/persistence/game_state_storage.h"
 #include "core/platform/app_log.h"
 
 namespace zorvathan {
 
-bool AppModel::beginLanMoveSubmission() {
-  if (!lanState.active || lanState.isHost) return true;
-  if (lanState.moveSubmissionPending) return false;
-  lanState.moveSubmissionPending = true;
+void AppModel::configureLanMatch(bool isHost, std::optional<Player> localPlayer,
+                                 std::shared_ptr<NetworkMatchPeer> peer, bool notify,
+                                 bool preserveDrawOfferState) {
+  const bool localOffer = _lanState.localDrawOfferPending;
+  const bool peerOffer = _lanState.peerDrawOfferPending;
+  _lanState.active = true;
+  _lanState.isHost = isHost;
+  _lanState.connectionIssue = false;
+  _lanState.moveSubmissionPending = false;
+  _lanState.localDrawOfferPending = preserveDrawOfferState && localOffer;
+  _lanState.peerDrawOfferPending = preserveDrawOfferState && peerOffer;
+  _lanState.pendingPromotionMove.reset();
+  _lanState.queuedPromotionType.reset();
+  _lanState.pausedBy.reset();
+  _lanState.localPlayer = localPlayer;
+  _lanState.reportPlayer = localPlayer;
+  _lanPeer = std::move(peer);
+  _lanState.notice.reset();
+  if (_lanNoticeTimer) {
+    _lanNoticeTimer->stop();
+    _lanNoticeTimer->deleteLater();
+    _lanNoticeTimer = nullptr;
+  }
+  _playerCount = 2;
+  if (localPlayer) _playerSide = _selectedSide = *localPlayer;
+  if (notify) _notifyNetworkMatch();
+}
+
+void AppModel::_notifyNetworkMatch() {
+  if (_disposed) return;
+  emit networkMatchChanged();
   notifyListeners();
+}
+
+bool AppModel::beginLanMoveSubmission() {
+  if (!_lanState.active || _lanState.isHost) return true;
+  if (_lanState.moveSubmissionPending) return false;
+  _lanState.moveSubmissionPending = true;
+  _notifyNetworkMatch();
   return true;
 }
 
 QCoro::Task<> AppModel::submitLanMove(Move move) {
-  if (!lanState.submitMove) co_return;
+  // Held here: leaving the match drops the model's reference while the send may still run.
+  std::shared_ptr<NetworkMatchPeer> peer = _lanPeer;
+  if (!peer) co_return;
   QPointer<AppModel> self(this);
-  std::function<QCoro::Task<>(Move)> submit = lanState.submitMove;
+  NetworkMatchMove sent{move, QString::fromStdString(GameStateStorage::moveToNotationString(move)),
+                        {}};
   try {
-    QCoro::Task<> sending = submit(move);
+    QCoro::Task<> sending = peer->sendMove(std::move(sent));
     co_await std::move(sending);
   } catch (...) {
     // A failed send answers the submission too; a promotion chosen meanwhile still goes out.
@@ -31,15 +68,15 @@ QCoro::Task<> AppModel::submitLanMove(Move move) {
 }
 
 void AppModel::completeLanMoveSubmission() {
-  if (!lanState.moveSubmissionPending) return;
-  lanState.moveSubmissionPending = false;
-  if (lanState.pendingPromotionMove && lanState.queuedPromotionType) {
-    const ChessPieceType chosen = *lanState.queuedPromotionType;
-    lanState.queuedPromotionType.reset();
+  if (!_lanState.moveSubmissionPending) return;
+  _lanState.moveSubmissionPending = false;
+  if (_lanState.pendingPromotionMove && _lanState.queuedPromotionType) {
+    const ChessPieceType chosen = *_lanState.queuedPromotionType;
+    _lanState.queuedPromotionType.reset();
     promote(chosen);  // notifies
     return;
   }
-  notifyListeners();
+  _notifyNetworkMatch();
 }
 
 void AppModel::_sendLanMove(Move move) {
@@ -55,7 +92,7 @@ void AppModel::_sendLanMove(Move move) {
 }
 
 void AppModel::_showLanNotice(LanMatchNoticeType notice, std::chrono::milliseconds duration) {
-  lanState.notice = notice;
+  _lanState.notice = notice;
   if (_lanNoticeTimer) _lanNoticeTimer->deleteLater();
   _lanNoticeTimer = new QTimer(this);
   _lanNoticeTimer->setSingleShot(true);
@@ -63,40 +100,42 @@ void AppModel::_showLanNotice(LanMatchNoticeType notice, std::chrono::millisecon
   connect(timer, &QTimer::timeout, this, [this, timer] {
     if (_lanNoticeTimer == timer) _lanNoticeTimer = nullptr;
     timer->deleteLater();
-    lanState.notice.reset();
-    notifyListeners();
+    _lanState.notice.reset();
+    _notifyNetworkMatch();
   });
   _lanNoticeTimer->start(int(duration.count()));
-  notifyListeners();
+  _notifyNetworkMatch();
 }
 
 QCoro::Task<> AppModel::closeLanSession() {
-  std::function<void()> reset = std::exchange(lanState.resetSession, nullptr);
-  if (reset) reset();
-  co_return;
+  // Taken out first, so that a reset that notifies cannot leave twice.
+  std::shared_ptr<NetworkMatchPeer> peer = std::move(_lanPeer);
+  if (!peer) co_return;
+  QCoro::Task<> leaving = peer->leave();
+  co_await std::move(leaving);
 }
 
 QCoro::Task<> AppModel::submitLanResignation() {
-  if (!lanState.submitResign || !lanState.active || isGameFinished()) co_return;
-  std::function<QCoro::Task<>()> resign = lanState.submitResign;
-  QCoro::Task<> resigning = resign();
+  std::shared_ptr<NetworkMatchPeer> peer = _lanPeer;
+  if (!peer || !_lanState.active || isGameFinished()) co_return;
+  QCoro::Task<> resigning = peer->resign();
   co_await std::move(resigning);
 }
 
 QCoro::Task<> AppModel::submitLanDrawOffer() {
-  if (!lanState.submitDrawOffer || !lanState.active || isGameFinished()) co_return;
-  if (lanState.localDrawOfferPending || lanState.peerDrawOfferPending) co_return;
-  lanState.localDrawOfferPending = true;
-  notifyListeners();
+  std::shared_ptr<NetworkMatchPeer> peer = _lanPeer;
+  if (!peer || !_lanState.active || isGameFinished()) co_return;
+  if (_lanState.localDrawOfferPending || _lanState.peerDrawOfferPending) co_return;
+  _lanState.localDrawOfferPending = true;
+  _notifyNetworkMatch();
   QPointer<AppModel> self(this);
-  std::function<QCoro::Task<>()> offer = lanState.submitDrawOffer;
   try {
-    QCoro::Task<> offering = offer();
+    QCoro::Task<> offering = peer->offerDraw();
     co_await std::move(offering);
   } catch (...) {
     if (self) {
-      lanState.localDrawOfferPending = false;
-      notifyListeners();
+      _lanState.localDrawOfferPending = false;
+      _notifyNetworkMatch();
     }
     throw;
   }
@@ -105,54 +144,65 @@ QCoro::Task<> AppModel::submitLanDrawOffer() {
 }
 
 QCoro::Task<> AppModel::respondToLanDrawOffer(bool accepted) {
-  if (!lanState.submitDrawOfferResponse || !lanState.peerDrawOfferPending) co_return;
-  lanState.peerDrawOfferPending = false;
-  notifyListeners();
-  std::function<QCoro::Task<>(bool)> respond = lanState.submitDrawOfferResponse;
-  QCoro::Task<> responding = respond(accepted);
+  std::shared_ptr<NetworkMatchPeer> peer = _lanPeer;
+  if (!peer || !_lanState.peerDrawOfferPending) co_return;
+  _lanState.peerDrawOfferPending = false;
+  _notifyNetworkMatch();
+  QCoro::Task<> responding = peer->answerDrawOffer(accepted);
   co_await std::move(responding);
 }
 
+void AppModel::receiveLanDrawOffer() {
+  _lanState.localDrawOfferPending = false;
+  _lanState.peerDrawOfferPending = true;
+  ++_lanState.peerDrawOfferCount;
+}
+
 void AppModel::clearLanMatch(bool notify, bool preserveLocalPlayer) {
-  lanState.active = false;
-  lanState.isHost = false;
-  lanState.connectionIssue = false;
-  lanState.pausedForDisconnect = false;
-  lanState.pausedInBackground = false;
-  lanState.moveSubmissionPending = false;
-  lanState.localDrawOfferPending = false;
-  lanState.peerDrawOfferPending = false;
-  lanState.pendingPromotionMove.reset();
-  lanState.queuedPromotionType.reset();
-  lanState.pausedBy.reset();
-  lanState.submitMove = nullptr;
-  lanState.submitPauseState = nullptr;
-  lanState.submitResign = nullptr;
-  lanState.submitDrawOffer = nullptr;
-  lanState.submitDrawOfferResponse = nullptr;
-  lanState.resetSession = nullptr;
-  lanState.disconnectReason.reset();
-  lanState.notice.reset();
-  if (!preserveLocalPlayer) lanState.localPlayer.reset();
+  _lanState.active = false;
+  _lanState.isHost = false;
+  _lanState.connectionIssue = false;
+  _lanState.pausedForDisconnect = false;
+  _lanState.pausedInBackground = false;
+  _lanState.moveSubmissionPending = false;
+  _lanState.localDrawOfferPending = false;
+  _lanState.peerDrawOfferPending = false;
+  _lanState.pendingPromotionMove.reset();
+  _lanState.queuedPromotionType.reset();
+  _lanState.pausedBy.reset();
+  _lanPeer.reset();
+  _lanState.disconnectReason.reset();
+  _lanState.notice.reset();
+  if (!preserveLocalPlayer) _lanState.localPlayer.reset();
   if (_lanNoticeTimer) {
     _lanNoticeTimer->stop();
     _lanNoticeTimer->deleteLater();
     _lanNoticeTimer = nullptr;
   }
-  if (notify) notifyListeners();
+  if (notify) _notifyNetworkMatch();
 }
 
 namespace {
 
-// Runs a peer callback without waiting for it; a failure goes to the error log.
-void sendWithoutWaiting(QCoro::Task<> task) {
-  [](QCoro::Task<> inner) -> QCoro::Task<> {
+// Runs a call to the peer without waiting for it, keeping the peer alive until it completes; a
+// failure goes to the error log.
+void sendWithoutWaiting(std::shared_ptr<NetworkMatchPeer> peer,
+                        std::function<QCoro::Task<>(NetworkMatchPeer&)> call) {
+  [](std::shared_ptr<NetworkMatchPeer> peer,
+     std::function<QCoro::Task<>(NetworkMatchPeer&)> call) -> QCoro::Task<> {
     try {
+      QCoro::Task<> inner = call(*peer);
       co_await std::move(inner);
     } catch (...) {
       AppLog::record(AppErrorCode::uncaught, std::current_exception());
     }
-  }(std::move(task));
+  }(std::move(peer), std::move(call));
+}
+
+// The pause state goes to the other side, if there is one.
+void sendPauseState(const std::shared_ptr<NetworkMatchPeer>& peer, bool paused) {
+  if (!peer) return;
+  sendWithoutWaiting(peer, [paused](NetworkMatchPeer& to) { return to.sendPauseState(paused); });
 }
 
 }  // namespace
@@ -163,7 +213,7 @@ void AppModel::showLanMatchNotice(LanMatchNoticeType notice, bool persistent) {
     _lanNoticeTimer->deleteLater();
     _lanNoticeTimer = nullptr;
   }
-  lanState.notice = notice;
+  _lanState.notice = notice;
   if (!persistent) {
     _lanNoticeTimer = new QTimer(this);
     _lanNoticeTimer->setSingleShot(true);
@@ -171,62 +221,64 @@ void AppModel::showLanMatchNotice(LanMatchNoticeType notice, bool persistent) {
     connect(timer, &QTimer::timeout, this, [this, timer] {
       if (_lanNoticeTimer == timer) _lanNoticeTimer = nullptr;
       timer->deleteLater();
-      lanState.notice.reset();
-      notifyListeners();
+      _lanState.notice.reset();
+      _notifyNetworkMatch();
     });
     timer->start(2000);
   }
-  notifyListeners();
+  _notifyNetworkMatch();
 }
 
 void AppModel::toggleLanMatchPause() {
-  if (!lanState.active || isGameFinished()) return;
+  if (!_lanState.active || isGameFinished()) return;
   if (!isPaused()) {
     pauseMatch();
-    lanState.pausedBy = lanState.localPlayer;
-    lanState.pausedAt = QDateTime::currentDateTime();
+    _lanState.pausedBy = _lanState.localPlayer;
+    _lanState.pausedAt = QDateTime::currentDateTime();
     showLanMatchNotice(LanMatchNoticeType::pausedLocal, true);
-    if (lanState.submitPauseState) sendWithoutWaiting(lanState.submitPauseState(true));
+    sendPauseState(_lanPeer, true);
     return;
   }
   if (!canLocalPlayerResumeLanMatch()) return;
   resumeMatch();
-  lanState.pausedBy.reset();
-  lanState.pausedAt.reset();
+  _lanState.pausedBy.reset();
+  _lanState.pausedAt.reset();
   showLanMatchNotice(LanMatchNoticeType::resumedLocal);
-  if (lanState.submitPauseState) sendWithoutWaiting(lanState.submitPauseState(false));
+  sendPauseState(_lanPeer, false);
 }
 
 void AppModel::handleLanBackground() {
-  if (!lanState.active || isGameFinished() || lanState.connectionIssue || isPaused() ||
-      lanState.pausedInBackground) {
+  if (!_lanState.active || isGameFinished() || _lanState.connectionIssue || isPaused() ||
+      _lanState.pausedInBackground) {
     return;
   }
-  lanState.pausedInBackground = true;
+  _lanState.pausedInBackground = true;
   pauseMatch();
-  if (lanState.submitPauseState) sendWithoutWaiting(lanState.submitPauseState(true));
-  notifyListeners();
+  sendPauseState(_lanPeer, true);
+  _notifyNetworkMatch();
 }
 
 void AppModel::handleLanForeground() {
-  if (!lanState.active || isGameFinished()) {
-    lanState.pausedInBackground = false;
+  if (!_lanState.active || isGameFinished()) {
+    _lanState.pausedInBackground = false;
     return;
   }
-  if (lanState.connectionIssue) {
-    lanState.pausedInBackground = false;
-    if (!lanState.isHost) {
-      if (lanState.reconnect) sendWithoutWaiting(lanState.reconnect());
+  if (_lanState.connectionIssue) {
+    _lanState.pausedInBackground = false;
+    if (!_lanState.isHost) {
+      if (_lanPeer) {
+        sendWithoutWaiting(_lanPeer, [](NetworkMatchPeer& peer) { return peer.reconnect(); });
+      }
     } else {
-      notifyListeners();
+      _notifyNetworkMatch();
     }
     return;
   }
-  if (!lanState.pausedInBackground) return;
-  lanState.pausedInBackground = false;
+  if (!_lanState.pausedInBackground) return;
+  _lanState.pausedInBackground = false;
   resumeMatch();
-  if (lanState.submitPauseState) sendWithoutWaiting(lanState.submitPauseState(false));
-  notifyListeners();
+  sendPauseState(_lanPeer, false);
+  _notifyNetworkMatch();
 }
 
 }  // namespace zorvathan

@@ -22,7 +22,7 @@ CustomGameSetup copyOfSetup(const CustomGameSetup& setup) {
 
 void AppModel::_stopActiveGame(bool clearSavedState) {
   flushPendingSave();
-  resultDialogShown = false;
+  _resultDialogShown = false;
   if (_gameController) _gameController->cancelAIMove();
   _timers->stop();
   if (clearSavedState) {
@@ -32,35 +32,35 @@ void AppModel::_stopActiveGame(bool clearSavedState) {
 }
 
 void AppModel::_clearStaleOnlineReportIds() {
-  if (!onlineState.active) {
-    onlineState.playerPublicId.reset();
-    onlineState.sessionId.reset();
-    onlineState.reportPlayer.reset();
+  if (!_onlineState.active) {
+    _onlineState.playerPublicId.reset();
+    _onlineState.sessionId.reset();
+    _onlineState.reportPlayer.reset();
   }
-  if (!lanState.active) lanState.reportPlayer.reset();
+  if (!_lanState.active) _lanState.reportPlayer.reset();
 }
 
 void AppModel::_configurePlayerSideForNewGame() {
-  if (lanState.active && lanState.localPlayer) {
-    playerSide = selectedSide = *lanState.localPlayer;
+  if (_lanState.active && _lanState.localPlayer) {
+    _playerSide = _selectedSide = *_lanState.localPlayer;
     return;
   }
-  if (onlineState.active && onlineState.localPlayer) {
-    playerSide = selectedSide = *onlineState.localPlayer;
+  if (_onlineState.active && _onlineState.localPlayer) {
+    _playerSide = _selectedSide = *_onlineState.localPlayer;
     return;
   }
-  if (selectedSide == Player::random) {
-    playerSide = QRandomGenerator::system()->bounded(2) == 1 ? Player::player2 : Player::player1;
+  if (_selectedSide == Player::random) {
+    _playerSide = QRandomGenerator::system()->bounded(2) == 1 ? Player::player2 : Player::player1;
   } else {
-    playerSide = selectedSide;
+    _playerSide = _selectedSide;
   }
-  if (playerCount != 1) playerSide = Player::player1;
+  if (_playerCount != 1) _playerSide = Player::player1;
 }
 
 void AppModel::_classifyGameOverAtStart(GameController& controller) {
-  if (_gameSession->gameOver() || lanState.active || onlineState.active) return;
+  if (_gameSession->gameOver() || _lanState.active || _onlineState.active) return;
   if (!controller.board.kingInCheckmate(_gameSession->turn())) return;
-  finishedGameLocked = true;
+  _finishedGameLocked = true;
   controller.endGameWithNoLegalMoves();
 }
 
@@ -75,11 +75,11 @@ void AppModel::_scheduleBoardRotationEnable() {
 void AppModel::_clearInMemoryGameSession() {
   _replaceController(nullptr);
   _customSetup.reset();
-  gamePaused = false;
-  engineState.paused = false;
-  finishedGameLocked = false;
-  lanState.pausedForDisconnect = false;
-  lanState.pausedBy.reset();
+  _gamePaused = false;
+  _engineState.paused = false;
+  _finishedGameLocked = false;
+  _lanState.pausedForDisconnect = false;
+  _lanState.pausedBy.reset();
   _gameSession->resetForNewGame();
 }
 
@@ -93,6 +93,12 @@ void AppModel::_replaceController(GameController* controller) {
     old->deleteLater();
   }
   _gameController = controller;
+  disconnect(_evaluationRelay);
+  if (controller) {
+    _evaluationRelay = connect(controller, &GameController::evaluationChanged, this, [this] {
+      if (!_disposed) emit evaluationChanged();
+    });
+  }
 }
 
 void AppModel::_startClocks() {
@@ -104,20 +110,20 @@ void AppModel::_startClocks() {
       },
       [this, session]() -> std::optional<bool> {
         if (!session) return std::nullopt;
-        return session->gameOver() || finishedGameLocked;
+        return session->gameOver() || _finishedGameLocked;
       });
 }
 
 void AppModel::newGame() {
   _stopActiveGame(true);
   _clearStaleOnlineReportIds();
-  restoredSession = restoredFinishedGame = hasUnsavedMoves = importedGame = false;
-  librarySaveId.reset();
-  librarySaveName.reset();
+  _restoredSession = _restoredFinishedGame = _hasUnsavedMoves = _importedGame = false;
+  _librarySaveId.reset();
+  _librarySaveName.reset();
   _customSetup.reset();
-  gamePaused = false;
-  engineState.paused = false;
-  finishedGameLocked = false;
+  _gamePaused = false;
+  _engineState.paused = false;
+  _finishedGameLocked = false;
   _gameSession->resetForNewGame();
   _timers->configure(timeLimit());
   _configurePlayerSideForNewGame();
@@ -142,14 +148,14 @@ void AppModel::_startCustomGame(const CustomGameSetup& chosen, bool inPlace, boo
   CustomGameSetup setup = copyOfSetup(chosen);
   _stopActiveGame(true);
   if (!inPlace) _clearStaleOnlineReportIds();
-  restoredSession = restoredFinishedGame = hasUnsavedMoves = importedGame = false;
-  librarySaveId.reset();
-  librarySaveName.reset();
+  _restoredSession = _restoredFinishedGame = _hasUnsavedMoves = _importedGame = false;
+  _librarySaveId.reset();
+  _librarySaveName.reset();
   _customSetup = copyOfSetup(setup);
-  gamePaused = false;
-  engineState.paused = false;
-  finishedGameLocked = false;
-  if (inPlace) lanState.pausedBy.reset();
+  _gamePaused = false;
+  _engineState.paused = false;
+  _finishedGameLocked = false;
+  if (inPlace) _lanState.pausedBy.reset();
   _gameSession->resetForNewGame();
   _gameSession->setTurn(setup.sideToMove);
   _timers->configure(timeLimit());
@@ -187,11 +193,11 @@ void AppModel::exitChessView(bool notify) {
 }
 
 void AppModel::pauseMatch() {
-  if (_gameSession->gameOver() || finishedGameLocked || isPaused()) return;
-  if (playerCount == 3) {
-    engineState.paused = true;
+  if (_gameSession->gameOver() || _finishedGameLocked || isPaused()) return;
+  if (_playerCount == 3) {
+    _engineState.paused = true;
   } else {
-    gamePaused = true;
+    _gamePaused = true;
   }
   if (_gameController) _gameController->cancelAIMove();
   _timers->pause();
@@ -199,9 +205,9 @@ void AppModel::pauseMatch() {
 }
 
 void AppModel::resumeMatch() {
-  if (_gameSession->gameOver() || finishedGameLocked || !isPaused()) return;
-  gamePaused = false;
-  engineState.paused = false;
+  if (_gameSession->gameOver() || _finishedGameLocked || !isPaused()) return;
+  _gamePaused = false;
+  _engineState.paused = false;
   _timers->resume();
   notifyListeners();
   if (shouldAutoRunEngine() && _gameController) _gameController->aiMove();

@@ -1,29 +1,80 @@
 #include <QTimer>
+#include <utility>
 
 #include "core/game/app_model.h"
 
 namespace zorvathan {
 
+void AppModel::configureOnlineMatch(std::optional<std::int64_t> baseSeconds,
+                                    std::optional<Player> localPlayer,
+                                    std::optional<QString> publicPlayerId,
+                                    std::optional<QString> sessionId,
+                                    std::shared_ptr<NetworkMatchPeer> peer) {
+  _onlineState.active = true;
+  _onlineState.localPlayer = localPlayer;
+  _onlineState.reportPlayer = localPlayer;
+  _onlineState.appliedMoveEvents = 0;
+  _onlineState.playerPublicId = std::move(publicPlayerId);
+  _onlineState.sessionId = std::move(sessionId);
+  _timers->configure(baseSeconds ? static_cast<int>(*baseSeconds / 60) : 0);
+  _onlineState.moveSending = false;
+  _onlineState.pendingPromotionFrom.reset();
+  _onlineState.pendingPromotionTo.reset();
+  _onlineState.pausedBy.reset();
+  _onlineState.pauseBlocked = false;
+  _onlinePeer = std::move(peer);
+  _playerCount = 2;
+  if (localPlayer) _playerSide = _selectedSide = *localPlayer;
+}
+
 bool AppModel::beginOnlineMoveSubmission() {
-  if (onlineState.moveSending) return false;
-  onlineState.moveSending = true;
-  notifyListeners();
+  if (_onlineState.moveSending) return false;
+  _onlineState.moveSending = true;
+  _notifyNetworkMatch();
   return true;
 }
 
-QCoro::Task<> AppModel::submitOnlineMove(QString moveText, QString fen) {
-  if (!onlineState.submitMove) co_return;
-  co_await onlineState.submitMove(std::move(moveText), std::move(fen));
+QCoro::Task<> AppModel::submitOnlineMove(NetworkMatchMove move) {
+  std::shared_ptr<NetworkMatchPeer> peer = _onlinePeer;
+  if (!peer) co_return;
+  QCoro::Task<> sending = peer->sendMove(std::move(move));
+  co_await std::move(sending);
 }
 
 void AppModel::completeOnlineMoveSubmission() {
-  if (!onlineState.moveSending) return;
-  onlineState.moveSending = false;
-  notifyListeners();
+  if (!_onlineState.moveSending) return;
+  _onlineState.moveSending = false;
+  _notifyNetworkMatch();
+}
+
+void AppModel::holdOnlinePromotion(int from, int to) {
+  _onlineState.pendingPromotionFrom = from;
+  _onlineState.pendingPromotionTo = to;
+}
+
+std::optional<std::pair<int, int>> AppModel::takeOnlinePromotion() {
+  const std::optional<int> from = std::exchange(_onlineState.pendingPromotionFrom, std::nullopt);
+  const std::optional<int> to = std::exchange(_onlineState.pendingPromotionTo, std::nullopt);
+  if (!from || !to) return std::nullopt;
+  return std::pair{*from, *to};
+}
+
+void AppModel::receiveOnlineDrawOffer(std::int64_t sequenceNo) {
+  if (sequenceNo <= _onlineState.lastDrawOfferEvent) return;
+  _onlineState.lastDrawOfferEvent = sequenceNo;
+  _onlineState.localDrawOfferPending = false;
+  _onlineState.peerDrawOfferPending = true;
+  _onlineState.peerDrawOfferEvent = sequenceNo;
+  _notifyNetworkMatch();
+}
+
+void AppModel::clearOnlineDrawOfferPending() {
+  _onlineState.localDrawOfferPending = false;
+  _notifyNetworkMatch();
 }
 
 void AppModel::showOnlineMoveNotSentNotice() {
-  onlineState.moveNotSentNotice = true;
+  _onlineState.moveNotSentNotice = true;
   if (_onlineNoticeTimer) _onlineNoticeTimer->deleteLater();
   _onlineNoticeTimer = new QTimer(this);
   _onlineNoticeTimer->setSingleShot(true);
@@ -31,20 +82,20 @@ void AppModel::showOnlineMoveNotSentNotice() {
   connect(timer, &QTimer::timeout, this, [this, timer] {
     if (_onlineNoticeTimer == timer) _onlineNoticeTimer = nullptr;
     timer->deleteLater();
-    onlineState.moveNotSentNotice = false;
-    notifyListeners();
+    _onlineState.moveNotSentNotice = false;
+    _notifyNetworkMatch();
   });
   _onlineNoticeTimer->start(3000);
-  notifyListeners();
+  _notifyNetworkMatch();
 }
 
 void AppModel::clearOnlineMatch(bool notify) {
-  const bool wasActive = onlineState.active;
-  const bool hadLocalPlayer = onlineState.localPlayer.has_value();
+  const bool wasActive = _onlineState.active;
+  const bool hadLocalPlayer = _onlineState.localPlayer.has_value();
   if (wasActive) {
     const auto player1 = _timers->player1Remaining();
     const auto player2 = _timers->player2Remaining();
-    _timers->configure(static_cast<int>(_preferredTimeLimitForMode(playerCount)));
+    _timers->configure(static_cast<int>(preferredTimeLimit(_playerCount)));
     _timers->syncRemaining(player1, player2);
   }
   for (QTimer** timer : {&_onlineNoticeTimer, &_drawDeclinedTimer}) {
@@ -53,37 +104,33 @@ void AppModel::clearOnlineMatch(bool notify) {
     (*timer)->deleteLater();
     *timer = nullptr;
   }
-  onlineState.active = false;
-  onlineState.localPlayer.reset();
-  onlineState.moveSending = false;
-  onlineState.pendingPromotionFrom.reset();
-  onlineState.pendingPromotionTo.reset();
-  onlineState.pausedBy.reset();
-  onlineState.pauseBlocked = false;
-  onlineState.submitMove = nullptr;
-  onlineState.submitPauseState = nullptr;
-  onlineState.submitResign = nullptr;
-  onlineState.submitDrawOffer = nullptr;
-  onlineState.submitDrawOfferResponse = nullptr;
-  onlineState.localDrawOfferPending = false;
-  onlineState.peerDrawOfferPending = false;
-  onlineState.drawDeclinedNotice = false;
-  onlineState.moveNotSentNotice = false;
-  onlineState.connectionProblem = false;
-  onlineState.appliedMoveEvents = 0;
-  onlineState.peerDrawOfferEvent = 0;
-  onlineState.lastDrawOfferEvent = -1;
-  onlineState.lastDrawResponseEvent = -1;
+  _onlineState.active = false;
+  _onlineState.localPlayer.reset();
+  _onlineState.moveSending = false;
+  _onlineState.pendingPromotionFrom.reset();
+  _onlineState.pendingPromotionTo.reset();
+  _onlineState.pausedBy.reset();
+  _onlineState.pauseBlocked = false;
+  _onlinePeer.reset();
+  _onlineState.localDrawOfferPending = false;
+  _onlineState.peerDrawOfferPending = false;
+  _onlineState.drawDeclinedNotice = false;
+  _onlineState.moveNotSentNotice = false;
+  _onlineState.connectionProblem = false;
+  _onlineState.appliedMoveEvents = 0;
+  _onlineState.peerDrawOfferEvent = 0;
+  _onlineState.lastDrawOfferEvent = -1;
+  _onlineState.lastDrawResponseEvent = -1;
   if (wasActive || hadLocalPlayer) {
-    selectedSide = Player::player1;
-    playerSide = Player::player1;
+    _selectedSide = Player::player1;
+    _playerSide = Player::player1;
   }
-  if (notify) notifyListeners();
+  if (notify) _notifyNetworkMatch();
 }
 
 void AppModel::showOnlineDrawDeclinedNotice() {
   // Its own timer, so that it times out independently of the move-not-sent notice.
-  onlineState.drawDeclinedNotice = true;
+  _onlineState.drawDeclinedNotice = true;
   if (_drawDeclinedTimer) _drawDeclinedTimer->deleteLater();
   _drawDeclinedTimer = new QTimer(this);
   _drawDeclinedTimer->setSingleShot(true);
@@ -91,15 +138,15 @@ void AppModel::showOnlineDrawDeclinedNotice() {
   connect(timer, &QTimer::timeout, this, [this, timer] {
     if (_drawDeclinedTimer == timer) _drawDeclinedTimer = nullptr;
     timer->deleteLater();
-    onlineState.drawDeclinedNotice = false;
-    notifyListeners();
+    _onlineState.drawDeclinedNotice = false;
+    _notifyNetworkMatch();
   });
   timer->start(3000);
-  notifyListeners();
+  _notifyNetworkMatch();
 }
 
 void AppModel::syncOnlineClocks(std::int64_t whiteRemainingMs, std::int64_t blackRemainingMs) {
-  if (!onlineState.active || _timers->timeLimit() == 0) return;
+  if (!_onlineState.active || _timers->timeLimit() == 0) return;
   _timers->syncRemaining(std::chrono::milliseconds(whiteRemainingMs),
                          std::chrono::milliseconds(blackRemainingMs));
   if (!isGameFinished() && !isPaused() && whiteRemainingMs > 0 && blackRemainingMs > 0) {
@@ -108,27 +155,28 @@ void AppModel::syncOnlineClocks(std::int64_t whiteRemainingMs, std::int64_t blac
 }
 
 void AppModel::applyOnlinePauseState(bool paused, bool pausedByLocalPlayer) {
-  if (!onlineState.active || isGameFinished()) return;
-  if (paused && !gamePaused) {
-    const std::optional<Player> local = onlineState.localPlayer;
-    onlineState.pausedBy = !local                ? std::nullopt
+  if (!_onlineState.active || isGameFinished()) return;
+  if (paused && !_gamePaused) {
+    const std::optional<Player> local = _onlineState.localPlayer;
+    _onlineState.pausedBy = !local                ? std::nullopt
                            : pausedByLocalPlayer ? local
                                                  : std::optional(oppositePlayer(*local));
     pauseMatch();
-  } else if (!paused && gamePaused) {
-    onlineState.pausedBy.reset();
+  } else if (!paused && _gamePaused) {
+    _onlineState.pausedBy.reset();
     resumeMatch();
   }
 }
 
 QCoro::Task<> AppModel::toggleOnlineMatchPause() {
-  if (!onlineState.active || isGameFinished() || !onlineState.submitPauseState) co_return;
+  std::shared_ptr<NetworkMatchPeer> peer = _onlinePeer;
+  if (!_onlineState.active || isGameFinished() || !peer) co_return;
   const bool wantsPause = !isPaused();
   if (!wantsPause && !canLocalPlayerResumeOnlineMatch()) co_return;
-  if (wantsPause && onlineState.pauseBlocked) co_return;
+  if (wantsPause && _onlineState.pauseBlocked) co_return;
   // The server's answer arrives as session state; nothing changes here.
-  std::function<QCoro::Task<>(bool)> submit = onlineState.submitPauseState;
-  co_await submit(wantsPause);
+  QCoro::Task<> asking = peer->sendPauseState(wantsPause);
+  co_await std::move(asking);
 }
 
 }  // namespace zorvathan
@@ -136,37 +184,37 @@ QCoro::Task<> AppModel::toggleOnlineMatchPause() {
 namespace zorvathan {
 
 QCoro::Task<> AppModel::submitOnlineResignation() {
-  if (!onlineState.submitResign || !onlineState.active || isGameFinished()) co_return;
-  std::function<QCoro::Task<>()> resign = onlineState.submitResign;
-  QCoro::Task<> resigning = resign();
+  std::shared_ptr<NetworkMatchPeer> peer = _onlinePeer;
+  if (!peer || !_onlineState.active || isGameFinished()) co_return;
+  QCoro::Task<> resigning = peer->resign();
   co_await std::move(resigning);
 }
 
 QCoro::Task<> AppModel::submitOnlineDrawOffer() {
-  if (!onlineState.submitDrawOffer || !onlineState.active || isGameFinished()) co_return;
-  if (onlineState.localDrawOfferPending || onlineState.peerDrawOfferPending) co_return;
-  onlineState.localDrawOfferPending = true;
-  notifyListeners();
+  std::shared_ptr<NetworkMatchPeer> peer = _onlinePeer;
+  if (!peer || !_onlineState.active || isGameFinished()) co_return;
+  if (_onlineState.localDrawOfferPending || _onlineState.peerDrawOfferPending) co_return;
+  _onlineState.localDrawOfferPending = true;
+  _notifyNetworkMatch();
   QPointer<AppModel> self(this);
-  std::function<QCoro::Task<>()> offer = onlineState.submitDrawOffer;
   try {
-    QCoro::Task<> offering = offer();
+    QCoro::Task<> offering = peer->offerDraw();
     co_await std::move(offering);
   } catch (...) {
     if (self) {
-      onlineState.localDrawOfferPending = false;
-      notifyListeners();
+      _onlineState.localDrawOfferPending = false;
+      _notifyNetworkMatch();
     }
     throw;
   }
 }
 
 QCoro::Task<> AppModel::respondToOnlineDrawOffer(bool accepted) {
-  if (!onlineState.submitDrawOfferResponse || !onlineState.peerDrawOfferPending) co_return;
-  onlineState.peerDrawOfferPending = false;
-  notifyListeners();
-  std::function<QCoro::Task<>(bool)> respond = onlineState.submitDrawOfferResponse;
-  QCoro::Task<> responding = respond(accepted);
+  std::shared_ptr<NetworkMatchPeer> peer = _onlinePeer;
+  if (!peer || !_onlineState.peerDrawOfferPending) co_return;
+  _onlineState.peerDrawOfferPending = false;
+  _notifyNetworkMatch();
+  QCoro::Task<> responding = peer->answerDrawOffer(accepted);
   co_await std::move(responding);
 }
 

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "core/game/app_model.h"
+#include "core/game/game_autosave.h"
 #include "core/game/game_controller.h"
 #include "core/persistence/game_state_storage.h"
 #include "core/persistence/snapshot_text.h"
@@ -32,85 +33,35 @@ TimerService::Duration storedClock(std::int64_t ms) {
 }  // namespace
 
 QCoro::Task<> AppModel::saveGameState(bool immediate) {
-  if (_disposed || lanState.active) co_return;
-  if (isGameFinished()) {
-    flushPendingSave();
-    auto clearing = GameStateStorage::clearGameState();
-    try {
-      co_await clearing;
-    } catch (const std::exception& error) {
-      AppLog::record(AppErrorCode::clearGameState, error);
-    }
-    co_return;
-  }
-  if (immediate) {
-    flushPendingSave();
-    auto writing = _writeGameState();
-    co_await writing;
-    co_return;
-  }
-  flushPendingSave();
-  _autosaveTimer = new QTimer(this);
-  _autosaveTimer->setSingleShot(true);
-  QTimer* timer = _autosaveTimer;
-  connect(timer, &QTimer::timeout, this, [this, timer] {
-    if (_autosaveTimer == timer) _autosaveTimer = nullptr;
-    timer->deleteLater();
-    // Started without waiting: the write reports its own failure.
-    _writeGameState();
-  });
-  _autosaveTimer->start(_autosaveDelay);
+  return _autosave->save(immediate);
 }
 
 void AppModel::flushPendingSave() {
-  if (!_autosaveTimer) return;
-  _autosaveTimer->stop();
-  _autosaveTimer->deleteLater();
-  _autosaveTimer = nullptr;
+  _autosave->cancelPending();
 }
 
 bool AppModel::autosavePending() const {
-  return _autosaveTimer != nullptr;
+  return _autosave->pending();
 }
 
-QCoro::Task<> AppModel::_writeGameState() {
-  QPointer<AppModel> self(this);
-  ++_autosaveWrites;
-  bool failed = false;
-  auto writing = GameStateStorage::saveGameState(*this);
-  try {
-    co_await writing;
-  } catch (const std::exception& error) {
-    AppLog::record(AppErrorCode::saveGameState, error);
-    failed = true;
-  }
-  if (self && !self->_disposed) self->_setSaveFailed(failed);
+int AppModel::autosaveWrites() const {
+  return _autosave->writes();
 }
 
-void AppModel::_setSaveFailed(bool failed) {
-  if (_saveFailed == failed) return;
-  _saveFailed = failed;
-  emit saveFailedChanged(failed);
+void AppModel::setAutosaveDelay(std::chrono::milliseconds delay) {
+  _autosave->setDelay(delay);
+}
+
+bool AppModel::saveFailed() const {
+  return _autosave->failed();
 }
 
 void AppModel::_clearSavedGameState() {
-  // Started without waiting; a failure leaves the row until the next write or delete.
-  []() -> QCoro::Task<> {
-    auto clearing = GameStateStorage::clearGameState();
-    try {
-      co_await clearing;
-    } catch (const std::exception& error) {
-      AppLog::record(AppErrorCode::clearGameState, error);
-    }
-  }();
+  _autosave->clearStored();
 }
 
 QCoro::Task<> AppModel::restoreGameState() {
-  QPointer<AppModel> self(this);
-  auto loading = GameStateStorage::loadGameState();
-  std::optional<StateMap> state = co_await loading;
-  if (!self || !state) co_return;
-  self->restoreGameStateFromMap(*state);
+  return _autosave->restore();
 }
 
 void AppModel::restoreGameStateFromMap(const StateMap& state) {
@@ -145,22 +96,22 @@ void AppModel::restoreGameStateFromMap(const StateMap& state) {
   if (stored.turn && *stored.turn != Player::random) turn = *stored.turn;
 
   _stopActiveGame(false);
-  restoredSession = true;
-  restoredFinishedGame = stored.gameOver || stored.finishedGameLocked;
-  importedGame = hasUnsavedMoves = stored.importedGame;
-  librarySaveId.reset();
-  librarySaveName.reset();
-  if (stored.librarySaveId) librarySaveId = QString::fromStdString(*stored.librarySaveId);
-  if (stored.librarySaveName) librarySaveName = QString::fromStdString(*stored.librarySaveName);
+  _restoredSession = true;
+  _restoredFinishedGame = stored.gameOver || stored.finishedGameLocked;
+  _importedGame = _hasUnsavedMoves = stored.importedGame;
+  _librarySaveId.reset();
+  _librarySaveName.reset();
+  if (stored.librarySaveId) _librarySaveId = QString::fromStdString(*stored.librarySaveId);
+  if (stored.librarySaveName) _librarySaveName = QString::fromStdString(*stored.librarySaveName);
 
-  playerCount = stored.playerCount;
-  engineState.aiDifficulty = stored.aiDifficulty;
-  engineState.engineWhiteDifficulty = stored.engineWhiteDifficulty;
-  engineState.engineBlackDifficulty = stored.engineBlackDifficulty;
-  engineState.paused = false;
-  gamePaused = stored.gamePaused;
-  playerSide = stored.playerSide;
-  selectedSide = stored.selectedSide;
+  _playerCount = stored.playerCount;
+  _engineState.aiDifficulty = stored.aiDifficulty;
+  _engineState.engineWhiteDifficulty = stored.engineWhiteDifficulty;
+  _engineState.engineBlackDifficulty = stored.engineBlackDifficulty;
+  _engineState.paused = false;
+  _gamePaused = stored.gamePaused;
+  _playerSide = stored.playerSide;
+  _selectedSide = stored.selectedSide;
   _timers->configure(stored.timeLimit);
 
   // Nothing of the previous game's session (promotion request, celebration) carries over.
@@ -169,8 +120,8 @@ void AppModel::restoreGameStateFromMap(const StateMap& state) {
   _gameSession->setStalemate(stored.stalemate);
   _gameSession->setEndReason(stored.endReason);
   _gameSession->setResultWinner(stored.resultWinner);
-  finishedGameLocked = stored.finishedGameLocked;
-  lanState.pausedBy = stored.lanPausedByPlayer;
+  _finishedGameLocked = stored.finishedGameLocked;
+  _lanState.pausedBy = stored.lanPausedByPlayer;
 
   _customSetup = std::move(stored.customSetup);
   _gameSession->setMoveMetaList(std::move(records));
@@ -190,14 +141,14 @@ void AppModel::restoreGameStateFromMap(const StateMap& state) {
   // A game saved after its mating move but before its end was recorded.
   if (!isGameFinished() && !restored->board.moveStack.empty() &&
       restored->board.redoStack.empty() && restored->board.kingInCheckmate(turn)) {
-    restoredFinishedGame = true;
-    finishedGameLocked = true;
+    _restoredFinishedGame = true;
+    _finishedGameLocked = true;
     restored->endGameWithNoLegalMoves();
   }
   refreshDrawState(true);
 
   _startClocks();
-  if (gamePaused || engineState.paused) _timers->pause();
+  if (_gamePaused || _engineState.paused) _timers->pause();
   notifyListeners();
   if (_gameController && shouldAutoRunEngine() && !_gameSession->gameOver()) {
     _gameController->aiMove();
@@ -223,7 +174,7 @@ std::string AppModel::buildAnalysisSnapshot() {
   }
 
   SnapshotFacts facts;
-  facts.playerCount = static_cast<int>(playerCount);
+  facts.playerCount = static_cast<int>(_playerCount);
   facts.turn = _gameSession->turn();
   if (_customSetup)
     facts.startFen = ChessBoard::fromSetup(*_customSetup).toFen(_customSetup->sideToMove);
@@ -240,12 +191,12 @@ std::string AppModel::buildAnalysisSnapshot() {
   if (board.moveStack.size() < moves.size()) {
     facts.viewingMove = static_cast<int>(board.moveStack.size());
   }
-  facts.aiDifficulty = static_cast<int>(engineState.aiDifficulty);
-  facts.engineWhiteDifficulty = static_cast<int>(engineState.engineWhiteDifficulty);
-  facts.engineBlackDifficulty = static_cast<int>(engineState.engineBlackDifficulty);
-  facts.engineVsEnginePaused = engineState.paused;
-  if (onlineState.playerPublicId) facts.onlinePlayerId = onlineState.playerPublicId->toStdString();
-  if (onlineState.sessionId) facts.onlineSessionId = onlineState.sessionId->toStdString();
+  facts.aiDifficulty = static_cast<int>(_engineState.aiDifficulty);
+  facts.engineWhiteDifficulty = static_cast<int>(_engineState.engineWhiteDifficulty);
+  facts.engineBlackDifficulty = static_cast<int>(_engineState.engineBlackDifficulty);
+  facts.engineVsEnginePaused = _engineState.paused;
+  if (_onlineState.playerPublicId) facts.onlinePlayerId = _onlineState.playerPublicId->toStdString();
+  if (_onlineState.sessionId) facts.onlineSessionId = _onlineState.sessionId->toStdString();
 
   std::optional<std::string> resultToken;
   if (facts.ended) {

@@ -1,11 +1,9 @@
 #pragma once
 
-#include <QCoro/QCoroTask>
 #include <QDateTime>
 #include <QString>
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -44,7 +42,7 @@ struct EngineState {
   std::chrono::milliseconds engineMoveDelay{3000};
 };
 
-// Written by the LAN part of AppModel; the hooks lead into the LAN session.
+// Written by the LAN part of AppModel; the LAN session is reached through its NetworkMatchPeer.
 struct LanState {
   bool active = false;
   bool isHost = false;
@@ -62,18 +60,12 @@ struct LanState {
   std::optional<Move> pendingPromotionMove;
   // The piece chosen for pendingPromotionMove while an earlier submission was unanswered.
   std::optional<ChessPieceType> queuedPromotionType;
-  std::function<QCoro::Task<>(Move)> submitMove;
-  std::function<QCoro::Task<>(bool)> submitPauseState;
-  std::function<QCoro::Task<>()> submitResign;
-  std::function<QCoro::Task<>()> submitDrawOffer;
-  std::function<QCoro::Task<>(bool)> submitDrawOfferResponse;
-  std::function<void()> resetSession;
-  std::function<QCoro::Task<>()> reconnect;
   std::optional<LanDisconnectReasonType> disconnectReason;
   std::optional<LanMatchNoticeType> notice;
 };
 
-// Written by the online part of AppModel; the hooks lead into the online controller.
+// Written by the online part of AppModel; the game server is reached through its
+// NetworkMatchPeer.
 struct OnlineMatchState {
   bool active = false;
   std::optional<Player> localPlayer;
@@ -95,12 +87,6 @@ struct OnlineMatchState {
   bool connectionProblem = false;
   std::optional<Player> pausedBy;
   bool pauseBlocked = false;
-  // Completes when the game server has accepted the move (text, FEN after it).
-  std::function<QCoro::Task<>(QString, QString)> submitMove;
-  std::function<QCoro::Task<>(bool)> submitPauseState;
-  std::function<QCoro::Task<>()> submitResign;
-  std::function<QCoro::Task<>()> submitDrawOffer;
-  std::function<QCoro::Task<>(bool)> submitDrawOfferResponse;
 };
 
 }  // namespace zorvathan

@@ -59,9 +59,9 @@ bool GameController::showsExchangeCounts() const {
 }
 
 bool GameController::hintArrowIsOpponents() const {
-  if (!_hintMove || _appModel.playerCount != 1) return false;
+  if (!_hintMove || _appModel.playerCount() != 1) return false;
   const ChessPiecePtr& piece = board.tiles[_hintMove->from];
-  return piece && piece->player != _appModel.playerSide;
+  return piece && piece->player != _appModel.playerSide();
 }
 
 void GameController::snapSprites() {
@@ -114,7 +114,7 @@ void GameController::movePiece(int tile) {
   const Move move{_selectedPiece->tile, tile, _defaultPromotionTypeForMove(*_selectedPiece, tile)};
   const bool isPromotion = _isPromotionMove(*_selectedPiece, tile);
 
-  if (_appModel.lanState.active) {
+  if (_appModel.lanState().active) {
     _validMoves.clear();
     _selectedPiece = nullptr;
     notifyBoardStateChanged();
@@ -128,14 +128,13 @@ void GameController::movePiece(int tile) {
     return;
   }
 
-  if (_appModel.onlineState.active) {
+  if (_appModel.onlineState().active) {
     _validMoves.clear();
     _selectedPiece = nullptr;
     notifyBoardStateChanged();
     if (isPromotion) {
       _appModel.requestPromotion();
-      _appModel.onlineState.pendingPromotionFrom = move.from;
-      _appModel.onlineState.pendingPromotionTo = move.to;
+      _appModel.holdOnlinePromotion(move.from, move.to);
       _appModel.update();
     } else {
       _commitOnlineMove(move);
@@ -168,8 +167,8 @@ QCoro::Task<> GameController::_commitOnlineMove(Move move) {
   bool accepted = false;
   bool clockExpired = false;
   try {
-    QCoro::Task<> submission =
-        _appModel.submitOnlineMove(QString::fromStdString(moveToNotationString(move)), fen);
+    QCoro::Task<> submission = _appModel.submitOnlineMove(
+        {move, QString::fromStdString(moveToNotationString(move)), fen});
     co_await withTimeout(std::move(submission), onlineMoveTimeout);
     accepted = true;
   } catch (const BackendApiException& refusal) {
@@ -265,7 +264,7 @@ void GameController::_moveCompletion(MoveMeta meta, CompletionOptions options) {
   model.update();
 
   if (model.shouldAutoRunEngine() && options.clearRedo && options.changeTurn) {
-    if (model.playerCount == 3) refreshEvaluation();
+    if (model.playerCount() == 3) refreshEvaluation();
     aiMove();
   } else {
     refreshEvaluation();
@@ -310,13 +309,10 @@ void GameController::redoMove() {
 }
 
 void GameController::promote(ChessPieceType type) {
-  if (_appModel.onlineState.active) {
-    const std::optional<int> from = _appModel.onlineState.pendingPromotionFrom;
-    const std::optional<int> to = _appModel.onlineState.pendingPromotionTo;
-    _appModel.onlineState.pendingPromotionFrom.reset();
-    _appModel.onlineState.pendingPromotionTo.reset();
-    if (!from || !to) return;
-    _commitOnlineMove(Move{*from, *to, type});
+  if (_appModel.onlineState().active) {
+    const std::optional<std::pair<int, int>> waiting = _appModel.takeOnlinePromotion();
+    if (!waiting) return;
+    _commitOnlineMove(Move{waiting->first, waiting->second, type});
     return;
   }
   GameSessionController& session = _appModel.gameSession();

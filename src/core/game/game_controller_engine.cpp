@@ -36,7 +36,7 @@ bool GameController::_isCurrentAIRequest(int token) const {
 }
 
 bool GameController::aiHasEngineFirst() const {
-  return _appModel.shouldAutoRunEngine() && _appModel.playerCount != 3;
+  return _appModel.shouldAutoRunEngine() && _appModel.playerCount() != 3;
 }
 
 QCoro::Task<> GameController::_runAIMove(int token) {

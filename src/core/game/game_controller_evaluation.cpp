@@ -46,14 +46,14 @@ void GameController::_setEvaluation(std::optional<PositionEvaluation> value) {
 // the engine would help one player against the other.
 bool GameController::evaluationAvailable() const {
   const AppModel& model = _appModel;
-  return !model.lanState.active && !model.onlineState.active && !model.lanState.localPlayer &&
-         !model.onlineState.localPlayer && !model.lanState.reportPlayer &&
-         !model.onlineState.reportPlayer;
+  return !model.lanState().active && !model.onlineState().active && !model.lanState().localPlayer &&
+         !model.onlineState().localPlayer && !model.lanState().reportPlayer &&
+         !model.onlineState().reportPlayer;
 }
 
 bool GameController::evaluationShown() const {
   return evaluationAvailable() &&
-         (_appModel.preferences.evaluationDuringGame() || _appModel.isGameFinished());
+         (_appModel.preferences().evaluationDuringGame() || _appModel.isGameFinished());
 }
 
 ZorvathanRulesProfile GameController::_engineRulesProfile() const {
@@ -160,7 +160,7 @@ QCoro::Task<std::optional<ZorvathanAnalysis>> GameController::_analyze(
     if (!engine) co_return std::nullopt;
     int ms = verify ? deepAnalysisMs : shortAnalysisMs;
     // The think-time cap that tests set for engine moves bounds these searches too.
-    if (const std::optional<int> cap = self->_appModel._thinkTimeCap) ms = std::min(ms, *cap);
+    if (const std::optional<int> cap = self->_appModel.thinkTimeCap()) ms = std::min(ms, *cap);
     QCoro::Task<std::optional<ZorvathanAnalysis>> request =
         engine->analyzeFen(fen, ms, self->_engineRulesProfile());
     co_return co_await std::move(request);

@@ -14,7 +14,7 @@ constexpr int hintThinkMs = 1500;
 }  // namespace
 
 bool GameController::hintsAvailable() const {
-  return _appModel.playerCount == 1 && !_appModel.lanState.active && !_appModel.onlineState.active;
+  return _appModel.playerCount() == 1 && !_appModel.lanState().active && !_appModel.onlineState().active;
 }
 
 bool GameController::canRequestHint() const {
@@ -103,7 +103,7 @@ QCoro::Task<std::optional<std::string>> GameController::_searchHint(int token, s
       const bool leveled = co_await std::move(leveling);
       if (!leveled || stale()) co_return std::nullopt;
       const int threads = EnginePolicy::threadsForDifficulty(
-          hintLevel, self->_appModel.preferences.multiThreadedEngine());
+          hintLevel, self->_appModel.preferences().multiThreadedEngine());
       QCoro::Task<std::optional<std::string>> searching =
           engine->getBestMoveTime(hintThinkMs, threads);
       co_return co_await std::move(searching);

@@ -76,8 +76,8 @@ std::optional<ReviewSummary> GameController::reviewSummary(Player side) const {
 }
 
 bool GameController::_liveReviewWanted() const {
-  return _appModel.preferences.evaluationDuringGame() &&
-         (_appModel.playerCount == 1 || _appModel.playerCount == 3) && !_appModel.isGameFinished();
+  return _appModel.preferences().evaluationDuringGame() &&
+         (_appModel.playerCount() == 1 || _appModel.playerCount() == 3) && !_appModel.isGameFinished();
 }
 
 void GameController::_setReviewRunning(bool value) {
@@ -389,8 +389,8 @@ void GameController::_keepMistake(int ply, const ReviewedMove& verdict,
   bool human = false;
   if (_appModel.isSharedDeviceGame()) {
     human = true;
-  } else if (_appModel.playerCount == 1) {
-    human = reviewed.side == _appModel.playerSide;
+  } else if (_appModel.playerCount() == 1) {
+    human = reviewed.side == _appModel.playerSide();
   }
   if (!human) return;
 
@@ -413,7 +413,7 @@ void GameController::_keepMistake(int ply, const ReviewedMove& verdict,
 }
 
 void GameController::_keepReviewInLibrary() {
-  if (!_appModel.librarySaveId || _reviewLive || onVariation()) return;
+  if (!_appModel.librarySaveId() || _reviewLive || onVariation()) return;
   std::optional<nlohmann::ordered_json> snapshot = evaluationSnapshot();
   if (!snapshot) return;
   [](QString id, nlohmann::ordered_json evaluation) -> QCoro::Task<> {
@@ -423,7 +423,7 @@ void GameController::_keepReviewInLibrary() {
     } catch (const std::exception& error) {
       AppLog::record(AppErrorCode::savedGameEvaluations, error);
     }
-  }(*_appModel.librarySaveId, std::move(*snapshot));
+  }(*_appModel.librarySaveId(), std::move(*snapshot));
 }
 
 void GameController::_showReviewArrow() {

@@ -41,7 +41,7 @@ StoredLine checkStoredLine(const std::optional<CustomGameSetup>& setup,
 }  // namespace
 
 bool GameController::inAnalysis() const {
-  return evaluationAvailable() && _appModel.finishedGameLocked;
+  return evaluationAvailable() && _appModel.finishedGameLocked();
 }
 
 bool GameController::variationsAvailable() const {
@@ -53,7 +53,7 @@ bool GameController::onVariation() const {
 }
 
 bool GameController::_treeFollowsGame() const {
-  return evaluationAvailable() && _appModel.playerCount == 1 && !_appModel.isGameFinished();
+  return evaluationAvailable() && _appModel.playerCount() == 1 && !_appModel.isGameFinished();
 }
 
 int GameController::variationCount() const {

@@ -45,20 +45,20 @@ StateMap GameStateStorage::buildStateSnapshot(AppModel& model) {
   }
 
   StateMap state = StateMap::object();
-  state["playerCount"] = model.playerCount;
-  state["aiDifficulty"] = model.engineState.aiDifficulty;
-  state["engineWhiteDifficulty"] = model.engineState.engineWhiteDifficulty;
-  state["engineBlackDifficulty"] = model.engineState.engineBlackDifficulty;
-  state["playerSide"] = static_cast<int>(model.playerSide);
-  state["selectedSide"] = static_cast<int>(model.selectedSide);
+  state["playerCount"] = model.playerCount();
+  state["aiDifficulty"] = model.engineState().aiDifficulty;
+  state["engineWhiteDifficulty"] = model.engineState().engineWhiteDifficulty;
+  state["engineBlackDifficulty"] = model.engineState().engineBlackDifficulty;
+  state["playerSide"] = static_cast<int>(model.playerSide());
+  state["selectedSide"] = static_cast<int>(model.selectedSide());
   state["turn"] = static_cast<int>(session.turn());
-  state["gamePaused"] = model.gamePaused;
-  state["lanPausedByPlayer"] = sideOrNull(model.lanState.pausedBy);
+  state["gamePaused"] = model.gamePaused();
+  state["lanPausedByPlayer"] = sideOrNull(model.lanState().pausedBy);
   state["timeLimit"] = timers.timeLimit();
   state["player1TimeLeftMs"] = wholeMilliseconds(timers.player1Remaining());
   state["player2TimeLeftMs"] = wholeMilliseconds(timers.player2Remaining());
   state["gameOver"] = session.gameOver();
-  state["finishedGameLocked"] = model.finishedGameLocked;
+  state["finishedGameLocked"] = model.finishedGameLocked();
   state["stalemate"] = session.stalemate();
   state["endReason"] = static_cast<int>(session.endReason());
   state["resultWinner"] = sideOrNull(session.resultWinner());
@@ -103,11 +103,7 @@ QCoro::Task<std::optional<QString>> GameStateStorage::saveLibrarySavedGame(
                                                buildStateSnapshot(*owner));
   co_await write;
   co_await _trimLibraryEntries();
-  if (owner) {
-    owner->librarySaveId = entryId;
-    owner->librarySaveName = entryName;
-    owner->importedGame = false;
-  }
+  if (owner) owner->linkToLibraryEntry(entryId, entryName);
   co_return entryId;
 }
 

@@ -16,15 +16,15 @@ GameStatusViewModel gameStatusViewModelFromState(const AppModel& model,
   viewModel.stalemate = session.stalemate();
   viewModel.turn = session.turn();
   viewModel.resultWinner = session.resultWinner();
-  viewModel.playerCount = int(model.playerCount);
+  viewModel.playerCount = int(model.playerCount());
   viewModel.isAIsTurn = model.isAIsTurn();
-  viewModel.isEngineVsEngine = model.playerCount == 3;
-  viewModel.engineVsEnginePaused = model.engineState.paused;
-  viewModel.aiDifficulty = int(model.engineState.aiDifficulty);
-  viewModel.engineWhiteDifficulty = int(model.engineState.engineWhiteDifficulty);
-  viewModel.engineBlackDifficulty = int(model.engineState.engineBlackDifficulty);
+  viewModel.isEngineVsEngine = model.playerCount() == 3;
+  viewModel.engineVsEnginePaused = model.engineState().paused;
+  viewModel.aiDifficulty = int(model.engineState().aiDifficulty);
+  viewModel.engineWhiteDifficulty = int(model.engineState().engineWhiteDifficulty);
+  viewModel.engineBlackDifficulty = int(model.engineState().engineBlackDifficulty);
   viewModel.analysisShown =
-      !gameOver && controller && controller->evaluationAvailable() && model.finishedGameLocked;
+      !gameOver && controller && controller->evaluationAvailable() && model.finishedGameLocked();
   return viewModel;
 }
 

@@ -130,7 +130,7 @@ Navigator& AppRoot::navigator() const {
 
 void AppRoot::_syncUiContext() {
   // The system's locale chooses among the supported ones; English when it names none of them.
-  QLocale locale = _appModel->preferences.locale().value_or(QLocale::system());
+  QLocale locale = _appModel->preferences().locale().value_or(QLocale::system());
   if (!isSupportedAppLocale(locale)) locale = QLocale(QLocale::English);
   const AppLocalizations localizations = lookupAppLocalizations(locale);
   if (window()) window()->setWindowTitle(localizations.chess());
@@ -155,7 +155,7 @@ void AppRoot::_build() {
   }
   _spinner->hide();
   _shell->show();
-  const Home home = _appModel->preferences.hasSeenOnboarding() ? Home::menu : Home::tutorial;
+  const Home home = _appModel->preferences().hasSeenOnboarding() ? Home::menu : Home::tutorial;
   if (home == _home) return;
   _home = home;
   if (home == Home::menu) {

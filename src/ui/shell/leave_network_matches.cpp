@@ -1,7 +1,6 @@
 #include "ui/shell/leave_network_matches.h"
 
 #include <QPointer>
-#include <functional>
 #include <utility>
 
 #include "core/game/app_model.h"
@@ -10,9 +9,8 @@ namespace zorvathan {
 
 QCoro::Task<> leaveNetworkMatches(AppModel& model) {
   QPointer<AppModel> self(&model);
-  // Taken out first, so that a reset that notifies cannot run it twice.
-  std::function<void()> resetSession = std::exchange(model.lanState.resetSession, {});
-  if (resetSession) resetSession();
+  QCoro::Task<> closing = model.closeLanSession();
+  co_await std::move(closing);
   if (!self) co_return;
   self->clearOnlineMatch(false);
   self->clearLanMatch(false);

@@ -99,7 +99,7 @@ QCoro::Task<> LinuxUpdateBanner::check() {
   QCoro::Task<std::optional<QString>> asking = _service->checkForNewerVersion();
   const std::optional<QString> version = co_await std::move(asking);
   if (!self || !version || !self->_model) co_return;
-  if (*version == self->_model->preferences.dismissedLinuxUpdateVersion()) co_return;
+  if (*version == self->_model->preferences().dismissedLinuxUpdateVersion()) co_return;
   self->_availableVersion = version;
   self->_refresh();
 }

@@ -12,8 +12,8 @@
 namespace zorvathan {
 
 bool shouldShowWhatsNew(const AppModel& model) {
-  return model.preferences.hasSeenOnboarding() &&
-         model.preferences.lastSeenWhatsNewVersion() != currentWhatsNewVersion();
+  return model.preferences().hasSeenOnboarding() &&
+         model.preferences().lastSeenWhatsNewVersion() != currentWhatsNewVersion();
 }
 
 QCoro::Task<> maybeShowWhatsNewDialog(QWidget* context) {

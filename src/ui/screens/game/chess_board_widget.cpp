@@ -124,7 +124,7 @@ ChessBoardWidget::ChessBoardWidget(AppModel& appModel, QWidget* parent)
     update();  // the board theme
   });
   // The side to move lives in the game status; a turn change may notify only there.
-  connect(&appModel.gameSession(), &GameSessionController::changed, this,
+  connect(&appModel, &AppModel::gameStateChanged, this,
           &ChessBoardWidget::_followOrientation);
   _turnTarget = appModel.isBoardInverted() ? std::numbers::pi : 0.0;
   _view->setTurn(_turnTarget);

@@ -43,7 +43,7 @@ ChessView::ChessView(AppModel& appModel, ChessViewArgs args, QWidget* parent)
     _appModel.updateScreenAwakeForChessView(true);
     _build();
   });
-  connect(&appModel.gameSession(), &GameSessionController::changed, this, [this] {
+  connect(&appModel, &AppModel::gameStateChanged, this, [this] {
     ChessViewSideEffects::scheduleConfettiSync(this, _appModel, *_state, *_celebration);
     _appModel.updateScreenAwakeForChessView(true);
     _build();
@@ -66,7 +66,6 @@ ChessView::ChessView(AppModel& appModel, ChessViewArgs args, QWidget* parent)
 ChessView::~ChessView() {
   disconnect(qGuiApp, nullptr, this, nullptr);
   disconnect(&_appModel, nullptr, this, nullptr);
-  disconnect(&_appModel.gameSession(), nullptr, this, nullptr);
   _celebration->dispose();
   _appModel.updateScreenAwakeForChessView(false);
 }
@@ -121,7 +120,7 @@ QCoro::Task<> ChessView::_initializeGameAfterTransition() {
     QCoro::Task<> restore = model.restoreGameState();
     co_await std::move(restore);
     if (!self) co_return;
-  } else if ((_args.keepSession || model.lanState.active || model.onlineState.active) &&
+  } else if ((_args.keepSession || model.lanState().active || model.onlineState().active) &&
              model.gameController()) {
     // The match prepared by its own screen goes on unchanged.
   } else if (_args.customSetup) {
@@ -205,7 +204,7 @@ void ChessView::_scheduleOnlineSync() {
 
 void ChessView::handleAppLifecycleState(Qt::ApplicationState state) {
   AppModel& model = _appModel;
-  const bool live = !model.gameSession().gameOver() && !model.finishedGameLocked;
+  const bool live = !model.gameSession().gameOver() && !model.finishedGameLocked();
   const auto saveNow = [&model] {
     [](QPointer<AppModel> model) -> QCoro::Task<> {
       if (!model) co_return;
@@ -228,7 +227,7 @@ void ChessView::handleAppLifecycleState(Qt::ApplicationState state) {
       return;
     case Qt::ApplicationActive:
       model.handleLanForeground();
-      if (live && !model.gamePaused && !model.engineState.paused) model.timers().resume();
+      if (live && !model.gamePaused() && !model.engineState().paused) model.timers().resume();
       return;
   }
 }

@@ -81,7 +81,7 @@ void replaceStackByMainMenu(QWidget* screen) {
 // Saves the game again into the library entry it already has.
 QCoro::Task<> resaveLibraryEntry(AppModel& model) {
   QCoro::Task<std::optional<QString>> saving = GameStateStorage::saveLibrarySavedGame(
-      model, model.librarySaveName.value_or(QString()), model.librarySaveId);
+      model, model.librarySaveName().value_or(QString()), model.librarySaveId());
   co_await std::move(saving);
 }
 
@@ -89,7 +89,7 @@ QCoro::Task<> resaveLibraryEntry(AppModel& model) {
 // written again, then the local game is left.
 QCoro::Task<> saveAndLeaveLocalGame(QWidget* context, AppModel& model) {
   QPointer<QWidget> screen(context);
-  if (!model.librarySaveId) {
+  if (!model.librarySaveId()) {
     QCoro::Task<> dialog = showSaveGameDialog(context, model);
     co_await std::move(dialog);
     co_return;
@@ -168,8 +168,8 @@ class ReviewSummarySlot : public QWidget {
 std::vector<Player> reviewSummarySides(const AppModel& model) {
   const GameController* controller = model.gameController();
   if (!controller || !controller->evaluationAvailable()) return {};
-  if (model.playerCount == 1) return {model.playerSide};
-  if (model.isSharedDeviceGame() || model.playerCount == 3) {
+  if (model.playerCount() == 1) return {model.playerSide()};
+  if (model.isSharedDeviceGame() || model.playerCount() == 3) {
     return {Player::player1, Player::player2};
   }
   return {};
@@ -329,7 +329,7 @@ QCoro::Task<> showGameResultDialog(QWidget* context, AppModel& model,
     runRecorded([screen, &model]() { return exitFinishedGameToMainMenu(screen, model); });
   } else if (choice == Choice::saveGame) {
     runRecorded([screen, &model]() -> QCoro::Task<> {
-      if (!model.librarySaveId) {
+      if (!model.librarySaveId()) {
         QCoro::Task<> dialog = showSaveGameDialog(screen, model);
         co_await std::move(dialog);
         co_return;
@@ -390,10 +390,10 @@ void exitLocalGameToPlayMenu(QWidget* context) {
 
 QCoro::Task<> exitFinishedGameToMainMenu(QWidget* context, AppModel& model) {
   QPointer<QWidget> screen(context);
-  if (model.lanState.active) {
+  if (model.lanState().active) {
     QCoro::Task<> leaving = exitLanMatchToMainMenu(context, model);
     co_await std::move(leaving);
-  } else if (model.onlineState.active) {
+  } else if (model.onlineState().active) {
     QCoro::Task<> leaving = exitOnlineMatchToMainMenu(context, model);
     co_await std::move(leaving);
   } else {
@@ -459,9 +459,9 @@ QCoro::Task<> showExitDialog(QWidget* context) {
   QPointer<QWidget> screen(context);
   QPointer<AppModel> modelGuard(&model);
 
-  if (model.gameSession().gameOver() || model.finishedGameLocked) {
+  if (model.gameSession().gameOver() || model.finishedGameLocked()) {
     std::function<QCoro::Task<>()> leave;
-    if (!model.lanState.active && !model.onlineState.active && model.canSaveCurrentSession()) {
+    if (!model.lanState().active && !model.onlineState().active && model.canSaveCurrentSession()) {
       leave = [screen, &model] { return showSaveBeforeExitDialog(screen, model); };
     } else {
       leave = [screen, &model] { return exitFinishedGameToMainMenu(screen, model); };
@@ -474,9 +474,9 @@ QCoro::Task<> showExitDialog(QWidget* context) {
   // The dialog's structure is fixed by the kind of match at opening; whether the local exits
   // are offered, whether the game can be saved and whether a draw offer is pending follow the
   // model while it is open.
-  const bool isLanMatch = model.lanState.active;
+  const bool isLanMatch = model.lanState().active;
   const bool lanHasMoves = isLanMatch && model.hasMovesInCurrentGame();
-  const bool isLiveOnlineMatch = model.onlineState.active && !model.isGameFinished();
+  const bool isLiveOnlineMatch = model.onlineState().active && !model.isGameFinished();
   const bool onlineHasMoves = isLiveOnlineMatch && model.hasMovesInCurrentGame();
 
   const AppLocalizations& l10n = localizationsOf(context);
@@ -518,20 +518,20 @@ QCoro::Task<> showExitDialog(QWidget* context) {
   add(QStringLiteral("exit-dialog-return"), l10n.returnToGame(), Choice::returnToGame);
 
   auto refresh = [=, &model, &l10n] {
-    const bool lanActive = model.lanState.active;
+    const bool lanActive = model.lanState().active;
     message->setText(lanActive ? l10n.lanMatchTerminatedNotice() : l10n.leaveGameOptionsMessage());
     const bool localExits = !lanActive && !isLiveOnlineMatch;
     exit->setVisible(localExits);
     save->setVisible(localExits && model.canSaveCurrentSession());
     if (lanOfferDraw) {
       const bool pending =
-          model.lanState.localDrawOfferPending || model.lanState.peerDrawOfferPending;
+          model.lanState().localDrawOfferPending || model.lanState().peerDrawOfferPending;
       lanOfferDraw->setOnPressed(pending ? std::function<void()>()
                                          : closeWith(lanOfferDraw, Choice::lanOfferDraw));
     }
     if (onlineOfferDraw) {
       const bool pending =
-          model.onlineState.localDrawOfferPending || model.onlineState.peerDrawOfferPending;
+          model.onlineState().localDrawOfferPending || model.onlineState().peerDrawOfferPending;
       onlineOfferDraw->setOnPressed(pending ? std::function<void()>()
                                             : closeWith(onlineOfferDraw, Choice::onlineOfferDraw));
     }
@@ -574,7 +574,7 @@ QCoro::Task<> showExitDialog(QWidget* context) {
 
 QCoro::Task<> showLanDrawOfferDialog(QWidget* context, AppModel& model,
                                      std::function<void()> onClosed) {
-  DrawOfferKind kind{[](const AppModel& m) { return m.lanState.peerDrawOfferPending; },
+  DrawOfferKind kind{[](const AppModel& m) { return m.lanState().peerDrawOfferPending; },
                      [](AppModel& m, bool accepted) { return m.respondToLanDrawOffer(accepted); }};
   QCoro::Task<> dialog = showDrawOfferDialog(context, model, std::move(onClosed), std::move(kind));
   co_await std::move(dialog);
@@ -583,7 +583,7 @@ QCoro::Task<> showLanDrawOfferDialog(QWidget* context, AppModel& model,
 QCoro::Task<> showOnlineDrawOfferDialog(QWidget* context, AppModel& model,
                                         std::function<void()> onClosed) {
   DrawOfferKind kind{
-      [](const AppModel& m) { return m.onlineState.peerDrawOfferPending; },
+      [](const AppModel& m) { return m.onlineState().peerDrawOfferPending; },
       [](AppModel& m, bool accepted) { return m.respondToOnlineDrawOffer(accepted); }};
   QCoro::Task<> dialog = showDrawOfferDialog(context, model, std::move(onClosed), std::move(kind));
   co_await std::move(dialog);

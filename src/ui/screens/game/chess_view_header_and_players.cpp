@@ -68,9 +68,9 @@ QString gameStatusLabel(const QWidget* context, const AppModel& model) {
 }
 
 QString playerRole(const QWidget* context, const AppModel& model, Player side) {
-  if (model.playerCount == 3) return l10n(context).aiLabel();
-  if (model.playerCount == 1) {
-    return side == model.playerSide ? l10n(context).playerRoleYou() : l10n(context).aiLabel();
+  if (model.playerCount() == 3) return l10n(context).aiLabel();
+  if (model.playerCount() == 1) {
+    return side == model.playerSide() ? l10n(context).playerRoleYou() : l10n(context).aiLabel();
   }
   return {};
 }
@@ -101,7 +101,7 @@ PlayerBadges PlayerBadges::of(const AppModel& model, Player side) {
   std::vector<ChessPiece> captured;
   for (const ChessPiecePtr& piece : board.capturedBy(side)) captured.push_back(*piece);
   badges.captured = std::move(captured);
-  badges.pieceTheme = model.preferences.pieceTheme();
+  badges.pieceTheme = model.preferences().pieceTheme();
   badges.lightColor = toQColor(model.boardTheme().lightSquare);
   badges.darkColor = toQColor(model.boardTheme().darkSquare);
   return badges;
@@ -110,7 +110,7 @@ PlayerBadges PlayerBadges::of(const AppModel& model, Player side) {
 std::optional<PlayerEvaluation> evaluationFor(const AppModel& model, Player side) {
   const GameController* controller = model.gameController();
   if (!controller || !controller->evaluationShown()) return std::nullopt;
-  const Player perspective = model.playerCount == 3 ? Player::player1 : model.playerSide;
+  const Player perspective = model.playerCount() == 3 ? Player::player1 : model.playerSide();
   return PlayerEvaluation{side == perspective};
 }
 
@@ -132,7 +132,7 @@ ChessViewDesktopGameTopBar::ChessViewDesktopGameTopBar(AppModel& model, double b
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(_header);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  connect(&model.gameSession(), &GameSessionController::changed, this,
+  connect(&model, &AppModel::gameStateChanged, this,
           &ChessViewDesktopGameTopBar::_refresh);
   connect(&model, &AppModel::changed, this, &ChessViewDesktopGameTopBar::_refresh);
   connect(UiContext::of(this), &UiContext::changed, this, &ChessViewDesktopGameTopBar::_refresh);
@@ -166,7 +166,7 @@ ChessViewMobileGameTopBar::ChessViewMobileGameTopBar(AppModel& model, QWidget* p
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  connect(&model.gameSession(), &GameSessionController::changed, this,
+  connect(&model, &AppModel::gameStateChanged, this,
           &ChessViewMobileGameTopBar::_refresh);
   connect(&model, &AppModel::changed, this, &ChessViewMobileGameTopBar::_refresh);
   _rebuild();
@@ -700,23 +700,11 @@ ChessViewPlayersInfoPanel::ChessViewPlayersInfoPanel(AppModel& model, bool row, 
       _black(new PlayerInlineLabel(model, Player::player2, this)) {
   setObjectName(row ? QStringLiteral("chess-players-row") : QStringLiteral("chess-players-panel"));
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  connect(&model.gameSession(), &GameSessionController::changed, this,
+  connect(&model, &AppModel::gameStateChanged, this,
           &ChessViewPlayersInfoPanel::_refresh);
   connect(&model, &AppModel::changed, this, &ChessViewPlayersInfoPanel::_refresh);
-  // The evaluation and the controller's hint state change without AppModel notifying.
-  connect(&model, &AppModel::changed, this, [this] {
-    GameController* controller = _model.gameController();
-    if (!controller || controller == _followedController) return;
-    _followedController = controller;
-    connect(controller, &GameController::evaluationChanged, this,
-            &ChessViewPlayersInfoPanel::_refresh, Qt::UniqueConnection);
-  });
-  if (GameController* controller = model.gameController()) {
-    _followedController = controller;
-    connect(controller, &GameController::evaluationChanged, this,
-            &ChessViewPlayersInfoPanel::_refresh, Qt::UniqueConnection);
-  }
-  connect(&model.timers(), &TimerService::changed, this, [this] {
+  connect(&model, &AppModel::evaluationChanged, this, &ChessViewPlayersInfoPanel::_refresh);
+  connect(&model, &AppModel::clocksChanged, this, [this] {
     // Only the clocks change on a tick; they repaint themselves. A new limit shows or hides them.
     if (_white->findChild<InlinePlayerTimer*>()->isHidden() == (_model.timers().timeLimit() != 0)) {
       _refresh();

@@ -237,7 +237,6 @@ class ChessViewPlayersInfoPanel : public QWidget {
   bool _row;
   PlayerInlineLabel* _white;
   PlayerInlineLabel* _black;
-  QPointer<QObject> _followedController;
 };
 
 }  // namespace zorvathan

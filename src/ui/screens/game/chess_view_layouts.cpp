@@ -39,7 +39,7 @@ RestartExitButtons::RestartExitButtons(AppModel& model, QWidget* parent)
   _button->setObjectName(QStringLiteral("chess-exit"));
   _button->setLeading(AppIcons::styledExit(18, 28));
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  connect(&model.gameSession(), &GameSessionController::changed, this,
+  connect(&model, &AppModel::gameStateChanged, this,
           &RestartExitButtons::_refresh);
   _refresh();
 }

@@ -1,4 +1,5 @@
 #include <nlohmann/json.hpp>
+#include <algorithm>
 
 #include <exception>
 #include <stdexcept>
@@ -131,8 +132,8 @@ bool ChessViewSideEffects::boardInSyncWith(AppModel& model, const QString& fen) 
 
 void ChessViewSideEffects::syncOnlineConnectionState(AppModel& model,
                                                      const OnlinePvpController& controller) {
-  model.onlineState.connectionProblem =
-      controller.connectionLostAt().has_value() || controller.errorMessage().has_value();
+  model.setOnlineConnectionProblem(controller.connectionLostAt().has_value() ||
+                                   controller.errorMessage().has_value());
 }
 
 void ChessViewSideEffects::runOnlineSyncPasses(AppModel& model, OnlinePvpController* controller) {
@@ -145,7 +146,7 @@ void ChessViewSideEffects::runOnlineSyncPasses(AppModel& model, OnlinePvpControl
 
 void ChessViewSideEffects::maybeApplyOnlinePauseState(AppModel& model,
                                                       OnlinePvpController* controller) {
-  if (!model.onlineState.active || !controller) return;
+  if (!model.onlineState().active || !controller) return;
   const std::optional<BackendGameSession> session = controller->currentSession();
   if (!session) return;
   const std::optional<QString> myId = controller->currentUserId();
@@ -153,14 +154,14 @@ void ChessViewSideEffects::maybeApplyOnlinePauseState(AppModel& model,
   const bool pausedByMe = session->pausedByUserId && myId && *session->pausedByUserId == *myId;
   for (const BackendGameSessionPlayer& player : session->players) {
     if (myId && player.userId == *myId) {
-      model.onlineState.pauseBlocked = player.pauseUsedAtUtc.has_value();
+      model.setOnlinePauseBlocked(player.pauseUsedAtUtc.has_value());
     }
   }
   model.applyOnlinePauseState(paused, pausedByMe);
 }
 
 void ChessViewSideEffects::maybeSyncOnlineClocks(AppModel& model, OnlinePvpController* controller) {
-  if (!model.onlineState.active || !controller) return;
+  if (!model.onlineState().active || !controller) return;
   const std::optional<BackendGameSession> session = controller->currentSession();
   if (!session || !session->whiteRemainingMs || !session->blackRemainingMs) return;
   model.syncOnlineClocks(*session->whiteRemainingMs, *session->blackRemainingMs);
@@ -168,7 +169,7 @@ void ChessViewSideEffects::maybeSyncOnlineClocks(AppModel& model, OnlinePvpContr
 
 void ChessViewSideEffects::maybeApplyOnlineBackendMoves(AppModel& model,
                                                         OnlinePvpController* controller) {
-  if (!model.onlineState.active || !controller || !model.gameController()) return;
+  if (!model.onlineState().active || !controller || !model.gameController()) return;
   const std::optional<BackendGameSession> session = controller->currentSession();
   std::vector<BackendGameSessionEvent> moveEvents;
   for (const BackendGameSessionEvent& event : controller->sessionEvents()) {
@@ -192,19 +193,20 @@ bool ChessViewSideEffects::applyBackendMoveDeltas(
     AppModel& model, const std::optional<QString>& myId,
     const std::vector<BackendGameSessionEvent>& moveEvents) {
   if (!model.gameController()) return false;
-  std::int64_t& applied = model.onlineState.appliedMoveEvents;
-  if (applied > std::int64_t(moveEvents.size())) applied = std::int64_t(moveEvents.size());
+  std::int64_t applied =
+      std::min(model.onlineState().appliedMoveEvents, std::int64_t(moveEvents.size()));
+  model.setAppliedOnlineMoveEvents(applied);
   for (std::size_t i = std::size_t(applied); i < moveEvents.size(); ++i) {
     const BackendGameSessionEvent& event = moveEvents[i];
     if (myId && event.actorUserId == myId) {
-      ++applied;
+      model.setAppliedOnlineMoveEvents(++applied);
       continue;
     }
     try {
       const std::optional<QString> move = textOf(payloadObject(event), "move");
       if (!move) return true;
       playServerMove(model, *move);
-      ++applied;
+      model.setAppliedOnlineMoveEvents(++applied);
     } catch (const std::exception& error) {
       AppLog::record(AppErrorCode::onlineMoveEventApply, error);
       return true;
@@ -221,12 +223,12 @@ bool ChessViewSideEffects::reconcileOnlineBoardWithServerFen(
   if (currentFen.isEmpty() || currentFen == QLatin1String(kHiddenSetupPending)) return false;
   GameController* controller = model.gameController();
   if (!controller) return false;
-  const std::int64_t appliedBefore = model.onlineState.appliedMoveEvents;
+  const std::int64_t appliedBefore = model.onlineState().appliedMoveEvents;
   const bool inSync = boardInSyncWith(model, currentFen);
   const std::int64_t boardMoves =
       std::int64_t(controller->board.moveStack.size() + controller->board.redoStack.size());
   if (!forceReload && inSync && boardMoves >= moveEventCount) return false;
-  if (!forceReload && (model.onlineState.moveSending ||
+  if (!forceReload && (model.onlineState().moveSending ||
                        (pliesPlayed && *pliesPlayed < moveEventCount) || catchUpInFlight)) {
     return false;
   }
@@ -242,7 +244,7 @@ bool ChessViewSideEffects::reconcileOnlineBoardWithServerFen(
   } else if (!rebuildOnlineBoardByReplay(model, *initial, *moves, currentFen)) {
     restartFromServerFen(model, currentFen);
   }
-  model.onlineState.appliedMoveEvents = moveEventCount;
+  model.setAppliedOnlineMoveEvents(moveEventCount);
   playMoveSoundForReloadedPlies(model, moveEventCount, pliesPlayed, appliedBefore);
   model.notifyListeners();
   return true;
@@ -250,7 +252,7 @@ bool ChessViewSideEffects::reconcileOnlineBoardWithServerFen(
 
 void ChessViewSideEffects::maybeApplyOnlineBackendGameEnd(AppModel& model,
                                                           OnlinePvpController* controller) {
-  if (!model.onlineState.active || !controller) return;
+  if (!model.onlineState().active || !controller) return;
   const std::optional<BackendGameSession> session = controller->currentSession();
   const std::optional<QString> myId = controller->currentUserId();
   const auto mine = [&](const BackendGameSessionEvent& event) {
@@ -259,7 +261,7 @@ void ChessViewSideEffects::maybeApplyOnlineBackendGameEnd(AppModel& model,
   for (const BackendGameSessionEvent& event : controller->sessionEvents()) {
     const QString& type = event.eventType;
     if (type == QLatin1String("match_resigned") && !model.isGameFinished()) {
-      const Player local = model.onlineState.localPlayer.value_or(Player::player1);
+      const Player local = model.onlineState().localPlayer.value_or(Player::player1);
       model.endMatchByResignation(mine(event) ? local : oppositePlayer(local));
       return;
     }
@@ -277,21 +279,16 @@ void ChessViewSideEffects::maybeApplyOnlineBackendGameEnd(AppModel& model,
       applyServerGameEnd(model, myId, textOf(payload, "reason"), termination, winner);
       return;
     }
-    if (type == QLatin1String("draw_offer") && !mine(event) &&
-        event.sequenceNo > model.onlineState.lastDrawOfferEvent) {
-      model.onlineState.lastDrawOfferEvent = event.sequenceNo;
-      model.onlineState.localDrawOfferPending = false;
-      model.onlineState.peerDrawOfferPending = true;
-      model.onlineState.peerDrawOfferEvent = event.sequenceNo;
-      model.notifyListeners();
+    if (type == QLatin1String("draw_offer") && !mine(event)) {
+      model.receiveOnlineDrawOffer(event.sequenceNo);
       continue;
     }
     // A response acts once, and only on a local offer that is still unanswered: an own offer
     // must stand between it and the response handled before it.
     if (type == QLatin1String("draw_response") && !mine(event) &&
-        event.sequenceNo > model.onlineState.lastDrawResponseEvent) {
-      const std::int64_t previous = model.onlineState.lastDrawResponseEvent;
-      model.onlineState.lastDrawResponseEvent = event.sequenceNo;
+        event.sequenceNo > model.onlineState().lastDrawResponseEvent) {
+      const std::int64_t previous = model.onlineState().lastDrawResponseEvent;
+      model.setLastOnlineDrawResponseEvent(event.sequenceNo);
       bool answersOpenOffer = false;
       for (const BackendGameSessionEvent& other : controller->sessionEvents()) {
         if (other.sequenceNo > previous && other.sequenceNo < event.sequenceNo &&
@@ -299,7 +296,7 @@ void ChessViewSideEffects::maybeApplyOnlineBackendGameEnd(AppModel& model,
           answersOpenOffer = true;
         }
       }
-      if (!answersOpenOffer || !model.onlineState.localDrawOfferPending) continue;
+      if (!answersOpenOffer || !model.onlineState().localDrawOfferPending) continue;
       bool accepted = false;
       try {
         const Json payload = payloadObject(event);
@@ -308,8 +305,7 @@ void ChessViewSideEffects::maybeApplyOnlineBackendGameEnd(AppModel& model,
       } catch (const std::exception&) {
         accepted = false;
       }
-      model.onlineState.localDrawOfferPending = false;
-      model.notifyListeners();
+      model.clearOnlineDrawOfferPending();
       if (!accepted) model.showOnlineDrawDeclinedNotice();
     }
   }
@@ -322,7 +318,7 @@ void ChessViewSideEffects::applyServerGameEnd(AppModel& model, const std::option
                                               const std::optional<QString>& reason,
                                               const std::optional<QString>& termination,
                                               const std::optional<QString>& winnerUserId) {
-  const std::optional<Player> local = model.onlineState.localPlayer;
+  const std::optional<Player> local = model.onlineState().localPlayer;
   if (!local) return;
   const Player winner = myId && winnerUserId == myId ? *local : oppositePlayer(*local);
   const Player toMove = model.gameSession().turn();
@@ -360,7 +356,7 @@ void ChessViewSideEffects::applyServerGameEnd(AppModel& model, const std::option
 
 void ChessViewSideEffects::maybeCloseFinishedOnlineSession(AppModel& model,
                                                            OnlinePvpController* controller) {
-  if (!model.onlineState.active || !controller || !model.isGameFinished()) return;
+  if (!model.onlineState().active || !controller || !model.isGameFinished()) return;
   model.clearOnlineMatch(true);
   [](QPointer<OnlinePvpController> controller) -> QCoro::Task<> {
     if (!controller) co_return;

@@ -47,8 +47,8 @@ void ChessViewSideEffects::maybeShowPromotionDialog(
 
 void ChessViewSideEffects::maybeShowLanDrawOfferDialog(QWidget* screen, AppModel& model,
                                                        ChessViewLocalState& state) {
-  if (!model.lanState.peerDrawOfferPending) return;
-  const std::int64_t offer = model.lanState.peerDrawOfferCount;
+  if (!model.lanState().peerDrawOfferPending) return;
+  const std::int64_t offer = model.lanState().peerDrawOfferCount;
   if (state.handledLanDrawOfferId() >= offer || state.lanDrawOfferDialogVisible()) return;
   const std::int64_t handledBefore = state.handledLanDrawOfferId();
   state.setHandledLanDrawOfferId(offer);
@@ -63,7 +63,7 @@ void ChessViewSideEffects::maybeShowLanDrawOfferDialog(QWidget* screen, AppModel
       record->setLanDrawOfferDialogVisible(false);
       return;
     }
-    if (appModel->lanState.peerDrawOfferPending && appModel->lanState.peerDrawOfferCount == offer) {
+    if (appModel->lanState().peerDrawOfferPending && appModel->lanState().peerDrawOfferCount == offer) {
       runDetached([context, appModel, record]() {
         return showLanDrawOfferDialog(context, *appModel, [record] {
           if (record) record->setLanDrawOfferDialogVisible(false);
@@ -77,8 +77,8 @@ void ChessViewSideEffects::maybeShowLanDrawOfferDialog(QWidget* screen, AppModel
 
 void ChessViewSideEffects::maybeShowOnlineDrawOfferDialog(QWidget* screen, AppModel& model,
                                                           ChessViewLocalState& state) {
-  if (!model.onlineState.peerDrawOfferPending) return;
-  const std::int64_t offer = model.onlineState.peerDrawOfferEvent;
+  if (!model.onlineState().peerDrawOfferPending) return;
+  const std::int64_t offer = model.onlineState().peerDrawOfferEvent;
   if (state.handledOnlineDrawOfferId() >= offer || state.onlineDrawOfferDialogVisible()) return;
   const std::int64_t handledBefore = state.handledOnlineDrawOfferId();
   state.setHandledOnlineDrawOfferId(offer);
@@ -93,8 +93,8 @@ void ChessViewSideEffects::maybeShowOnlineDrawOfferDialog(QWidget* screen, AppMo
       record->setOnlineDrawOfferDialogVisible(false);
       return;
     }
-    if (appModel->onlineState.peerDrawOfferPending &&
-        appModel->onlineState.peerDrawOfferEvent == offer) {
+    if (appModel->onlineState().peerDrawOfferPending &&
+        appModel->onlineState().peerDrawOfferEvent == offer) {
       runDetached([context, appModel, record]() {
         return showOnlineDrawOfferDialog(context, *appModel, [record] {
           if (record) record->setOnlineDrawOfferDialogVisible(false);
@@ -109,7 +109,7 @@ void ChessViewSideEffects::maybeShowOnlineDrawOfferDialog(QWidget* screen, AppMo
 void ChessViewSideEffects::maybeShowGameResultDialog(QWidget* screen, AppModel& model,
                                                      ChessViewLocalState& state) {
   const GameSessionController& session = model.gameSession();
-  if (!model.isGameFinished() || model.restoredFinishedGame || state.gameResultDialogVisible() ||
+  if (!model.isGameFinished() || model.restoredFinishedGame() || state.gameResultDialogVisible() ||
       state.gameResultDialogShown()) {
     return;
   }
@@ -128,11 +128,11 @@ void ChessViewSideEffects::maybeShowGameResultDialog(QWidget* screen, AppModel& 
       record->setGameResultDialogVisible(false);
       return;
     }
-    if (!appModel->resultDialogShown) {
-      appModel->resultDialogShown = true;
+    if (!appModel->resultDialogShown()) {
+      appModel->setResultDialogShown(true);
       runDetached([context, appModel, record]() {
         return showGameResultDialog(context, *appModel, [appModel, record] {
-          if (appModel) appModel->resultDialogShown = false;
+          if (appModel) appModel->setResultDialogShown(false);
           if (record) record->setGameResultDialogVisible(false);
         });
       });
@@ -155,7 +155,7 @@ void ChessViewSideEffects::scheduleConfettiSync(QWidget* screen, AppModel& model
   runAfterFrame(&state, [record, appModel, controller, celebrated] {
     if (!record || !appModel || !controller) return;
     record->setConfettiSyncScheduled(false);
-    if (!appModel->restoredFinishedGame && appModel->isGameFinished() &&
+    if (!appModel->restoredFinishedGame() && appModel->isGameFinished() &&
         appModel->shouldCelebrateGameResult()) {
       if (celebrated) return;
       record->setConfettiCelebrated(true);

@@ -80,7 +80,7 @@ MoveList::MoveList(AppModel& appModel, MoveListOptions options, QWidget* parent)
   setGraphicsEffect(shadow);
 
   connect(&appModel, &AppModel::changed, this, &MoveList::_refresh);
-  connect(&appModel.gameSession(), &GameSessionController::changed, this, &MoveList::_refresh);
+  connect(&appModel, &AppModel::gameStateChanged, this, &MoveList::_refresh);
   _applyTheme();
   _refresh();
 }
@@ -317,7 +317,7 @@ void MoveList::_refresh() {
   graph.reviewedMoves = reviewed;
   graph.current = plies;
   graph.interactive = _appModel.canNavigateHistory();
-  graph.flipped = _appModel.playerCount == 1 && _appModel.playerSide == Player::player2;
+  graph.flipped = _appModel.playerCount() == 1 && _appModel.playerSide() == Player::player2;
   _graph->setData(std::move(graph));
 
   _tape->setData(tapeDataFor(_snapshot));

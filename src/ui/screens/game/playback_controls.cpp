@@ -191,7 +191,7 @@ ChessViewHistoryNavigationRow::ChessViewHistoryNavigationRow(AppModel& model, QW
   _layout->setSpacing(10);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   connect(&model, &AppModel::changed, this, &ChessViewHistoryNavigationRow::_rebuild);
-  connect(&model.gameSession(), &GameSessionController::changed, this,
+  connect(&model, &AppModel::gameStateChanged, this,
           &ChessViewHistoryNavigationRow::_rebuild);
   _rebuild();
 }
@@ -250,9 +250,9 @@ void ChessViewHistoryNavigationRow::_rebuild() {
     bool enabled = true;
     if (over) {
       enabled = false;
-    } else if (model.lanState.active && paused && !model.canLocalPlayerResumeLanMatch()) {
+    } else if (model.lanState().active && paused && !model.canLocalPlayerResumeLanMatch()) {
       enabled = false;
-    } else if (model.onlineState.active) {
+    } else if (model.onlineState().active) {
       enabled =
           paused ? model.canLocalPlayerResumeOnlineMatch() : model.canLocalPlayerPauseOnlineMatch();
     }
@@ -261,9 +261,9 @@ void ChessViewHistoryNavigationRow::_rebuild() {
     tile->setIcon(showsPaused ? &AppIcons::play : &AppIcons::pause);
     tile->setBaseColor(QColor::fromRgba(showsPaused ? kGreen : kAmber));
     tile->setOnPressed(!enabled ? std::function<void()>() : [&model] {
-      if (model.lanState.active) {
+      if (model.lanState().active) {
         model.toggleLanMatchPause();
-      } else if (model.onlineState.active) {
+      } else if (model.onlineState().active) {
         [](QPointer<AppModel> model) -> QCoro::Task<> {
           QCoro::Task<> toggle = model->toggleOnlineMatchPause();
           co_await std::move(toggle);
@@ -276,7 +276,7 @@ void ChessViewHistoryNavigationRow::_rebuild() {
     shown.append(tile);
   }
 
-  if (model.playerCount == 3 && !over && !model.gamePaused && !model.engineState.paused) {
+  if (model.playerCount() == 3 && !over && !model.gamePaused() && !model.engineState().paused) {
     for (const int seconds : {0, 1, 3}) {
       PlaybackTile* tile = _tile(ChessGameUiKeys::engineMoveDelay(seconds));
       tile->setTextPicture(UiContext::of(this)->localizations().engineMoveDelaySeconds(seconds));

@@ -126,13 +126,13 @@ PromotionOption::PromotionOption(AppModel& model, ChessPieceType type, QWidget* 
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::StrongFocus);
   setAccessibleName(pieceName(UiContext::of(this)->localizations(), type));
-  connect(&model.gameSession(), &GameSessionController::changed, this, [this] { reloadPicture(); });
+  connect(&model, &AppModel::gameStateChanged, this, [this] { reloadPicture(); });
   connect(&model, &AppModel::changed, this, [this] { reloadPicture(); });
   reloadPicture();
 }
 
 QString PromotionOption::assetPath() const {
-  return ChessPieceSprite::assetPathFor(_model.preferences.pieceTheme(), _type,
+  return ChessPieceSprite::assetPathFor(_model.preferences().pieceTheme(), _type,
                                         _model.gameSession().turn());
 }
 

@@ -119,7 +119,7 @@ VariationBar::VariationBar(AppModel& appModel, double height, bool showLabel, QW
   _switch->setShowLabel(showLabel);
   _switch->setOnSelect([this](int index) { showVariationOn(_appModel.gameController(), index); });
   connect(&appModel, &AppModel::changed, this, &VariationBar::_refresh);
-  connect(&appModel.gameSession(), &GameSessionController::changed, this, &VariationBar::_refresh);
+  connect(&appModel, &AppModel::gameStateChanged, this, &VariationBar::_refresh);
   _refresh();
 }
 

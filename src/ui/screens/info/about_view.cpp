@@ -164,7 +164,7 @@ void AboutView::openSitePage(const char* path) {
   if (!_appModel) return;
   const QString language = UiContext::of(this)->localizations().languageCode();
   const QString url = appSiteUrl(productSiteOrigin() + QLatin1String(path), language,
-                                 _appModel->preferences.themeName());
+                                 _appModel->preferences().themeName());
   // Without a browser nothing visible happens; the screen stays as it is.
   QDesktopServices::openUrl(QUrl(url));
 }

@@ -34,7 +34,7 @@ const BoardTheme& boardThemeOf(const QWidget* widget) {
 }
 
 QString pieceThemeOf(const QWidget* widget) {
-  if (const AppModel* model = appModelOf(widget)) return model->preferences.pieceTheme();
+  if (const AppModel* model = appModelOf(widget)) return model->preferences().pieceTheme();
   return QStringLiteral("Classic Gradient");
 }
 

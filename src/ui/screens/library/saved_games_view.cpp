@@ -474,11 +474,11 @@ QCoro::Task<> SavedGamesView::_importFromClipboard() {
   if (!open || !self) co_return;
 
   ImportedGameInputs inputs;
-  inputs.aiDifficulty = result.aiDifficulty.value_or(int(_appModel.engineState.aiDifficulty));
+  inputs.aiDifficulty = result.aiDifficulty.value_or(int(_appModel.engineState().aiDifficulty));
   inputs.moves = result.moves;
-  inputs.playerCount = result.playerCount.value_or(int(_appModel.playerCount));
-  inputs.playerSide = _appModel.playerSide;
-  inputs.selectedSide = _appModel.selectedSide;
+  inputs.playerCount = result.playerCount.value_or(int(_appModel.playerCount()));
+  inputs.playerSide = _appModel.playerSide();
+  inputs.selectedSide = _appModel.selectedSide();
   inputs.setup = result.setup;
   inputs.timeLimit = result.timeLimit.value_or(_appModel.timeLimit());
   inputs.viewMoveIndex = result.viewingMove;

@@ -80,7 +80,7 @@ void MainMenuStatCard::resizeEvent(QResizeEvent* event) {
 }
 
 MainMenuStatsRow::MainMenuStatsRow(AppModel& model, QWidget* parent)
-    : QWidget(parent), _model(&model) {
+    : QWidget(parent) {
   setObjectName(QStringLiteral("mainMenuStatsRow"));
   const AppLocalizations& text = UiContext::of(parent ? parent : this)->localizations();
   auto* row = new QHBoxLayout(this);
@@ -95,13 +95,11 @@ MainMenuStatsRow::MainMenuStatsRow(AppModel& model, QWidget* parent)
   _winRate->setObjectName(QStringLiteral("mainMenuWinRateCard"));
   row->addWidget(_games, 1);
   row->addWidget(_winRate, 1);
-  connect(&model, &AppModel::changed, this, &MainMenuStatsRow::_reload);
+  connect(&model, &AppModel::mainMenuStatsChanged, this, &MainMenuStatsRow::_reload);
   _reload();
 }
 
 void MainMenuStatsRow::_reload() {
-  if (!_model || _model->mainMenuStatsVersion == _loadedVersion) return;
-  _loadedVersion = _model->mainMenuStatsVersion;
   [[maybe_unused]] QCoro::Task<> loading = _load();
 }
 

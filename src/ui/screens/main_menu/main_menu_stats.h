@@ -59,8 +59,6 @@ class MainMenuStatsRow : public QWidget {
   QCoro::Task<> _load();
   void _show(const MainMenuStats& stats);
 
-  QPointer<AppModel> _model;
-  std::int64_t _loadedVersion = -1;
   int _generation = 0;
   MainMenuStatCard* _games;
   MainMenuStatCard* _winRate;

@@ -28,7 +28,7 @@ OnboardingView::OnboardingView(QWidget* parent)
 void OnboardingView::finish() {
   AppModel* model = appModelOf(this);
   if (!model) return;
-  if (model->preferences.hasSeenOnboarding()) {
+  if (model->preferences().hasSeenOnboarding()) {
     if (Navigator* navigator = Navigator::of(this)) navigator->pop();
     return;
   }

@@ -98,9 +98,9 @@ bool GameOptions::shouldResetTimeLimit(const AppModel& model) {
 }
 
 GameOptions::Shown GameOptions::_current() const {
-  return Shown{_model->playerCount, _model->engineState.aiDifficulty,
-               _model->engineState.engineWhiteDifficulty, _model->engineState.engineBlackDifficulty,
-               _model->selectedSide};
+  return Shown{_model->playerCount(), _model->engineState().aiDifficulty,
+               _model->engineState().engineWhiteDifficulty, _model->engineState().engineBlackDifficulty,
+               _model->selectedSide()};
 }
 
 void GameOptions::_onModelChanged() {
@@ -145,14 +145,14 @@ void GameOptions::_rebuild() {
   QPointer<AppModel> weak = _model;
 
   column->addWidget(new GameModePicker(
-      model.playerCount,
+      model.playerCount(),
       [weak](std::int64_t mode) {
         if (weak) weak->setPlayerCount(mode);
       },
       _content));
-  if (model.playerCount == 1) {
+  if (model.playerCount() == 1) {
     auto* level = new AIDifficultyPicker(
-        model.engineState.aiDifficulty,
+        model.engineState().aiDifficulty,
         [weak](std::int64_t value) {
           if (weak) weak->setAIDifficulty(value);
         },
@@ -160,9 +160,9 @@ void GameOptions::_rebuild() {
     level->setObjectName(QStringLiteral("aiDifficultyPicker"));
     column->addWidget(level);
   }
-  if (model.playerCount == 3) {
+  if (model.playerCount() == 3) {
     auto* white = new AIDifficultyPicker(
-        model.engineState.engineWhiteDifficulty,
+        model.engineState().engineWhiteDifficulty,
         [weak](std::int64_t value) {
           if (weak) weak->setEngineWhiteDifficulty(value);
         },
@@ -170,7 +170,7 @@ void GameOptions::_rebuild() {
     white->setObjectName(QStringLiteral("engineWhiteDifficultyPicker"));
     column->addWidget(white);
     auto* black = new AIDifficultyPicker(
-        model.engineState.engineBlackDifficulty,
+        model.engineState().engineBlackDifficulty,
         [weak](std::int64_t value) {
           if (weak) weak->setEngineBlackDifficulty(value);
         },
@@ -179,7 +179,7 @@ void GameOptions::_rebuild() {
     column->addWidget(black);
   } else {
     column->addWidget(new SidePicker(
-        model.selectedSide,
+        model.selectedSide(),
         [weak](Player side) {
           if (weak) weak->setPlayerSide(side);
         },

@@ -234,11 +234,11 @@ QCoro::Task<std::optional<PastedPosition>> showPlayFromPositionDialog(QWidget* c
 
 StateMap importedGameStateFor(const PastedPosition& position, const AppModel& model) {
   ImportedGameInputs inputs;
-  inputs.aiDifficulty = position.aiDifficulty.value_or(int(model.engineState.aiDifficulty));
+  inputs.aiDifficulty = position.aiDifficulty.value_or(int(model.engineState().aiDifficulty));
   inputs.moves = position.moves.value_or(std::vector<Move>{});
-  inputs.playerCount = position.playerCount.value_or(int(model.playerCount));
-  inputs.playerSide = model.playerSide;
-  inputs.selectedSide = model.selectedSide;
+  inputs.playerCount = position.playerCount.value_or(int(model.playerCount()));
+  inputs.playerSide = model.playerSide();
+  inputs.selectedSide = model.selectedSide();
   inputs.setup = position.setup;
   inputs.timeLimit = position.timeLimit.value_or(model.timeLimit());
   inputs.viewMoveIndex = position.viewMoveIndex;

@@ -75,7 +75,7 @@ void LanguagePicker::refresh() {
   _title->setText(text.language());
   _title->setTextFont(context->font(14, QFont::Medium));
   _title->setColor(primaryTextColor(theme));
-  const std::optional<QString> endonym = appLanguageEndonym(_appModel->preferences.languageCode());
+  const std::optional<QString> endonym = appLanguageEndonym(_appModel->preferences().languageCode());
   _value->setText(endonym.value_or(text.languageSystemDefault()));
   _value->setTextFont(context->font(12));
   _value->setColor(captionColor(theme));
@@ -169,7 +169,7 @@ QCoro::Task<> LanguagePicker::pickLanguage() {
   if (!_appModel) co_return;
   QPointer<LanguagePicker> self(this);
   QPointer<AppModel> model = _appModel;
-  auto dialog = std::make_unique<LanguageDialog>(_appModel->preferences.languageCode(), this);
+  auto dialog = std::make_unique<LanguageDialog>(_appModel->preferences().languageCode(), this);
   QCoro::Task<std::optional<QVariant>> shown = showCustomGeneralDialog(this, std::move(dialog));
   const std::optional<QVariant> chosen = co_await std::move(shown);
   if (!chosen || !model) co_return;

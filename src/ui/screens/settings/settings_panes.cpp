@@ -282,7 +282,7 @@ bool Toggles::event(QEvent* event) {
 void Toggles::refresh() {
   if (!_appModel) return;
   const AppLocalizations& text = UiContext::of(this)->localizations();
-  const UserPreferences& prefs = _appModel->preferences;
+  const UserPreferences& prefs = _appModel->preferences();
   _rows[0]->setTexts(text.boardRotation2P(), text.boardRotation2PSubtitle());
   _rows[0]->setValue(prefs.enableRotation());
   _rows[1]->setTexts(text.showHints(), text.showHintsSubtitle());

@@ -328,7 +328,7 @@ QString BoardPreview::pieceAsset(const QString& pieceTheme, int tile) {
 void BoardPreview::refresh() {
   if (!_appModel) return;
   const BoardTheme& board = _appModel->boardTheme();
-  const QString& pieces = _appModel->preferences.pieceTheme();
+  const QString& pieces = _appModel->preferences().pieceTheme();
   if (board.name == _boardTheme && pieces == _pieceTheme) return;
   if (board.name != _boardTheme) {
     _boardTheme = board.name;

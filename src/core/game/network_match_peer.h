@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include "rules/move.h"
+
+namespace zorvathan {
+
+// A move of the local player as the other side of a network match needs it: a LAN peer takes
+// the move itself, a game server its coordinate text and the position after it.
+struct NetworkMatchMove {
+  Move move;
+  // Coordinate text such as "e7e8q".
+  QString text;
+  // The extended FEN of the position after the move, the other side to move; empty for a LAN
+  // move, whose result only the host decides.
+  QString fenAfter;
+};
+
+// The other side of a LAN or online match: the LAN session and the online match controller each
+// implement it, and AppModel owns the one of the running match. Every call completes when the
+// other side has taken the message; a failure is thrown to the caller.
+class NetworkMatchPeer {
+ public:
+  virtual ~NetworkMatchPeer() = default;
+
+  virtual QCoro::Task<> sendMove(NetworkMatchMove move) = 0;
+  // Tells the other side that the local player paused (true) or resumed (false) the match.
+  virtual QCoro::Task<> sendPauseState(bool paused) = 0;
+  virtual QCoro::Task<> resign() = 0;
+  virtual QCoro::Task<> offerDraw() = 0;
+  virtual QCoro::Task<> answerDrawOffer(bool accepted) = 0;
+  // Ends the session behind the match (the LAN session resets); a game server's match is left
+  // through its controller, so the default does nothing.
+  virtual QCoro::Task<> leave() { co_return; }
+  // Asks a lost session to connect again; only a LAN guest can.
+  virtual QCoro::Task<> reconnect() { co_return; }
+};
+
+}  // namespace zorvathan
