@@ -9,7 +9,7 @@ packages=(
   qt6-websockets-dev qt6-multimedia-dev qt6-image-formats-plugins
   libqt6sql6-sqlite qt6-l10n-tools
   qcoro-qt6-dev qtkeychain-qt6-dev
-  libavahi-client-dev avahi-daemon dbus
+  libavahi-client-dev avahi-daemon dbus iproute2
   nlohmann-json3-dev libicu-dev zlib1g-dev
   libgtest-dev libgmock-dev googletest
   xvfb xauth xdotool imagemagick

@@ -86,9 +86,14 @@ AvahiWatchEvent watchGetEvents(AvahiWatch* watch) {
 }
 
 void watchFree(AvahiWatch* watch) {
-  // May run inside the notifier's own signal: the notifiers go once the loop is back.
-  if (watch->read) watch->read.release()->deleteLater();
-  if (watch->write) watch->write.release()->deleteLater();
+  // May run inside the notifier's own signal: the notifiers go once the loop is back, and
+  // nothing they still report reaches the freed watch.
+  for (std::unique_ptr<QSocketNotifier>* notifier : {&watch->read, &watch->write}) {
+    if (!*notifier) continue;
+    (*notifier)->setEnabled(false);
+    (*notifier)->disconnect();
+    notifier->release()->deleteLater();
+  }
   delete watch;
 }
 
@@ -122,6 +127,7 @@ void timeoutUpdate(AvahiTimeout* timeout, const struct timeval* when) {
 
 void timeoutFree(AvahiTimeout* timeout) {
   timeout->timer->stop();
+  timeout->timer->disconnect();
   timeout->timer.release()->deleteLater();
   delete timeout;
 }
