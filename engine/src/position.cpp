@@ -257,6 +257,7 @@ bool Position::setFromFen(const char* fen, int rulesProfile) {
       ep = kNoSquare;
   }
 
+  _startPly = 2 * (fullmove > 0 ? fullmove - 1 : 0) + (_side == kBlack ? 1 : 0);
   st.castling = castling;
   st.epSquare = ep;
   st.halfmoveClock = halfmove > 1000 ? 1000 : halfmove;
@@ -404,6 +405,56 @@ bool Position::isDrawByRule(int plyFromRoot) const {
   for (int i = 4; i <= back; i += 2)
     if (_states[_stateIndex - i].key == st.key) return true;
   return false;
+}
+
+std::string Position::toFen() const {
+  std::string s;
+  for (int rank = 7; rank >= 0; --rank) {
+    int empty = 0;
+    for (int file = 0; file < 8; ++file) {
+      Piece p = _board[rank * 8 + file];
+      if (p == kNoPiece) {
+        ++empty;
+        continue;
+      }
+      if (empty) s += char('0' + empty), empty = 0;
+      char c = typeOf(p) == kKing ? 'k' : kPieceLetters[typeOf(p)];
+      s += colorOf(p) == kWhite ? char(c - 0x20) : c;
+    }
+    if (empty) s += char('0' + empty);
+    if (rank) s += '/';
+  }
+  s += _side == kWhite ? " w " : " b ";
+  const int rights = castling();
+  if (!rights) s += '-';
+  if (rights & kWhiteKingSide) s += 'K';
+  if (rights & kWhiteQueenSide) s += 'Q';
+  if (rights & kBlackKingSide) s += 'k';
+  if (rights & kBlackQueenSide) s += 'q';
+  s += ' ';
+  if (epSquare() == kNoSquare) {
+    s += '-';
+  } else {
+    s += char('a' + fileOf(epSquare()));
+    s += char('1' + rankOf(epSquare()));
+  }
+  const int ply = _startPly + _stateIndex;
+  s += ' ' + std::to_string(state().halfmoveClock) + ' ' + std::to_string(ply / 2 + 1) + ' ';
+  if (!_variant[kWhite] && !_variant[kBlack]) return s + '-';
+  if (_variant[kWhite]) s += 'V';
+  if (_variant[kBlack]) s += 'v';
+  s += ' ';
+  Bitboard listed = 0;
+  for (Color c : {kWhite, kBlack})
+    if (_variant[c]) listed |= unmovedPawns() & pieces(c, kPawn);
+  if (!listed) return s + '-';
+  for (int rank = 7; rank >= 0; --rank)
+    for (int file = 0; file < 8; ++file)
+      if (listed & bit(rank * 8 + file)) {
+        s += char('a' + file);
+        s += char('1' + rank);
+      }
+  return s;
 }
 
 std::string Position::moveToText(Move m) const {

@@ -80,6 +80,8 @@ class Position {
   }
   int plyCount() const { return _stateIndex; }
 
+  // The extended FEN of the position, rule fields included (field 7 always written).
+  std::string toFen() const;
   std::string moveToText(Move m) const;
   Move moveFromText(const std::string& text) const;  // kNoMove when not a legal move
 
@@ -95,6 +97,7 @@ class Position {
   bool _variant[2] = {false, false};
   bool _extendedPromotions[2] = {false, false};
   int _stateIndex = 0;
+  int _startPly = 0;  // game plies before the FEN's position, for the move number
   StateInfo _states[kMaxStates];
 };
 
