@@ -61,10 +61,20 @@ struct Score {
   }
 };
 
+// What one side's pass leaves for the look at both sides together.
+struct SideInfo {
+  Score score;
+  Bitboard attacks = 0;       // every square a piece of the side attacks
+  Bitboard minorAttacks = 0;  // squares knights and bishops attack
+  Bitboard checks = 0;        // squares from which a piece of the side could give check
+  int attackers = 0;
+  int attackUnits = 0;
+};
+
 template <Color Us>
-Score evaluateSide(const Position& pos, int& phase) {
+void evaluateSide(const Position& pos, int& phase, SideInfo& info) {
   constexpr Color Them = Us == kWhite ? kBlack : kWhite;
-  Score s;
+  Score& s = info.score;
   const Bitboard occ = pos.pieces();
   const Bitboard ours = pos.pieces(Us);
   const Bitboard ourPawns = pos.pieces(Us, kPawn);
@@ -72,7 +82,10 @@ Score evaluateSide(const Position& pos, int& phase) {
   const Bitboard theirPawnAttacks = pawnAttacksOf<Them>(theirPawns);
   const int theirKing = pos.kingSquare(Them);
   const Bitboard theirKingZone = gKingAttacks[theirKing] | bit(theirKing);
-  int attackers = 0, attackUnits = 0;
+  const Bitboard knightChecks = gKnightAttacks[theirKing];
+  const Bitboard diagonalChecks = bishopAttacks(theirKing, occ);
+  const Bitboard straightChecks = rookAttacks(theirKing, occ);
+  info.attacks = pawnAttacksOf<Us>(ourPawns) | gKingAttacks[pos.kingSquare(Us)];
 
   for (int t = kKnight; t <= kAmazon; ++t) {
     Bitboard b = pos.pieces(Us, PieceType(t));
@@ -82,12 +95,19 @@ Score evaluateSide(const Position& pos, int& phase) {
       s.add(kPieceValueMg[t] + kCentralityMg[t] * gCentrality[sq],
             kPieceValueEg[t] + kCentralityEg[t] * gCentrality[sq]);
       Bitboard att = pieceAttacks(PieceType(t), sq, occ);
+      info.attacks |= att;
+      if (t == kKnight || t == kBishop) info.minorAttacks |= att;
       int mob = popcount(att & ~ours & ~theirPawnAttacks);
       s.add(kMobilityMg[t] * mob, kMobilityEg[t] * mob);
       if (Bitboard near = att & theirKingZone) {
-        ++attackers;
-        attackUnits += kKingAttackWeight[t] + popcount(near);
+        ++info.attackers;
+        info.attackUnits += kKingAttackWeight[t] + popcount(near);
       }
+      Bitboard checks = 0;
+      if (kLeaperMask >> t & 1) checks |= knightChecks;
+      if (kDiagonalMask >> t & 1) checks |= diagonalChecks;
+      if (kStraightMask >> t & 1) checks |= straightChecks;
+      info.checks |= att & checks & ~ours;
       if (t == kRook || t == kChancellor) {
         Bitboard file = kFileA << fileOf(sq);
         if (!(file & ourPawns)) s.add(file & theirPawns ? 10 : 22, 10);
@@ -119,21 +139,32 @@ Score evaluateSide(const Position& pos, int& phase) {
   {
     int rr = relativeRank(Us, ourKing);
     s.add(-gCentrality[ourKing] * 6 - rr * 12, gCentrality[ourKing] * 8);
-    int shield = 0;
     Bitboard front1 = pawnPush<Us>(bit(ourKing));
-    Bitboard front2 = pawnPush<Us>(front1);
     Bitboard span = front1 | ((front1 & ~kFileA) >> 1) | ((front1 & ~kFileH) << 1);
     Bitboard span2 = pawnPush<Us>(span);
-    shield = 12 * popcount(span & ourPawns) + 6 * popcount(span2 & ourPawns);
-    (void)front2;
-    s.add(shield, 0);
+    s.add(12 * popcount(span & ourPawns) + 6 * popcount(span2 & ourPawns), 0);
   }
+}
 
-  if (attackers >= 2) {
-    int danger = attackUnits * attackUnits * 2;
-    s.add(std::min(danger, 700), 0);
-  }
-  return s;
+// King danger and threats need the other side's attacks: checks from squares it does not
+// guard (a knight-compound's check often forks), pieces that a pawn or a minor piece attacks.
+template <Color Us>
+void evaluateThreats(const Position& pos, const SideInfo& ours, const SideInfo& theirs,
+                     Score& s) {
+  constexpr Color Them = Us == kWhite ? kBlack : kWhite;
+  const int safeChecks = popcount(ours.checks & ~theirs.attacks);
+  const int units = ours.attackUnits + 3 * safeChecks;
+  if (ours.attackers >= 2 || (ours.attackers && safeChecks))
+    s.add(std::min(units * units * 2, 800), 0);
+
+  const Bitboard theirPieces = pos.pieces(Them) & ~pos.pieces(kPawn) & ~pos.pieces(kKing);
+  const Bitboard byPawn = pawnAttacksOf<Us>(pos.pieces(Us, kPawn)) & theirPieces;
+  s.add(60 * popcount(byPawn), 40 * popcount(byPawn));
+  const Bitboard heavy = theirPieces & ~pos.pieces(kKnight) & ~pos.pieces(kBishop);
+  const Bitboard byMinor = ours.minorAttacks & heavy & ~byPawn;
+  s.add(40 * popcount(byMinor), 30 * popcount(byMinor));
+  const Bitboard hanging = theirPieces & ours.attacks & ~theirs.attacks & ~byPawn & ~byMinor;
+  s.add(25 * popcount(hanging), 20 * popcount(hanging));
 }
 
 }  // namespace
@@ -145,8 +176,13 @@ void initEvaluation() {
 
 int evaluate(const Position& pos) {
   int phase = 0;
-  Score white = evaluateSide<kWhite>(pos, phase);
-  Score black = evaluateSide<kBlack>(pos, phase);
+  SideInfo info[2];
+  evaluateSide<kWhite>(pos, phase, info[kWhite]);
+  evaluateSide<kBlack>(pos, phase, info[kBlack]);
+  evaluateThreats<kWhite>(pos, info[kWhite], info[kBlack], info[kWhite].score);
+  evaluateThreats<kBlack>(pos, info[kBlack], info[kWhite], info[kBlack].score);
+  const Score& white = info[kWhite].score;
+  const Score& black = info[kBlack].score;
   int mg = white.mg - black.mg, eg = white.eg - black.eg;
   phase = std::min(phase, kMaxPhase);
   int score = (mg * phase + eg * (kMaxPhase - phase)) / kMaxPhase;
