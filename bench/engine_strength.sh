@@ -1,19 +1,40 @@
 #!/usr/bin/env bash
-# Search speed (the bench tool's fixed-depth search) and short matches between neighbouring
-# difficulty levels, each level thinking 20 ms per level per move (the game gives 1000 ms
-# per level). Prints nodes per second and each match's score from the lower level's view.
+# The engine's strength in one run: search speed (the bench tool's fixed-depth search), level
+# 5 against full-strength fairy-stockfish on variant armies and against stockfish limited to
+# UCI_Elo 2200 in orthodox chess, and the level ladder (each level against the next and
+# against one fixed reference). One thread per engine, at most $CONCURRENCY games at a time.
+# Levels 1 to 4 stop at a fixed depth, so the ladder's shortened think time (MS_PER_LEVEL per
+# level instead of the game's 1000) changes only level 5.
+# Needs a build (scripts/build.sh); match.py installs Debian's stockfish and fairy-stockfish
+# when they are missing.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
+here="$(cd "$(dirname "$0")" && pwd)"
+root="$(cd "$here/.." && pwd)"
 bench="${ZORVATHAN_ENGINE_BENCH:-$root/build/engine/zorvathan-engine-bench}"
-games="${GAMES:-12}"
-ms_per_level="${MS_PER_LEVEL:-20}"
+uci="${ZORVATHAN_UCI:-$root/build/engine/zorvathan-uci}"
+games="${GAMES:-200}"
+ladder_games="${LADDER_GAMES:-40}"
+ms="${MS:-100}"
+ms_per_level="${MS_PER_LEVEL:-50}"
+reference="${REFERENCE:-sf:elo=1500}"
+conc="${CONCURRENCY:-4}"
+
+match() { nice -n 10 python3 "$here/match.py" --concurrency "$conc" "$@" 2>/dev/null; }
 
 echo "== bench"
 "$bench" bench "${BENCH_DEPTH:-13}" | tail -1
-echo "== level matches ($games games each, both colours, $ms_per_level ms per level per move)"
+echo "== level 5 against the references ($games games each, $ms ms per move)"
+match --a "ours:bin=$uci,level=5" --b fsf --openings variant --games "$games" --ms "$ms"
+match --a "ours:bin=$uci,level=5" --b sf:elo=2200 --openings orthodox --games "$games" --ms "$ms"
+echo "== ladder ($ladder_games games each, orthodox, level N thinks N x $ms_per_level ms)"
 for low in 1 2 3 4; do
   high=$((low + 1))
-  # The match tool gives one think time to both sides: use the higher level's.
-  "$bench" match "$low" "$high" "$games" $((ms_per_level * high)) &
+  match --a "ours:bin=$uci,level=$low,ms=$((low * ms_per_level))" \
+    --b "ours:bin=$uci,level=$high,ms=$((high * ms_per_level))" \
+    --openings orthodox --games "$ladder_games"
 done
-wait
+echo "== each level against $reference ($ladder_games games each, $ms ms per move for it)"
+for level in 1 2 3 4 5; do
+  match --a "ours:bin=$uci,level=$level,ms=$((level * ms_per_level))" --b "$reference" \
+    --openings orthodox --games "$ladder_games" --ms "$ms"
+done

@@ -2,14 +2,19 @@
 # Perft speed of our engine beside Debian's stockfish (orthodox start position) and
 # fairy-stockfish (variant positions, defined in variants.ini), one thread each, run side by
 # side so that both see the same machine load. Prints node counts, times and speed ratios.
-# Needs: apt-get install stockfish fairy-stockfish, and a build (scripts/build.sh).
+# Needs a build (scripts/build.sh); installs Debian's stockfish and fairy-stockfish when missing.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/.." && pwd)"
 bench="${ZORVATHAN_ENGINE_BENCH:-$root/build/engine/zorvathan-engine-bench}"
+rounds="${ROUNDS:-3}"
+for program in stockfish fairy-stockfish; do
+  if ! command -v "$program" >/dev/null && [ ! -x "/usr/games/$program" ]; then
+    apt-get install -y "$program" >/dev/null
+  fi
+done
 stockfish="${STOCKFISH:-$(command -v stockfish || echo /usr/games/stockfish)}"
 fairy="${FAIRY_STOCKFISH:-$(command -v fairy-stockfish || echo /usr/games/fairy-stockfish)}"
-rounds="${ROUNDS:-3}"
 
 now() { date +%s.%N; }
 
