@@ -3,8 +3,8 @@
 # 5 against full-strength fairy-stockfish on variant armies and against stockfish limited to
 # UCI_Elo 2200 in orthodox chess, and the level ladder (each level against the next and
 # against one fixed reference). One thread per engine, at most $CONCURRENCY games at a time.
-# Levels 1 to 4 stop at a fixed depth, so the ladder's shortened think time (MS_PER_LEVEL per
-# level instead of the game's 1000) changes only level 5.
+# Levels 1 to 4 stop on node budgets long before the game's 1000 ms per level, which they are
+# given; level 5 has no budget and gets LEVEL5_MS (the game gives it 5000 ms).
 # Needs a build (scripts/build.sh); match.py installs Debian's stockfish and fairy-stockfish
 # when they are missing.
 set -euo pipefail
@@ -15,7 +15,7 @@ uci="${ZORVATHAN_UCI:-$root/build/engine/zorvathan-uci}"
 games="${GAMES:-200}"
 ladder_games="${LADDER_GAMES:-40}"
 ms="${MS:-100}"
-ms_per_level="${MS_PER_LEVEL:-50}"
+level5_ms="${LEVEL5_MS:-250}"
 reference="${REFERENCE:-sf:elo=1500}"
 conc="${CONCURRENCY:-4}"
 
@@ -26,15 +26,15 @@ echo "== bench"
 echo "== level 5 against the references ($games games each, $ms ms per move)"
 match --a "ours:bin=$uci,level=5" --b fsf --openings variant --games "$games" --ms "$ms"
 match --a "ours:bin=$uci,level=5" --b sf:elo=2200 --openings orthodox --games "$games" --ms "$ms"
-echo "== ladder ($ladder_games games each, orthodox, level N thinks N x $ms_per_level ms)"
+think() { if [ "$1" = 5 ]; then echo "$level5_ms"; else echo $(($1 * 1000)); fi; }
+echo "== ladder ($ladder_games games each, orthodox, level 5 at $level5_ms ms per move)"
 for low in 1 2 3 4; do
   high=$((low + 1))
-  match --a "ours:bin=$uci,level=$low,ms=$((low * ms_per_level))" \
-    --b "ours:bin=$uci,level=$high,ms=$((high * ms_per_level))" \
-    --openings orthodox --games "$ladder_games"
+  match --a "ours:bin=$uci,level=$low,ms=$(think $low)" \
+    --b "ours:bin=$uci,level=$high,ms=$(think $high)" --openings orthodox --games "$ladder_games"
 done
 echo "== each level against $reference ($ladder_games games each, $ms ms per move for it)"
 for level in 1 2 3 4 5; do
-  match --a "ours:bin=$uci,level=$level,ms=$((level * ms_per_level))" --b "$reference" \
+  match --a "ours:bin=$uci,level=$level,ms=$(think $level)" --b "$reference" \
     --openings orthodox --games "$ladder_games" --ms "$ms"
 done

@@ -104,6 +104,8 @@ Searcher::Searcher(SearchShared& shared, const Position& root, int threadId)
 }
 
 bool Searcher::shouldStop() {
+  if (_threadId == 0 && _nodes >= _shared.maxNodes)
+    _shared.stop.store(true, std::memory_order_relaxed);
   if ((_nodes & 1023) == 0) {
     _shared.nodes.fetch_add(_nodes - _reportedNodes, std::memory_order_relaxed);
     _reportedNodes = _nodes;

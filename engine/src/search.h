@@ -17,6 +17,7 @@ constexpr int kMateBound = kMate - kMaxPly;
 struct SearchLimits {
   int timeMs = 0;  // 0: no time limit
   int maxDepth = kMaxPly - 1;
+  std::uint64_t maxNodes = 0;  // 0: no node limit; counted by the first thread
   int rootNoise = 0;  // centipawns of random preference between root moves (weaker levels)
   std::uint64_t seed = 1;
 };
@@ -35,6 +36,7 @@ struct SearchShared {
   std::atomic<std::uint64_t> nodes{0};
   std::chrono::steady_clock::time_point start;
   int timeMs = 0;
+  std::uint64_t maxNodes = ~std::uint64_t(0);
   std::int64_t elapsedMs() const {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
                                                                  start)

@@ -7,16 +7,19 @@
 
 namespace zorvathan::engine {
 
-// Depth caps and a random preference between root moves make the lower levels weaker;
-// level 5 searches without either.
+// Node budgets and a random preference between root moves make the lower levels weaker;
+// level 1 looks one move ahead only. A node budget plays the same on any machine and steps
+// more evenly than a depth cap. Level 5 searches without any of them.
 SearchLimits limitsForLevel(int level, int ms) {
-  static constexpr int kDepth[6] = {0, 1, 2, 3, 5, kMaxPly - 1};
-  static constexpr int kNoise[6] = {0, 300, 150, 60, 20, 0};
+  static constexpr int kDepth[6] = {0, 1, kMaxPly - 1, kMaxPly - 1, kMaxPly - 1, kMaxPly - 1};
+  static constexpr std::uint64_t kNodes[6] = {0, 0, 1500, 12000, 150000, 0};
+  static constexpr int kNoise[6] = {0, 100, 50, 15, 0, 0};
   constexpr int kMaxThinkMs = 3600 * 1000;
   level = std::clamp(level, 1, 5);
   SearchLimits limits;
   limits.timeMs = std::clamp(ms, 1, kMaxThinkMs);
   limits.maxDepth = kDepth[level];
+  limits.maxNodes = kNodes[level];
   limits.rootNoise = kNoise[level];
   return limits;
 }
@@ -28,6 +31,7 @@ SearchResult runSearch(const Position& root, const SearchLimits& limits, int thr
   shared.tt = &tt;
   // A small margin for starting and joining the threads keeps the answer within the time.
   shared.timeMs = limits.timeMs > 0 ? std::max(1, limits.timeMs - limits.timeMs / 50) : 0;
+  if (limits.maxNodes) shared.maxNodes = limits.maxNodes;
   shared.start = std::chrono::steady_clock::now();
   tt.newSearch();
 

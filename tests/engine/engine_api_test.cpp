@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "engine_test_support.h"
+#include "threads.h"
 #include "zorvathan_engine.h"
 
 namespace zorvathan::engine {
@@ -135,6 +136,22 @@ TEST_F(EngineApi, EightThreadsReturnALegalMove) {
   // Out-of-range thread counts are clamped and accepted.
   EXPECT_EQ(zor_set_threads(0), 1);
   EXPECT_EQ(zor_set_threads(64), 1);
+}
+
+// The weaker levels stop on a node budget, not on the clock: without it this search to depth
+// 12 would visit far more nodes.
+TEST(EngineSearch, NodeBudgetBoundsTheSearch) {
+  auto pos = testing::positionFrom(
+      "r1bzkb1r/pppp1ppp/2n2n2/4p3/4P3/2N2N2/PPPP1PPP/R1BQKB1R w KQ - 0 1 v a7b7c7f7g7h7");
+  ASSERT_TRUE(pos);
+  TranspositionTable tt;
+  ASSERT_TRUE(tt.resize(1));
+  SearchLimits limits;
+  limits.maxDepth = 12;
+  limits.maxNodes = 5000;
+  SearchResult r = runSearch(*pos, limits, 1, tt);
+  EXPECT_LE(r.nodes, 5000u + 1024u);  // counts reach the total in steps of 1024
+  EXPECT_NE(pos->moveFromText(pos->moveToText(r.bestMove)), kNoMove);
 }
 
 TEST_F(EngineApi, WritesPromotionsWithTheirLetter) {
