@@ -187,12 +187,12 @@ class Process:
 
 
 class Engine:
-    def __init__(self, spec, default_ms):
-        name, _, rest = spec.partition(":")
+    def __init__(self, described, default_ms):
+        name, _, rest = described.partition(":")
         self.opts = dict(kv.split("=", 1) for kv in rest.split(",") if kv)
         self.kind = name
         self.ms = int(self.opts.get("ms", default_ms))
-        self.label = spec
+        self.label = described
         if name == "ours":
             self.argv = [self.opts.get("bin", os.path.join(ROOT, "build/engine/zorvathan-uci"))]
         elif name == "fsf":
