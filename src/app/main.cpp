@@ -1,6 +1,5 @@
 #include <QApplication>
 #include <QCoro/QCoroTask>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QScreen>
 #include <exception>
@@ -14,6 +13,7 @@
 #include "core/engine_binding/native_engine_gateway.h"
 #include "core/game/app_model.h"
 #include "core/platform/app_log.h"
+#include "ui/kit/app_fonts.h"
 #include "ui/root/app_root.h"
 
 namespace {
@@ -61,16 +61,6 @@ class Application : public QApplication {
     }
   }
 };
-
-void loadFonts() {
-  for (const char* weight : {"400", "600", "700", "800"}) {
-    QFontDatabase::addApplicationFont(
-        QStringLiteral(":/assets/fonts/montserrat_%1.woff").arg(QString::fromLatin1(weight)));
-  }
-  QFont font(QStringLiteral("Montserrat"));
-  font.setPixelSize(16);
-  QApplication::setFont(font);
-}
 
 QCoro::Task<> preloadPiecePicture(QString asset) {
   try {
@@ -120,7 +110,7 @@ int main(int argc, char* argv[]) {
                    [](Qt::ApplicationState state) {
                      if (state != Qt::ApplicationActive) AppLog::flush();
                    });
-  loadFonts();
+  zorvathan::loadApplicationFonts();
 
   auto audio = std::make_shared<zorvathan::QtAudioBackend>();
   QCoro::waitFor(preloadAssets(*audio));

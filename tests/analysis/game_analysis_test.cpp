@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "../game/game_test_support.h"
-#include "../services/test_support.h"
+#include "support/game_test_support.h"
+#include "support/test_support.h"
 #include "core/analysis/mistake_puzzles.h"
 #include "core/engine_binding/native_engine_gateway.h"
 #include "core/engine_binding/zorvathan_engine.h"

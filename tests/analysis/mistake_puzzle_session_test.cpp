@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "../game/game_test_support.h"
-#include "../services/test_support.h"
+#include "support/game_test_support.h"
+#include "support/test_support.h"
 #include "core/analysis/game_review.h"
 #include "core/analysis/mistake_puzzles.h"
 #include "core/game/mistake_puzzle_session.h"

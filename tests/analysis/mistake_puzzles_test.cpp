@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "../services/test_support.h"
+#include "support/test_support.h"
 #include "core/analysis/mistake_puzzles.h"
 #include "core/platform/app_log.h"
 #include "core/platform/preferences_store.h"

@@ -7,7 +7,7 @@
 
 #include "board/chess_game.h"
 #include "core/game/app_model.h"
-#include "test_support.h"
+#include "support/widget_test_support.h"
 #include "ui/screens/game/chess_board_widget.h"
 
 namespace zorvathan {

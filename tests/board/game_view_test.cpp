@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "board/game_view.h"
-#include "test_support.h"
+#include "support/widget_test_support.h"
 
 namespace zorvathan {
 namespace {

@@ -7,7 +7,7 @@
 #include "board/asset_caches.h"
 #include "board/chess_piece_sprite.h"
 #include "board/piece_svg_cache.h"
-#include "test_support.h"
+#include "support/widget_test_support.h"
 
 namespace zorvathan {
 namespace {

@@ -7,9 +7,9 @@
 
 #include "core/engine_binding/native_engine_gateway.h"
 #include "core/settings/app_themes.h"
-#include "game_test_support.h"
+#include "support/game_test_support.h"
 #include "l10n/localization_lookup.h"
-#include "test_support.h"
+#include "support/widget_test_support.h"
 #include "ui/kit/rounded_button.h"
 #include "ui/screens/main_menu/main_menu_view.h"
 #include "ui/shell/ui_context.h"

@@ -4,9 +4,9 @@
 #include <functional>
 
 #include "dialog_harness.h"
-#include "game_test_support.h"
-#include "recording_network_match_peer.h"
-#include "test_support.h"
+#include "support/game_test_support.h"
+#include "support/recording_network_match_peer.h"
+#include "support/widget_test_support.h"
 #include "ui/kit/text_block.h"
 #include "ui/screens/game/chess_view_dialogs.h"
 

@@ -8,8 +8,8 @@
 
 #include "core/platform/app_log.h"
 #include "dialog_harness.h"
-#include "game_test_support.h"
-#include "test_support.h"
+#include "support/game_test_support.h"
+#include "support/widget_test_support.h"
 #include "ui/kit/status_overlay.h"
 #include "ui/shell/overlay_layer.h"
 

@@ -6,9 +6,9 @@
 
 #include "core/game/game_controller.h"
 #include "dialog_harness.h"
-#include "game_test_support.h"
-#include "recording_network_match_peer.h"
-#include "test_support.h"
+#include "support/game_test_support.h"
+#include "support/recording_network_match_peer.h"
+#include "support/widget_test_support.h"
 
 namespace zorvathan {
 namespace {

@@ -9,7 +9,8 @@
 #include "core/platform/app_log.h"
 #include "core/platform/main_menu_stats_storage.h"
 #include "core/platform/preferences_store.h"
-#include "game_test_support.h"
+#include "support/fake_audio_backend.h"
+#include "support/game_test_support.h"
 #include "l10n/app_language.h"
 
 namespace zorvathan {
@@ -20,42 +21,7 @@ using testing::recordsOf;
 using testing::ScriptedEngine;
 using testing::waitUntil;
 
-class FakeHandle : public AudioPlaybackHandle {
- public:
-  explicit FakeHandle(QString f) : file(std::move(f)) {}
-  QCoro::Task<> stop() override {
-    stopped = true;
-    co_return;
-  }
-  QCoro::Task<> dispose() override {
-    disposed = true;
-    co_return;
-  }
-  bool playing() const { return !stopped && !disposed; }
-  QString file;
-  bool stopped = false;
-  bool disposed = false;
-};
-
-class FakeAudio : public AudioBackend {
- public:
-  QCoro::Task<std::shared_ptr<AudioPlaybackHandle>> play(QString file) override {
-    auto handle = std::make_shared<FakeHandle>(file);
-    started.push_back(handle);
-    co_return handle;
-  }
-  QCoro::Task<> clearCache() override {
-    ++cacheClears;
-    co_return;
-  }
-  QStringList files() const {
-    QStringList names;
-    for (const auto& handle : started) names.append(handle->file);
-    return names;
-  }
-  std::vector<std::shared_ptr<FakeHandle>> started;
-  int cacheClears = 0;
-};
+using FakeAudio = testing::FakeAudioBackend;
 
 class FakeWakeLock : public ScreenAwakeController {
  public:

@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "core/game/game_controller.h"
-#include "game_test_support.h"
+#include "support/game_test_support.h"
 
 namespace zorvathan {
 namespace {

@@ -3,7 +3,7 @@
 #include "core/engine_binding/native_engine_gateway.h"
 #include "core/engine_binding/zorvathan_engine.h"
 #include "core/game/game_controller.h"
-#include "game_test_support.h"
+#include "support/game_test_support.h"
 
 namespace zorvathan {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "core/game/game_controller.h"
 #include "core/game/opening_book.h"
-#include "game_test_support.h"
+#include "support/game_test_support.h"
 
 namespace zorvathan {
 namespace {

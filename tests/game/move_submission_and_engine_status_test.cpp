@@ -9,8 +9,8 @@
 #include "core/engine_binding/native_engine_gateway.h"
 #include "core/game/game_controller.h"
 #include "core/online/backend_api_exception.h"
-#include "game_test_support.h"
-#include "recording_network_match_peer.h"
+#include "support/game_test_support.h"
+#include "support/recording_network_match_peer.h"
 
 namespace zorvathan {
 namespace {

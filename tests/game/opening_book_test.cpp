@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "core/game/opening_book.h"
-#include "game_test_support.h"
+#include "support/game_test_support.h"
 #include "rules/chess_board.h"
 
 namespace zorvathan {

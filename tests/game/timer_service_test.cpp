@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/game/timer_service.h"
-#include "game_test_support.h"
+#include "support/game_test_support.h"
 
 namespace zorvathan {
 namespace {

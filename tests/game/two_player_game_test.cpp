@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/game/game_controller.h"
-#include "game_test_support.h"
+#include "support/game_test_support.h"
 
 namespace zorvathan {
 namespace {

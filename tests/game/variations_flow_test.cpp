@@ -7,7 +7,7 @@
 
 #include "core/game/game_controller.h"
 #include "core/persistence/state_map_codecs.h"
-#include "game_test_support.h"
+#include "support/game_test_support.h"
 
 namespace zorvathan {
 namespace {

@@ -5,7 +5,7 @@
 #include "board/chess_game.h"
 #include "core/engine_binding/native_engine_gateway.h"
 #include "game_screen_test_support.h"
-#include "recording_network_match_peer.h"
+#include "support/recording_network_match_peer.h"
 #include "ui/kit/screen_header.h"
 #include "ui/screens/game/celebration_overlay.h"
 #include "ui/screens/game/chess_view_header_and_players.h"

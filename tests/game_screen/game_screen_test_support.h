@@ -6,7 +6,7 @@
 
 #include "core/engine_binding/engine_gateway.h"
 #include "core/game/app_model.h"
-#include "test_support.h"
+#include "support/widget_test_support.h"
 #include "ui/screens/game/chess_board_widget.h"
 #include "ui/screens/game/chess_view.h"
 #include "ui/shell/app_shell.h"

@@ -3,7 +3,7 @@
 #include "core/online/online_pvp_controller.h"
 #include "core/persistence/game_state_storage.h"
 #include "game_screen_test_support.h"
-#include "recording_network_match_peer.h"
+#include "support/recording_network_match_peer.h"
 
 #include <nlohmann/json.hpp>
 #include "ui/screens/game/chess_view_side_effects.h"

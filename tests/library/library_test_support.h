@@ -12,7 +12,8 @@
 
 #include "core/game/app_model.h"
 #include "core/persistence/state_map_codecs.h"
-#include "test_support.h"
+#include "support/test_support.h"
+#include "support/widget_test_support.h"
 #include "ui/shell/app_shell.h"
 #include "ui/shell/navigator.h"
 
@@ -86,7 +87,3 @@ class ScreenHarness {
 };
 
 }  // namespace zorvathan::testing
-
-inline void PrintTo(const QString& text, std::ostream* out) {
-  *out << '"' << text.toStdString() << '"';
-}

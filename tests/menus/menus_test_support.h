@@ -9,6 +9,7 @@
 
 #include "core/engine_binding/engine_gateway.h"
 #include "core/game/app_model.h"
+#include "support/test_support.h"
 #include "ui/root/app_root.h"
 #include "ui/shell/navigator.h"
 
@@ -68,7 +69,3 @@ class RootFixture {
 bool chooseSegment(QWidget* scope, const QString& pickerName, int index);
 
 }  // namespace zorvathan::testing
-
-inline void PrintTo(const QString& text, std::ostream* out) {
-  *out << '"' << text.toStdString() << '"';
-}

@@ -7,7 +7,7 @@
 
 #include "core/game/game_controller.h"
 #include "core/platform/preferences_store.h"
-#include "recording_network_match_peer.h"
+#include "support/recording_network_match_peer.h"
 #include "l10n/localization_lookup.h"
 #include "menus_test_support.h"
 #include "ui/screens/game/chess_view.h"

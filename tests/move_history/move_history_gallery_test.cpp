@@ -9,9 +9,9 @@
 
 #include "core/game/app_model.h"
 #include "core/settings/app_themes.h"
-#include "game_test_support.h"
+#include "support/game_test_support.h"
 #include "l10n/localization_lookup.h"
-#include "test_support.h"
+#include "support/widget_test_support.h"
 #include "ui/kit/backgrounds.h"
 #include "ui/screens/game/move_list.h"
 #include "ui/screens/game/move_tape.h"

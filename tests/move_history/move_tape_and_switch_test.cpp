@@ -6,7 +6,7 @@
 #include <QTest>
 
 #include "move_history_test_support.h"
-#include "test_support.h"
+#include "support/widget_test_support.h"
 #include "ui/screens/game/move_tape.h"
 #include "ui/screens/game/variation_bar.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "move_history_test_support.h"
-#include "test_support.h"
+#include "support/widget_test_support.h"
 #include "ui/screens/game/review_summary_line.h"
 
 namespace zorvathan {

@@ -10,33 +10,15 @@
 #include "core/persistence/game_state_storage.h"
 #include "core/persistence/saved_games_database.h"
 #include "core/platform/preferences_store.h"
-#include "game_test_support.h"
-#include "test_support.h"
+#include "support/game_test_support.h"
+#include "support/test_support.h"
 
 namespace zorvathan {
 namespace {
 
 using namespace std::chrono_literals;
 using testing::awaitTask;
-
-ChessPiecePtr piece(int id, ChessPieceType type, Player player, int tile) {
-  return std::make_shared<ChessPiece>(ChessPiece{id, type, player, 0, tile});
-}
-
-// White pawns on a7, b7 and c7 that can promote, an archbishop in White's army, and a lone
-// black king that walks between h4 and h5.
-CustomGameSetup promotionArmy() {
-  CustomGameSetup setup;
-  setup.pieces = {
-      piece(1, ChessPieceType::king, Player::player1, 56),
-      piece(2, ChessPieceType::archbishop, Player::player1, 57),
-      piece(3, ChessPieceType::pawn, Player::player1, 8),
-      piece(4, ChessPieceType::pawn, Player::player1, 9),
-      piece(5, ChessPieceType::pawn, Player::player1, 10),
-      piece(6, ChessPieceType::king, Player::player2, 39),
-  };
-  return setup;
-}
+using testing::promotionArmy;
 
 void play(AppModel& model, std::initializer_list<std::string_view> moves) {
   for (std::string_view move : moves) ASSERT_TRUE(testing::playTaps(model, move)) << move;

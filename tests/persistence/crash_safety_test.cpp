@@ -7,7 +7,7 @@
 #include <set>
 
 #include "core/persistence/saved_games_database.h"
-#include "test_support.h"
+#include "support/test_support.h"
 
 namespace zorvathan {
 namespace {
@@ -26,7 +26,7 @@ TEST(CrashSafety, AKilledWriterLeavesEveryCompletedSaveAndASoundFile) {
     ASSERT_TRUE(writer.waitForStarted());
     QByteArray output;
     const std::size_t wanted = 20 + 17 * round;
-    ASSERT_TRUE(testing::spinUntil(
+    ASSERT_TRUE(testing::waitUntil(
         [&] {
           writer.waitForReadyRead(10);
           output += writer.readAllStandardOutput();

@@ -10,7 +10,7 @@
 #include "core/persistence/saved_games_database.h"
 #include "core/platform/app_log.h"
 #include "core/platform/preferences_store.h"
-#include "test_support.h"
+#include "support/test_support.h"
 
 namespace zorvathan {
 namespace {

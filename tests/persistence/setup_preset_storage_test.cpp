@@ -8,7 +8,7 @@
 #include "core/persistence/setup_preset_storage.h"
 #include "core/platform/preferences_store.h"
 #include "rules/custom_setup_validator.h"
-#include "test_support.h"
+#include "support/test_support.h"
 
 namespace zorvathan {
 namespace {

@@ -8,8 +8,8 @@
 #include "core/game/game_controller.h"
 #include "core/persistence/game_state_storage.h"
 #include "core/platform/preferences_store.h"
-#include "game_test_support.h"
-#include "test_support.h"
+#include "support/game_test_support.h"
+#include "support/test_support.h"
 
 namespace zorvathan {
 namespace {
@@ -17,26 +17,8 @@ namespace {
 using namespace std::chrono_literals;
 using testing::awaitTask;
 using testing::ScriptedEngine;
+using testing::promotionArmy;
 using testing::waitUntil;
-
-ChessPiecePtr piece(int id, ChessPieceType type, Player player, int tile) {
-  return std::make_shared<ChessPiece>(ChessPiece{id, type, player, 0, tile});
-}
-
-// White pawns on a7, b7 and c7 that can promote, an archbishop in White's army, and a lone
-// black king that the engine walks between h4 and h5.
-CustomGameSetup promotionArmy() {
-  CustomGameSetup setup;
-  setup.pieces = {
-      piece(1, ChessPieceType::king, Player::player1, 56),
-      piece(2, ChessPieceType::archbishop, Player::player1, 57),
-      piece(3, ChessPieceType::pawn, Player::player1, 8),
-      piece(4, ChessPieceType::pawn, Player::player1, 9),
-      piece(5, ChessPieceType::pawn, Player::player1, 10),
-      piece(6, ChessPieceType::king, Player::player2, 39),
-  };
-  return setup;
-}
 
 bool sameLines(const GameController& a, const GameController& b) {
   if (!a.variations() || !b.variations()) return a.variations() == b.variations();

@@ -13,7 +13,7 @@
 #include "core/platform/app_error_code.h"
 #include "core/platform/app_log.h"
 #include "core/platform/online_request_abandoned.h"
-#include "test_support.h"
+#include "support/test_support.h"
 
 namespace zorvathan {
 namespace {
@@ -173,7 +173,7 @@ TEST_F(AppLogTest, RecordsAreWrittenAfterTheFlushDelay) {
   open();
   journal.record(AppErrorCode::wakelock, QStringLiteral("no screensaver"));
   EXPECT_FALSE(QFile::exists(journalPath())) << "disk work waits for the delay";
-  ASSERT_TRUE(testing::spinUntil([&] { return QFile::exists(journalPath()); }));
+  ASSERT_TRUE(testing::waitUntil([&] { return QFile::exists(journalPath()); }));
   EXPECT_EQ(QString::fromUtf8(readFile(journalPath())), journal.dump() + "\n");
 }
 

@@ -7,7 +7,8 @@
 #include "audio/qt_audio_backend.h"
 #include "core/platform/app_log.h"
 #include "core/platform/audio_service.h"
-#include "test_support.h"
+#include "support/fake_audio_backend.h"
+#include "support/test_support.h"
 
 namespace zorvathan {
 namespace {
@@ -15,40 +16,8 @@ namespace {
 using namespace std::chrono_literals;
 using testing::awaitTask;
 
-class FakeHandle : public AudioPlaybackHandle {
- public:
-  explicit FakeHandle(QString f) : file(std::move(f)) {}
-  QCoro::Task<> stop() override {
-    stopped = true;
-    co_return;
-  }
-  QCoro::Task<> dispose() override {
-    disposed = true;
-    co_return;
-  }
-  QString file;
-  bool stopped = false;
-  bool disposed = false;
-};
-
-class FakeBackend : public AudioBackend {
- public:
-  QCoro::Task<std::shared_ptr<AudioPlaybackHandle>> play(QString file) override {
-    if (failPlay) throw std::runtime_error("no player");
-    if (startDelay > 0ms) co_await QCoro::sleepFor(startDelay);
-    auto handle = std::make_shared<FakeHandle>(file);
-    started.push_back(handle);
-    co_return handle;
-  }
-  QCoro::Task<> clearCache() override {
-    ++cacheClears;
-    co_return;
-  }
-  std::vector<std::shared_ptr<FakeHandle>> started;
-  std::chrono::milliseconds startDelay{0};
-  bool failPlay = false;
-  int cacheClears = 0;
-};
+using FakeHandle = testing::FakeAudioHandle;
+using FakeBackend = testing::FakeAudioBackend;
 
 class AudioServiceTest : public ::testing::Test {
  protected:
@@ -56,8 +25,8 @@ class AudioServiceTest : public ::testing::Test {
   // Waits until the delayed starts have arrived; a loaded machine may take far longer than
   // the delay itself.
   void settleUntilStarted(std::size_t count) {
-    ASSERT_TRUE(testing::spinUntil([&] { return backend->started.size() >= count; }, 10s));
-    testing::spinUntil([] { return false; }, 20ms);
+    ASSERT_TRUE(testing::waitUntil([&] { return backend->started.size() >= count; }, 10s));
+    testing::waitUntil([] { return false; }, 20ms);
   }
   bool playing(const std::shared_ptr<FakeHandle>& h) const { return !h->stopped && !h->disposed; }
 
@@ -197,7 +166,7 @@ TEST(QtAudioBackendTest, PlaysTheCompiledInSoundsOrStaysSilent) {
   service.playMovedSound();
   service.playGameEndSound(false, 1s, 1s, Player::player1, false, true, Player::player1,
                            std::nullopt);
-  testing::spinUntil([] { return false; }, 100ms);
+  testing::waitUntil([] { return false; }, 100ms);
   awaitTask(service.dispose());
   EXPECT_EQ(AppLog::dump(), before) << "no device or a working one: no errors either way";
 }

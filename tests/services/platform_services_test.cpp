@@ -16,7 +16,7 @@
 #include "core/platform/platform_support.h"
 #include "core/platform/preferences_store.h"
 #include "core/platform/screen_awake_service.h"
-#include "test_support.h"
+#include "support/test_support.h"
 #include "ui/kit/app_constants.h"
 
 namespace zorvathan {
@@ -122,7 +122,7 @@ class PrivateBus {
   PrivateBus() {
     daemon.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
     if (!daemon.waitForStarted(5000)) return;
-    testing::spinUntil([&] { return daemon.canReadLine(); });
+    testing::waitUntil([&] { return daemon.canReadLine(); });
     address = QString::fromUtf8(daemon.readLine()).trimmed();
   }
   ~PrivateBus() {

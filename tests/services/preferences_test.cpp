@@ -9,7 +9,7 @@
 
 #include "core/platform/preferences_store.h"
 #include "core/settings/user_preferences.h"
-#include "test_support.h"
+#include "support/test_support.h"
 
 namespace zorvathan {
 namespace {

@@ -11,7 +11,7 @@
 #include "core/platform/linux_update_service.h"
 #include "core/platform/site_links.h"
 #include "core/platform/store_services.h"
-#include "test_support.h"
+#include "support/test_support.h"
 
 namespace zorvathan {
 namespace {

@@ -9,7 +9,7 @@
 #include "core/platform/app_build_versions.h"
 #include "core/platform/app_log.h"
 #include "core/platform/diagnostics_report.h"
-#include "local_http_server.h"
+#include "support/local_http_server.h"
 #include "screens_fixture.h"
 #include "ui/kit/notification_banner.h"
 #include "ui/kit/rounded_button.h"

@@ -14,15 +14,6 @@
 
 namespace zorvathan::testing {
 
-void pumpEvents(int milliseconds) {
-  QElapsedTimer clock;
-  clock.start();
-  do {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  } while (clock.elapsed() < milliseconds);
-}
-
 void ScreensTest::clearPreferences() {
   PreferencesStore& store = PreferencesStore::instance();
   QFile::remove(store.filePath());

@@ -3,26 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QWidget>
 #include <memory>
 
 #include "core/game/app_model.h"
+#include "support/widget_test_support.h"
 #include "ui/root/app_root.h"
 
 namespace zorvathan::testing {
-
-// Lets queued events, zero timers and deferred deletions run.
-void pumpEvents(int milliseconds = 0);
-
-// Lets events run until `done` holds or `limitMs` passed; gives whether it holds.
-template <class Predicate>
-bool pumpUntil(Predicate done, int limitMs = 3000) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done() && clock.elapsed() < limitMs) pumpEvents();
-  return done();
-}
 
 // Runs a task to its end in the event loop (the tests' way to await).
 template <class Task>

@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 #include "core/settings/app_themes.h"
-#include "test_support.h"
+#include "support/widget_test_support.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/screen_header.h"
 #include "ui/kit/selectable_card.h"

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "test_support.h"
+#include "support/widget_test_support.h"
 
 namespace zorvathan {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "core/settings/app_themes.h"
 #include "l10n/localization_lookup.h"
-#include "test_support.h"
+#include "support/widget_test_support.h"
 #include "ui/kit/countdown_body_text.h"
 #include "ui/kit/custom_dialog.h"
 #include "ui/kit/game_segmented_control.h"

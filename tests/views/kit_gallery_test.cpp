@@ -15,7 +15,7 @@
 #include "core/settings/app_themes.h"
 #include "core/settings/board_themes.h"
 #include "l10n/localization_lookup.h"
-#include "test_support.h"
+#include "support/widget_test_support.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/backgrounds.h"
 #include "ui/kit/board_frame.h"

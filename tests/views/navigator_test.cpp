@@ -4,7 +4,7 @@
 
 #include <QPointer>
 
-#include "test_support.h"
+#include "support/widget_test_support.h"
 #include "ui/shell/after_frame.h"
 
 namespace zorvathan {

@@ -4,7 +4,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "test_application.h"
+#include "engine_error_test_support.h"
 
 namespace zorvathan {
 namespace {

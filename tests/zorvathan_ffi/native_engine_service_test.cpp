@@ -6,7 +6,7 @@
 
 #include "core/engine_binding/engine_policy.h"
 #include "core/engine_binding/zorvathan_engine.h"
-#include "test_application.h"
+#include "engine_error_test_support.h"
 
 namespace zorvathan {
 namespace {

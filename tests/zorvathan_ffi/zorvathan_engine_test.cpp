@@ -6,7 +6,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "core/engine_binding/zorvathan_engine_error.h"
-#include "test_application.h"
+#include "engine_error_test_support.h"
 
 namespace zorvathan {
 namespace {

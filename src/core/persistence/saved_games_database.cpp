@@ -110,9 +110,31 @@ SavedGamesDatabase::~SavedGamesDatabase() {
   _thread->wait();
 }
 
+namespace {
+
+SavedGamesDatabase* processDatabase = nullptr;
+
+}  // namespace
+
 SavedGamesDatabase& SavedGamesDatabase::instance() {
   static SavedGamesDatabase database(defaultFilePath());
+  processDatabase = &database;
   return database;
+}
+
+void SavedGamesDatabase::reopenInstanceForTests() {
+  if (!processDatabase) return;  // not opened yet: its first use finds the current location
+  SavedGamesDatabase& database = *processDatabase;
+  database._filePath = defaultFilePath();
+  std::shared_ptr<Connection> connection = database._connection;
+  // Runs after the operations queued before it, which still see the previous file.
+  QMetaObject::invokeMethod(
+      database._context.get(),
+      [connection, path = database._filePath] {
+        _drop(*connection);
+        connection->filePath = path;
+      },
+      Qt::BlockingQueuedConnection);
 }
 
 QString SavedGamesDatabase::defaultFilePath() {

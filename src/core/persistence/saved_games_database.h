@@ -42,6 +42,10 @@ class SavedGamesDatabase {
   // open for the life of the process.
   static SavedGamesDatabase& instance();
   static QString defaultFilePath();
+  // Tests only, never called by the game: when the process-wide database is open, closes it
+  // after the work already queued and moves it to the current default file path, so that each
+  // test starts from its own folder. References to the database stay valid.
+  static void reopenInstanceForTests();
   const QString& filePath() const { return _filePath; }
 
   // Insert or replace by id.

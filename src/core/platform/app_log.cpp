@@ -107,6 +107,20 @@ QString exceptionText(std::exception_ptr error) {
 AppLogJournal::AppLogJournal() = default;
 AppLogJournal::~AppLogJournal() = default;
 
+void AppLogJournal::resetForTests() {
+  if (_flushTimer) _flushTimer->stop();
+  _journal.reset();
+  _lines.clear();
+  _lineOf.clear();
+  _countOf.clear();
+  _headlineOf.clear();
+  _pendingArchives.clear();
+  _flushDelay = std::chrono::milliseconds(1000);
+  _dirty = false;
+  _nextArchive = 1;
+  _runStarted = false;
+}
+
 QString AppLogJournal::stamp() {
   return QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyMMdd-HHmmss"));
 }

@@ -53,6 +53,9 @@ class AppLogJournal {
   // How long a record waits before it is written; one second unless a test shortens it.
   void setFlushDelay(std::chrono::milliseconds delay) { _flushDelay = delay; }
   std::optional<QString> journalPath() const { return _journal; }
+  // Tests only, never called by the game: forgets the journal file and everything recorded, as
+  // at the start of a run, so that each test of a binary counts only its own records.
+  void resetForTests();
 
   static QString scrub(const QString& text);
   // The archive number in a file name "app_log.<n>.gz", or 0 when it is not an archive.

@@ -25,11 +25,27 @@ PreferencesStore::PreferencesStore(QString filePath) : _filePath(std::move(fileP
   reload();
 }
 
+namespace {
+
+QString defaultPreferencesPath() {
+  return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) +
+         QStringLiteral("/preferences.json");
+}
+
+PreferencesStore* processStore = nullptr;
+
+}  // namespace
+
 PreferencesStore& PreferencesStore::instance() {
-  static PreferencesStore store(
-      QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) +
-      QStringLiteral("/preferences.json"));
+  static PreferencesStore store(defaultPreferencesPath());
+  processStore = &store;
   return store;
+}
+
+void PreferencesStore::reopenInstanceForTests() {
+  if (!processStore) return;  // not read yet: its first use finds the current location
+  processStore->_filePath = defaultPreferencesPath();
+  processStore->reload();
 }
 
 void PreferencesStore::reload() {

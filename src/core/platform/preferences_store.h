@@ -23,6 +23,10 @@ class PreferencesStore {
 
   // The process-wide store at "<AppConfigLocation>/preferences.json", read on first use.
   static PreferencesStore& instance();
+  // Tests only, never called by the game: when the process-wide store exists, points it at the
+  // file of the current AppConfigLocation and reads that, so that each test starts from its own
+  // folder. References to the store stay valid.
+  static void reopenInstanceForTests();
 
   const QString& filePath() const { return _filePath; }
   // Reads the file again, dropping what is held in memory.

@@ -1,11 +1,9 @@
-#include "game_test_support.h"
+#include "support/game_test_support.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
 #include <QRegularExpression>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <stdexcept>
 
@@ -14,38 +12,6 @@
 #include "rules/extended_fen.h"
 
 namespace zorvathan::testing {
-
-void ensureApplication() {
-  if (QCoreApplication::instance()) return;
-  // Preferences, statistics and the error log go to a private folder, never the user's.
-  static QTemporaryDir home;
-  qputenv("HOME", home.path().toLocal8Bit());
-  qunsetenv("XDG_CONFIG_HOME");
-  qunsetenv("XDG_DATA_HOME");
-  QStandardPaths::setTestModeEnabled(true);
-  static int argc = 1;
-  static char name[] = "game_tests";
-  static char* argv[] = {name, nullptr};
-  static QCoreApplication app(argc, argv);
-}
-
-bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!condition()) {
-    if (clock.elapsed() > limit.count()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
-  return true;
-}
-
-void runEventsFor(std::chrono::milliseconds duration) {
-  QElapsedTimer clock;
-  clock.start();
-  while (clock.elapsed() < duration.count()) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
-}
 
 int tileOf(std::string_view square) {
   return (8 - (square[1] - '0')) * 8 + (square[0] - 'a');
@@ -79,6 +45,22 @@ CustomGameSetup setupFromFen(std::string_view fen) {
   std::optional<CustomGameSetup> setup = parseFenToCustomSetup(fen);
   if (!setup) throw std::invalid_argument("bad FEN in test");
   return *setup;
+}
+
+CustomGameSetup promotionArmy() {
+  const auto piece = [](int id, ChessPieceType type, Player player, int tile) {
+    return std::make_shared<ChessPiece>(ChessPiece{id, type, player, 0, tile});
+  };
+  CustomGameSetup setup;
+  setup.pieces = {
+      piece(1, ChessPieceType::king, Player::player1, 56),
+      piece(2, ChessPieceType::archbishop, Player::player1, 57),
+      piece(3, ChessPieceType::pawn, Player::player1, 8),
+      piece(4, ChessPieceType::pawn, Player::player1, 9),
+      piece(5, ChessPieceType::pawn, Player::player1, 10),
+      piece(6, ChessPieceType::king, Player::player2, 39),
+  };
+  return setup;
 }
 
 QCoro::Task<bool> ScriptedEngine::initialize(bool /*silent*/) {

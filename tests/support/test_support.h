@@ -9,16 +9,15 @@
 #include <optional>
 #include <ostream>
 
+#include "support/test_application.h"
+
 namespace zorvathan::testing {
 
-// The process's QCoreApplication, with HOME moved into a private temporary folder and
-// QStandardPaths in test mode, so nothing touches the real user's files.
-QCoreApplication& testApp();
-QString testHome();
-
-// Runs the event loop until the condition holds or the time is up; returns the condition.
-bool spinUntil(const std::function<bool()>& condition,
-               std::chrono::milliseconds timeout = std::chrono::seconds(5));
+// Runs the event loop until the condition holds or the limit passes; true when it holds.
+bool waitUntil(const std::function<bool()>& condition,
+               std::chrono::milliseconds limit = std::chrono::seconds(5));
+// Runs the event loop for a while, for checks that something does NOT happen.
+void runEventsFor(std::chrono::milliseconds duration);
 
 QByteArray readFile(const QString& path);
 void writeFile(const QString& path, const QByteArray& bytes);

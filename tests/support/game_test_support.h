@@ -12,17 +12,9 @@
 #include "core/engine_binding/engine_gateway.h"
 #include "core/game/app_model.h"
 #include "core/platform/app_error_code.h"
+#include "support/test_support.h"
 
 namespace zorvathan::testing {
-
-// The event loop the models need; created once for the whole test binary.
-void ensureApplication();
-
-// Runs the event loop until the condition holds or the limit passes; true when it holds.
-bool waitUntil(const std::function<bool()>& condition,
-               std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
-// Runs the event loop for a while, for checks that something does NOT happen.
-void runEventsFor(std::chrono::milliseconds duration);
 
 // Plays "e2e4" through the controller as a tap on the piece and a tap on the target.
 // False when the move was not among the piece's targets.
@@ -34,6 +26,10 @@ int recordsOf(AppErrorCode errorCode);
 
 // A setup from a FEN, for positions that are quicker to write than to play.
 CustomGameSetup setupFromFen(std::string_view fen);
+
+// White pawns on a7, b7 and c7 that can promote, an archbishop in White's army, and a lone
+// black king on h4 that can walk between h4 and h5.
+CustomGameSetup promotionArmy();
 
 // An engine whose answers the test chooses; each answer comes after `answerDelay`.
 class ScriptedEngine : public EngineGateway {
