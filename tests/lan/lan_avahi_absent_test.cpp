@@ -4,13 +4,12 @@
 #include "core/lan/avahi_lan_mdns.h"
 #include "core/lan/lan_discovery_service.h"
 #include "core/lan/lan_host_service.h"
-#include "lan_test_support.h"
+#include "support/test_support.h"
 
 namespace zorvathan {
 namespace {
 
 TEST(AvahiWithoutDaemon, HostingAndDiscoveryFailWithoutHanging) {
-  testing::ensureApplication();
   const QByteArray before = qgetenv("DBUS_SYSTEM_BUS_ADDRESS");
   qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/zorvathan-test-bus");
   auto mdns = std::make_shared<AvahiLanMdns>();

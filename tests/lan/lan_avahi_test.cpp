@@ -8,7 +8,7 @@
 #include "core/lan/lan_client_service.h"
 #include "core/lan/lan_discovery_service.h"
 #include "core/lan/lan_host_service.h"
-#include "lan_test_support.h"
+#include "support/test_support.h"
 
 namespace zorvathan {
 namespace {
@@ -22,7 +22,6 @@ class RealAvahi : public ::testing::Test {
     if (qEnvironmentVariable("ZORVATHAN_LAN_NETNS") != QLatin1String("1")) {
       GTEST_SKIP() << "runs only inside scripts/lan_netns.sh";
     }
-    testing::ensureApplication();
   }
 };
 

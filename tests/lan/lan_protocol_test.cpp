@@ -6,7 +6,7 @@
 #include "core/lan/lan_line_reader.h"
 #include "core/lan/lan_protocol.h"
 #include "core/platform/app_log.h"
-#include "lan_test_support.h"
+#include "support/test_support.h"
 
 namespace zorvathan {
 namespace {
@@ -71,7 +71,6 @@ TEST(LanProtocol, ReadsMovesLikeTheHostAndGuestDo) {
 }
 
 TEST(LanProtocol, DropsLinesThatAreNotObjectsAndLogsOnlyWhatIsNotJson) {
-  testing::ensureApplication();
   const auto badMessageLines = [] { return AppLog::dump().count(QStringLiteral("E3010")); };
   const qsizetype before = badMessageLines();
   EXPECT_FALSE(LanProtocol::tryDecode("[1,2,3]"));

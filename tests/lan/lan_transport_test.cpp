@@ -8,7 +8,7 @@
 #include "core/lan/lan_client_service.h"
 #include "core/lan/lan_discovery_service.h"
 #include "core/lan/lan_host_service.h"
-#include "lan_test_support.h"
+#include "support/test_support.h"
 
 namespace zorvathan {
 namespace {
@@ -37,8 +37,6 @@ LanClientCallbacks recordInto(Recorded& into, bool) {
 
 class LanTransport : public ::testing::Test {
  protected:
-  void SetUp() override { testing::ensureApplication(); }
-
   std::shared_ptr<InProcessLanMdns> mdns = std::make_shared<InProcessLanMdns>();
   LanTimings timings;
 };

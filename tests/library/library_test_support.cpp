@@ -24,11 +24,16 @@ namespace {
 // A second connection to the store's file, for rows the application itself would never write.
 QSqlDatabase rawStore() {
   const QString name = QStringLiteral("library-tests-raw");
+  const QString path = SavedGamesDatabase::defaultFilePath();
+  // Each test has its own home, so a connection made by an earlier test names another file.
+  if (QSqlDatabase::contains(name) && QSqlDatabase::database(name, false).databaseName() != path) {
+    QSqlDatabase::removeDatabase(name);
+  }
   if (!QSqlDatabase::contains(name)) {
     // The application's store creates the file and its table on first use.
     awaitValue(GameStateStorage::listSavedGameDescriptors());
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-    db.setDatabaseName(SavedGamesDatabase::defaultFilePath());
+    db.setDatabaseName(path);
     EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
   }
   return QSqlDatabase::database(name);
