@@ -12,6 +12,7 @@
 #include "board/piece_svg_cache.h"
 #include "core/engine_binding/native_engine_gateway.h"
 #include "core/game/app_model.h"
+#include "core/online/backend_api_client.h"
 #include "core/platform/app_log.h"
 #include "ui/kit/app_fonts.h"
 #include "ui/root/app_root.h"
@@ -111,6 +112,8 @@ int main(int argc, char* argv[]) {
                      if (state != Qt::ApplicationActive) AppLog::flush();
                    });
   zorvathan::loadApplicationFonts();
+  // ZORVATHAN_API_ORIGIN points the game at a stand-in game server for local play.
+  zorvathan::BackendApiConfig::applyEnvironmentOrigin();
 
   auto audio = std::make_shared<zorvathan::QtAudioBackend>();
   QCoro::waitFor(preloadAssets(*audio));

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QString>
+#include <optional>
+
 namespace zorvathan {
 
 // The game server's error codes, in the order of its wire codes ("VALIDATION_FAILED" ...);
@@ -34,5 +37,12 @@ enum class ApiErrorCode {
   drawOwnOffer,
   unknown,
 };
+
+// The code of a wire code, compared exactly; none or an unknown code gives `unknown`.
+ApiErrorCode parseApiErrorCode(const std::optional<QString>& code);
+// The value's name, as in "timeExpired".
+QString apiErrorCodeName(ApiErrorCode code);
+// The wire code of a value ("TIME_EXPIRED"); empty for `unknown`. The stand-in server sends it.
+QString apiErrorWireCode(ApiErrorCode code);
 
 }  // namespace zorvathan

@@ -4,7 +4,9 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QHostAddress>
 #include <QUrl>
+#include <QUrlQuery>
 #include <nlohmann/json.hpp>
 
 #include "core/platform/app_log.h"
@@ -25,15 +27,7 @@ std::optional<QString> textField(const nlohmann::ordered_json& object, const cha
   return QString::fromStdString(found->get<std::string>());
 }
 
-// The text shown for a refused request: the server's own message where it is fit to show.
-QString friendlyHttpError(int status, const QByteArray& body) {
-  std::optional<QString> message;
-  const auto json = nlohmann::ordered_json::parse(body.constBegin(), body.constEnd(), nullptr,
-                                                  /*allow_exceptions=*/false);
-  if (json.is_object()) {
-    message = textField(json, "message");
-    if (!message) message = textField(json, "title");
-  }
+QString friendlyHttpError(int status, const std::optional<QString>& message) {
   switch (status) {
     case 404: return QStringLiteral("Room not found. Check the code and try again.");
     case 409:
@@ -46,17 +40,58 @@ QString friendlyHttpError(int status, const QByteArray& body) {
   }
 }
 
-// The trace id a server error body carries, for the report of a failed request.
-std::optional<std::string> traceIdOf(const QByteArray& body) {
-  const auto json = nlohmann::ordered_json::parse(body.constBegin(), body.constEnd(), nullptr,
-                                                  /*allow_exceptions=*/false);
-  if (!json.is_object()) return std::nullopt;
-  const std::optional<QString> traceId = textField(json, "traceId");
-  if (!traceId) return std::nullopt;
-  return traceId->toStdString();
+// One percent-encoded path segment; "." is encoded too, so no id becomes a dot-segment.
+QString segment(const QString& id) {
+  return QString::fromLatin1(QUrl::toPercentEncoding(id, QByteArray(), "."));
+}
+
+QString sessionPath(const QString& sessionId, const char* tail) {
+  return QStringLiteral("/api/game-sessions/") + segment(sessionId) + QLatin1String(tail);
+}
+
+QString lobbyPath(const QString& lobbyId, const char* tail) {
+  return QStringLiteral("/api/lobbies/") + segment(lobbyId) + QLatin1String(tail);
+}
+
+std::string toStd(const QString& text) {
+  return text.toStdString();
 }
 
 }  // namespace
+
+BackendApiException backendApiExceptionFor(int status, const QByteArray& body) {
+  std::optional<QString> message;
+  std::optional<QString> code;
+  std::optional<std::string> traceId;
+  // Each value must be text or absent; reading stops at the first that is not, keeping those
+  // read before it.
+  const auto readText = [](const nlohmann::ordered_json& object,
+                           const char* key) -> std::optional<QString> {
+    const auto found = object.find(key);
+    if (found == object.end() || found->is_null()) return std::nullopt;
+    if (!found->is_string()) {
+      throw std::runtime_error(std::string("the error body's \"") + key + "\" is not text");
+    }
+    return QString::fromStdString(found->get<std::string>());
+  };
+  if (!body.isEmpty()) {
+    try {
+      const auto json = nlohmann::ordered_json::parse(body.constBegin(), body.constEnd());
+      if (json.is_object()) {
+        message = readText(json, "message");
+        if (!message) message = readText(json, "title");
+        code = readText(json, "code");
+        if (const std::optional<QString> trace = readText(json, "traceId")) {
+          traceId = trace->toStdString();
+        }
+      }
+    } catch (const std::exception& error) {
+      AppLog::record(AppErrorCode::serverErrorBody, error);
+    }
+  }
+  return BackendApiException(friendlyHttpError(status, message).toStdString(), status,
+                             parseApiErrorCode(code), std::move(traceId));
+}
 
 QString BackendApiConfig::apiOrigin() {
   return originOverride().isEmpty() ? productSiteOrigin() : originOverride();
@@ -64,6 +99,49 @@ QString BackendApiConfig::apiOrigin() {
 
 void BackendApiConfig::setApiOrigin(const QString& origin) {
   originOverride() = origin;
+}
+
+void BackendApiConfig::applyEnvironmentOrigin() {
+  const QString origin = qEnvironmentVariable("ZORVATHAN_API_ORIGIN").trimmed();
+  if (!origin.isEmpty()) setApiOrigin(origin);
+}
+
+QString BackendApiConfig::lobbyById(const QString& id) { return lobbyPath(id, ""); }
+QString BackendApiConfig::lobbySetup(const QString& id) { return lobbyPath(id, "/setup"); }
+QString BackendApiConfig::lobbyReady(const QString& id) { return lobbyPath(id, "/ready"); }
+QString BackendApiConfig::joinLobbyByCode(const QString& code) {
+  return QStringLiteral("/api/lobbies/join/") + segment(code);
+}
+QString BackendApiConfig::gameSessionById(const QString& id) { return sessionPath(id, ""); }
+QString BackendApiConfig::gameSessionEvents(const QString& id) {
+  return sessionPath(id, "/events");
+}
+QString BackendApiConfig::gameSessionMoves(const QString& id) { return sessionPath(id, "/moves"); }
+QString BackendApiConfig::gameSessionHeartbeat(const QString& id) {
+  return sessionPath(id, "/heartbeat");
+}
+QString BackendApiConfig::gameSessionPresence(const QString& id) {
+  return sessionPath(id, "/presence");
+}
+QString BackendApiConfig::gameSessionPause(const QString& id) { return sessionPath(id, "/pause"); }
+QString BackendApiConfig::gameSessionResign(const QString& id) {
+  return sessionPath(id, "/resign");
+}
+QString BackendApiConfig::gameSessionDrawOffer(const QString& id) {
+  return sessionPath(id, "/draw-offers");
+}
+QString BackendApiConfig::gameSessionDrawResponse(const QString& id) {
+  return sessionPath(id, "/draw-responses");
+}
+
+bool BackendApiConfig::mayCarryToken(const QString& origin) {
+  const QUrl url(origin);
+  const QString scheme = url.scheme().toLower();
+  if (scheme == QLatin1String("https") || scheme == QLatin1String("wss")) return true;
+  const QString host = url.host().toLower();
+  if (host == QLatin1String("localhost")) return true;
+  const QHostAddress address(host);
+  return !address.isNull() && address.isLoopback();
 }
 
 BackendApiClient::BackendApiClient(QString origin, std::chrono::milliseconds requestTimeout,
@@ -143,14 +221,228 @@ QCoro::Task<QString> BackendApiClient::sendAppReport(QString appVersion, QString
   QNetworkReply* reply = _client->post(request, QByteArray::fromStdString(body.dump()));
   const Answer answer = co_await finish(reply);
   if (answer.status < 200 || answer.status > 299) {
-    throw BackendApiException(friendlyHttpError(answer.status, answer.body).toStdString(),
-                              answer.status, ApiErrorCode::unknown, traceIdOf(answer.body));
+    throw backendApiExceptionFor(answer.status, answer.body);
   }
   const auto json = nlohmann::ordered_json::parse(answer.body.constBegin(), answer.body.constEnd());
   if (!json.is_object()) throw std::runtime_error("the report answer is not a JSON object");
   const std::optional<QString> number = textField(json, "number");
   if (!number) throw std::runtime_error("the report answer has no text \"number\"");
   co_return *number;
+}
+
+QNetworkRequest BackendApiClient::_request(const QString& path, const QUrlQuery& query,
+                                           bool withToken) const {
+  QUrl url(_origin);
+  url.setPath(path, QUrl::TolerantMode);
+  if (!query.isEmpty()) url.setQuery(query);
+  QNetworkRequest request(url);
+  request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+  request.setRawHeader("Accept", "application/json");
+  // The token never travels in clear text to a server that is not this machine.
+  if (withToken && _bearerToken && BackendApiConfig::mayCarryToken(_origin)) {
+    request.setRawHeader("Authorization", "Bearer " + _bearerToken->toUtf8());
+  }
+  return request;
+}
+
+QCoro::Task<BackendApiClient::Answer> BackendApiClient::_send(
+    QString path, QUrlQuery query, std::optional<nlohmann::ordered_json> body) {
+  if (!_client) throw std::runtime_error("the client is closed");
+  const QNetworkRequest request = _request(path, query, true);
+  QNetworkReply* reply = body ? _client->post(request, QByteArray::fromStdString(body->dump()))
+                              : _client->get(request);
+  QCoro::Task<Answer> finishing = finish(reply);
+  co_return co_await std::move(finishing);
+}
+
+nlohmann::ordered_json BackendApiClient::_decodeObject(const Answer& answer) {
+  if (answer.status < 200 || answer.status > 299) {
+    throw backendApiExceptionFor(answer.status, answer.body);
+  }
+  auto json = nlohmann::ordered_json::parse(answer.body.constBegin(), answer.body.constEnd());
+  if (!json.is_object()) throw BackendRecordError("the answer is not a JSON object");
+  return json;
+}
+
+QCoro::Task<BackendGameSession> BackendApiClient::_postSession(QString path,
+                                                               nlohmann::ordered_json body) {
+  QCoro::Task<Answer> sending = _send(std::move(path), {}, std::move(body));
+  const Answer answer = co_await std::move(sending);
+  co_return BackendGameSession::fromJson(_decodeObject(answer));
+}
+
+QCoro::Task<BackendLobby> BackendApiClient::_postLobby(QString path, nlohmann::ordered_json body) {
+  QCoro::Task<Answer> sending = _send(std::move(path), {}, std::move(body));
+  const Answer answer = co_await std::move(sending);
+  co_return BackendLobby::fromJson(_decodeObject(answer));
+}
+
+QCoro::Task<BackendUser> BackendApiClient::ensureUser(QString publicId, QString platform) {
+  nlohmann::ordered_json body;
+  body["publicId"] = toStd(publicId);
+  body["displayName"] = nullptr;
+  body["platform"] = toStd(platform);
+  QCoro::Task<Answer> sending =
+      _send(QStringLiteral("/api/users/ensure"), {}, std::move(body));
+  const Answer answer = co_await std::move(sending);
+  co_return BackendUser::fromJson(_decodeObject(answer));
+}
+
+QCoro::Task<BackendLobby> BackendApiClient::createLobby(QString hostUserId,
+                                                        std::optional<QString> timeControl) {
+  nlohmann::ordered_json body;
+  body["hostUserId"] = toStd(hostUserId);
+  body["timeControl"] = timeControl ? nlohmann::ordered_json(toStd(*timeControl))
+                                    : nlohmann::ordered_json(nullptr);
+  body["isHiddenSetupEnabled"] = true;
+  QCoro::Task<BackendLobby> posting = _postLobby(QStringLiteral("/api/lobbies"), std::move(body));
+  co_return co_await std::move(posting);
+}
+
+QCoro::Task<BackendLobby> BackendApiClient::joinLobby(QString code, QString userId) {
+  nlohmann::ordered_json body;
+  body["userId"] = toStd(userId);
+  QCoro::Task<BackendLobby> posting =
+      _postLobby(BackendApiConfig::joinLobbyByCode(code), std::move(body));
+  co_return co_await std::move(posting);
+}
+
+QCoro::Task<BackendLobby> BackendApiClient::getLobby(QString lobbyId,
+                                                     std::optional<QString> viewerUserId) {
+  QUrlQuery query;
+  if (viewerUserId) query.addQueryItem(QStringLiteral("viewerUserId"), *viewerUserId);
+  QCoro::Task<Answer> sending = _send(BackendApiConfig::lobbyById(lobbyId), query, std::nullopt);
+  const Answer answer = co_await std::move(sending);
+  co_return BackendLobby::fromJson(_decodeObject(answer));
+}
+
+QCoro::Task<BackendLobby> BackendApiClient::submitSetup(QString lobbyId, QString setupJson,
+                                                        QString userId) {
+  nlohmann::ordered_json body;
+  body["userId"] = toStd(userId);
+  body["setupJson"] = toStd(setupJson);
+  QCoro::Task<BackendLobby> posting =
+      _postLobby(BackendApiConfig::lobbySetup(lobbyId), std::move(body));
+  co_return co_await std::move(posting);
+}
+
+QCoro::Task<BackendLobby> BackendApiClient::markReady(QString lobbyId, QString userId) {
+  nlohmann::ordered_json body;
+  body["userId"] = toStd(userId);
+  QCoro::Task<BackendLobby> posting =
+      _postLobby(BackendApiConfig::lobbyReady(lobbyId), std::move(body));
+  co_return co_await std::move(posting);
+}
+
+QCoro::Task<BackendGameSession> BackendApiClient::getGameSession(
+    QString sessionId, std::optional<QString> viewerUserId) {
+  QUrlQuery query;
+  if (viewerUserId) query.addQueryItem(QStringLiteral("viewerUserId"), *viewerUserId);
+  QCoro::Task<Answer> sending =
+      _send(BackendApiConfig::gameSessionById(sessionId), query, std::nullopt);
+  const Answer answer = co_await std::move(sending);
+  co_return BackendGameSession::fromJson(_decodeObject(answer));
+}
+
+QCoro::Task<std::vector<BackendGameSessionEvent>> BackendApiClient::getGameSessionEvents(
+    QString sessionId, std::optional<std::int64_t> afterSequenceNo) {
+  QUrlQuery query;
+  if (afterSequenceNo) {
+    query.addQueryItem(QStringLiteral("afterSequenceNo"), QString::number(*afterSequenceNo));
+  }
+  QCoro::Task<Answer> sending =
+      _send(BackendApiConfig::gameSessionEvents(sessionId), query, std::nullopt);
+  const Answer answer = co_await std::move(sending);
+  if (answer.status < 200 || answer.status > 299) {
+    throw backendApiExceptionFor(answer.status, answer.body);
+  }
+  const auto json = nlohmann::ordered_json::parse(answer.body.constBegin(), answer.body.constEnd());
+  if (!json.is_array()) throw BackendRecordError("the events answer is not a JSON array");
+  std::vector<BackendGameSessionEvent> events;
+  for (const auto& element : json) events.push_back(BackendGameSessionEvent::fromJson(element));
+  co_return events;
+}
+
+QCoro::Task<std::optional<BackendGameSession>> BackendApiClient::getActiveGameSession(
+    QString userId) {
+  QUrlQuery query;
+  query.addQueryItem(QStringLiteral("userId"), userId);
+  QCoro::Task<Answer> sending =
+      _send(QStringLiteral("/api/game-sessions/active"), query, std::nullopt);
+  const Answer answer = co_await std::move(sending);
+  if (answer.status == 204) co_return std::nullopt;
+  co_return BackendGameSession::fromJson(_decodeObject(answer));
+}
+
+QCoro::Task<BackendGameSession> BackendApiClient::submitMove(QString sessionId, QString userId,
+                                                             QString move, QString resultingFen) {
+  nlohmann::ordered_json body;
+  body["userId"] = toStd(userId);
+  body["move"] = toStd(move);
+  body["resultingFen"] = toStd(resultingFen);
+  QCoro::Task<BackendGameSession> posting =
+      _postSession(BackendApiConfig::gameSessionMoves(sessionId), std::move(body));
+  co_return co_await std::move(posting);
+}
+
+QCoro::Task<BackendGameSession> BackendApiClient::heartbeatSession(QString sessionId,
+                                                                   QString userId) {
+  nlohmann::ordered_json body;
+  body["userId"] = toStd(userId);
+  body["lastAckEventNo"] = nullptr;
+  QCoro::Task<BackendGameSession> posting =
+      _postSession(BackendApiConfig::gameSessionHeartbeat(sessionId), std::move(body));
+  co_return co_await std::move(posting);
+}
+
+QCoro::Task<BackendGameSession> BackendApiClient::updatePlayerPresence(QString sessionId,
+                                                                       QString userId,
+                                                                       bool connected) {
+  nlohmann::ordered_json body;
+  body["userId"] = toStd(userId);
+  body["connected"] = connected;
+  body["lastAckEventNo"] = nullptr;
+  QCoro::Task<BackendGameSession> posting =
+      _postSession(BackendApiConfig::gameSessionPresence(sessionId), std::move(body));
+  co_return co_await std::move(posting);
+}
+
+QCoro::Task<BackendGameSession> BackendApiClient::pauseSession(QString sessionId, QString userId,
+                                                               bool paused) {
+  nlohmann::ordered_json body;
+  body["userId"] = toStd(userId);
+  body["paused"] = paused;
+  QCoro::Task<BackendGameSession> posting =
+      _postSession(BackendApiConfig::gameSessionPause(sessionId), std::move(body));
+  co_return co_await std::move(posting);
+}
+
+QCoro::Task<BackendGameSession> BackendApiClient::resignSession(QString sessionId,
+                                                                QString userId) {
+  nlohmann::ordered_json body;
+  body["userId"] = toStd(userId);
+  QCoro::Task<BackendGameSession> posting =
+      _postSession(BackendApiConfig::gameSessionResign(sessionId), std::move(body));
+  co_return co_await std::move(posting);
+}
+
+QCoro::Task<BackendGameSession> BackendApiClient::offerDraw(QString sessionId, QString userId) {
+  nlohmann::ordered_json body;
+  body["userId"] = toStd(userId);
+  QCoro::Task<BackendGameSession> posting =
+      _postSession(BackendApiConfig::gameSessionDrawOffer(sessionId), std::move(body));
+  co_return co_await std::move(posting);
+}
+
+QCoro::Task<BackendGameSession> BackendApiClient::respondToDrawOffer(QString sessionId,
+                                                                     QString userId,
+                                                                     bool accepted) {
+  nlohmann::ordered_json body;
+  body["userId"] = toStd(userId);
+  body["accepted"] = accepted;
+  QCoro::Task<BackendGameSession> posting =
+      _postSession(BackendApiConfig::gameSessionDrawResponse(sessionId), std::move(body));
+  co_return co_await std::move(posting);
 }
 
 }  // namespace zorvathan

@@ -8,45 +8,9 @@
 #include <optional>
 #include <vector>
 
+#include "core/online/backend_records.h"
+
 namespace zorvathan {
-
-// One player of a game-server session, as far as the game screen reads it.
-struct BackendGameSessionPlayer {
-  QString userId;
-  std::optional<QString> pauseUsedAtUtc;
-
-  friend bool operator==(const BackendGameSessionPlayer&,
-                         const BackendGameSessionPlayer&) = default;
-};
-
-// The game server's record of a session (JSON keys as member names).
-struct BackendGameSession {
-  QString status;
-  std::optional<QString> initialFen;
-  std::optional<QString> currentFen;
-  std::optional<std::int64_t> pliesPlayed;
-  std::optional<QString> completedAtUtc;
-  bool isPaused = false;
-  std::optional<QString> pausedByUserId;
-  std::optional<QString> termination;
-  std::optional<QString> winnerUserId;
-  std::optional<std::int64_t> whiteRemainingMs;
-  std::optional<std::int64_t> blackRemainingMs;
-  std::vector<BackendGameSessionPlayer> players;
-
-  friend bool operator==(const BackendGameSession&, const BackendGameSession&) = default;
-};
-
-// One event of a session, in the order of its sequence number.
-struct BackendGameSessionEvent {
-  std::int64_t sequenceNo = 0;
-  QString eventType;
-  std::optional<QString> actorUserId;
-  // A JSON text; its keys depend on the event type.
-  QString payloadJson;
-
-  friend bool operator==(const BackendGameSessionEvent&, const BackendGameSessionEvent&) = default;
-};
 
 // The online match as the game screen follows it: the signed-in user, the current session, the
 // events received so far and the connection state. Emits changed() after every change of any of
