@@ -147,7 +147,14 @@ TEST_F(MainMenuTest, TheTutorialComesFirstAndMarksTheNewsAsSeen) {
   testing::RootFixture app;
   ASSERT_TRUE(testing::pumpUntil([&] { return app.current() != nullptr; }));
   EXPECT_EQ(app.current()->objectName(), QStringLiteral("onboardingView"));
-  app.reachMainMenu();
+  // Finishing takes a visit to every page; then the back chevron finishes.
+  for (int page = 1; page < 8; ++page) {
+    ASSERT_TRUE(app.press(QStringLiteral("onboarding-side-nav-") + QString::number(page)));
+  }
+  ASSERT_TRUE(app.press(QStringLiteral("onboarding-finish")));
+  ASSERT_TRUE(testing::pumpUntil([&] {
+    return app.current() && app.current()->objectName() == QStringLiteral("mainMenuView");
+  }));
   EXPECT_TRUE(app.model().preferences().hasSeenOnboarding());
   testing::pumpFor(100ms);
   EXPECT_EQ(app.openDialogs(), 0) << "the news were part of the tutorial just finished";

@@ -1,15 +1,23 @@
 #include "ui/screens/onboarding/onboarding_view.h"
 
+#include <QBoxLayout>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
-#include <QVBoxLayout>
+#include <QScrollBar>
 
 #include "core/game/app_model.h"
 #include "ui/kit/backgrounds.h"
+#include "ui/kit/layout_helpers.h"
 #include "ui/kit/rounded_button.h"
 #include "ui/kit/screen_header.h"
 #include "ui/kit/style_helpers.h"
 #include "ui/kit/text_block.h"
 #include "ui/kit/ui_signature.h"
+#include "ui/screens/info/info_screen.h"
+#include "ui/screens/onboarding/onboarding_kit.h"
+#include "ui/screens/onboarding/onboarding_pages.h"
 #include "ui/shell/after_frame.h"
 #include "ui/shell/app_shell.h"
 #include "ui/shell/navigator.h"
@@ -17,24 +25,114 @@
 
 namespace zorvathan {
 
+namespace {
+
+// A picture fitted to the width, with rounded corners; nothing when it cannot be read.
+class PageImage : public QWidget {
+ public:
+  explicit PageImage(const QString& asset) : _image(QStringLiteral(":/") + asset) {
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    setVisible(!_image.isNull());
+  }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override {
+    if (_image.isNull() || _image.width() == 0) return 0;
+    return width * _image.height() / _image.width();
+  }
+  QSize sizeHint() const override { return {400, heightForWidth(400)}; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(rect()), 14, 14);
+    painter.setClipPath(clip);
+    painter.drawImage(QRectF(rect()), _image);
+  }
+
+ private:
+  QImage _image;
+};
+
+// Two parts side by side in equal shares from 760 wide, else one above the other.
+class PairRow : public QWidget {
+ public:
+  PairRow() : _layout(new QBoxLayout(QBoxLayout::TopToBottom, this)) {
+    _layout->setContentsMargins(0, 0, 0, 0);
+    _layout->setSpacing(15);
+  }
+  void add(QWidget* part) { _layout->addWidget(part, 1, Qt::AlignTop); }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    const auto direction = width() >= 760 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (_layout->direction() != direction) _layout->setDirection(direction);
+  }
+
+ private:
+  QBoxLayout* _layout;
+};
+
+// The side navigation's button of one page.
+QAbstractButton* sideNavButton(const QString& label, bool selected, std::function<void()> onTap,
+                               const QWidget* context) {
+  TextBlock* text = onboardingChoiceLabel(label, selected, 14, context);
+  if (!selected) text->setTextFont(UiContext::of(context)->font(14, QFont::DemiBold));
+  auto* button =
+      new OnboardingChoiceFace(text, selected, 16, QMargins(14, 10, 14, 10), std::move(onTap));
+  button->setAccessibleName(label);
+  return button;
+}
+
+}  // namespace
+
 OnboardingView::OnboardingView(QWidget* parent)
-    : QWidget(parent), _backdrop(new BackgroundGlows(true, this)) {
+    : QWidget(parent), _backdrop(new BackgroundGlows(false, this)) {
   setObjectName(QStringLiteral("onboardingView"));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   _rebuild();
 }
 
+bool OnboardingView::isFirstRun() const {
+  const AppModel* model = appModelOf(this);
+  return !model || !model->preferences().hasSeenOnboarding();
+}
+
+bool OnboardingView::allVisited() const {
+  return int(_visitedPages.size()) >= kOnboardingPageCount;
+}
+
+void OnboardingView::goToPage(int index) {
+  if (index < 0 || index >= kOnboardingPageCount) return;
+  if (index == _currentIndex && _visitedPages.count(index)) return;
+  _currentIndex = index;
+  _visitedPages.insert(index);
+  _rebuild();
+}
+
 void OnboardingView::finish() {
   AppModel* model = appModelOf(this);
   if (!model) return;
-  if (model->preferences().hasSeenOnboarding()) {
+  if (!isFirstRun()) {
     if (Navigator* navigator = Navigator::of(this)) navigator->pop();
     return;
   }
-  // The first completion: the news of this version are part of what was just seen.
+  // Both values change in memory at once, so the menu that follows shows no news dialog; the
+  // root replaces the tutorial with the main menu when the model reports the change.
   [[maybe_unused]] QCoro::Task<> whatsNew = model->setLastSeenWhatsNewVersion();
   [[maybe_unused]] QCoro::Task<> seen = model->setHasSeenOnboarding();
+}
+
+void OnboardingView::skipForNow() {
+  // The whole stack goes: opened from Docs over another screen, the tutorial leaves the menu
+  // alone on the stack rather than on top of that screen.
+  if (Navigator* navigator = Navigator::of(this)) navigator->replaceAllByHome();
 }
 
 bool OnboardingView::event(QEvent* event) {
@@ -55,57 +153,181 @@ void OnboardingView::resizeEvent(QResizeEvent* event) {
   _backdrop->lower();
 }
 
+void OnboardingView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // Made before it was on the navigator, it could not read the model's flag yet.
+  if (_builtFirstRun != isFirstRun()) _rebuild();
+  if (_guardInstalled) return;
+  Navigator* navigator = Navigator::of(this);
+  if (!navigator) return;
+  _guardInstalled = true;
+  // System back leaves only a replay; the first run ends through Skip or the chevron.
+  QPointer<OnboardingView> self(this);
+  navigator->setBackGuard(this, [self] {
+    if (!self || self->isFirstRun()) return;
+    if (Navigator* nav = Navigator::of(self)) nav->pop();
+  });
+}
+
+void OnboardingView::_parkLessons() {
+  for (const QPointer<QWidget>& lesson : _lessons) {
+    if (!lesson) continue;
+    lesson->hide();
+    lesson->setParent(this);
+  }
+}
+
+QWidget* OnboardingView::_lesson(int index, const OnboardingPageData& page) {
+  if (!page.diagram) return nullptr;
+  if (!_lessons[std::size_t(index)]) _lessons[std::size_t(index)] = page.diagram();
+  QWidget* lesson = _lessons[std::size_t(index)];
+  lesson->show();
+  return lesson;
+}
+
+QWidget* OnboardingView::_buildPage(const OnboardingPageData& page) {
+  const UiContext& ui = *UiContext::of(this);
+  const AppTheme& theme = ui.theme();
+  const bool wide = useWideLayout(this);
+  auto* body = new QWidget;
+  body->setObjectName(QStringLiteral("onboarding-page-") + QString::number(_currentIndex));
+  auto* column = new QVBoxLayout(body);
+  column->setContentsMargins(4, 4, 4, 4);
+  column->setSpacing(16);
+  if (page.imageAsset) column->addWidget(new PageImage(*page.imageAsset));
+
+  auto* title = new TextBlock(page.title);
+  title->setObjectName(QStringLiteral("onboarding-page-title"));
+  title->setColor(primaryTextColor(theme));
+  auto* intro = new QWidget;
+  auto* introColumn = new QVBoxLayout(intro);
+  introColumn->setContentsMargins(0, 0, 0, 0);
+  introColumn->setSpacing(12);
+  auto* text = new TextBlock(page.body);
+  text->setObjectName(QStringLiteral("onboarding-page-body"));
+  text->setTextFont(ui.font(wide ? 16 : 15));
+  text->setColor(secondaryTextColor(theme));
+  introColumn->addWidget(text);
+  if (page.hasHeroPanel) introColumn->addWidget(makeOnboardingHeroPanel(ui.localizations(), wide, this));
+
+  std::size_t firstPanel = 0;
+  if (page.isHero) {
+    title->setTextFont(ui.font(wide ? 30 : 24, QFont::Bold));
+    column->addWidget(title);
+    // Intro and the first panel side by side once there is room for both.
+    auto* pair = new PairRow;
+    pair->add(intro);
+    if (!page.sections.empty()) {
+      pair->add(new InfoPanel(page.sections[0].title, page.sections[0].points));
+      firstPanel = 1;
+    }
+    column->addWidget(pair);
+  } else {
+    auto* block = new QWidget;
+    block->setMinimumHeight(wide ? 160 : 180);
+    auto* blockColumn = new QVBoxLayout(block);
+    blockColumn->setContentsMargins(0, 0, 0, 0);
+    blockColumn->setSpacing(12);
+    title->setTextFont(ui.font(wide ? 26 : 22, QFont::Bold));
+    blockColumn->addWidget(title);
+    blockColumn->addWidget(intro);
+    blockColumn->addStretch(1);
+    column->addWidget(block);
+  }
+  if (QWidget* lesson = _lesson(_currentIndex, page)) column->addWidget(lesson);
+  for (std::size_t i = firstPanel; i < page.sections.size(); ++i) {
+    auto* panel = new InfoPanel(page.sections[i].title, page.sections[i].points);
+    panel->setObjectName(QStringLiteral("onboarding-section-") + QString::number(i));
+    column->addWidget(panel);
+  }
+  column->addStretch(1);
+  return body;
+}
+
 void OnboardingView::_rebuild() {
   _builtSignature = uiSignature(this);
+  _builtFirstRun = isFirstRun();
   const UiContext& ui = *UiContext::of(this);
   const AppLocalizations& text = ui.localizations();
+  _parkLessons();
   if (_content) {
     _content->hide();
     _content->deleteLater();
   }
+  const std::vector<OnboardingPageData> pages = buildOnboardingPages(text);
+  QPointer<OnboardingView> self(this);
+
   _content = new QWidget(this);
   auto* column = new QVBoxLayout(_content);
-  column->setContentsMargins(24, 12, 24, 24);
-  column->setSpacing(0);
-  ScreenHeaderOptions header;
-  header.wideLayout = true;
-  header.balanceSides = true;
-  QPointer<OnboardingView> self(this);
-  column->addWidget(new ScreenHeader(text.onboardingTabOverview(), {}, nullptr, header));
-  column->addStretch(1);
+  const bool wide = useWideLayout(this);
+  column->setContentsMargins(wide ? 24 : 16, 12, wide ? 24 : 16, 24);
+  column->setSpacing(15);
 
-  auto* body = new QWidget;
-  body->setMaximumWidth(560);
-  auto* bodyColumn = new QVBoxLayout(body);
-  bodyColumn->setSpacing(14);
-  auto* title = new TextBlock(text.onboardingOverviewTitle());
-  title->setTextFont(ui.font(24, QFont::Bold));
-  title->setColor(primaryTextColor(ui.theme()));
-  title->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-  bodyColumn->addWidget(title);
-  auto* overview = new TextBlock(text.onboardingOverviewBody());
-  overview->setTextFont(ui.font(15));
-  overview->setColor(secondaryTextColor(ui.theme()));
-  overview->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-  bodyColumn->addWidget(overview);
-  bodyColumn->addSpacing(10);
-  RoundedButtonOptions gold;
-  gold.faceColor = QColor::fromRgba(0xFFC29A45);
-  gold.fixedHeight = true;
-  auto* skip = new RoundedButton(
-      text.skipOnboarding(),
+  ScreenHeaderOptions options;
+  options.wideLayout = true;
+  options.balanceSides = true;
+  options.showBack = canFinish();
+  options.showSettings = true;
+  options.showDocs = false;
+  QWidget* skip = nullptr;
+  if (showsSkip()) {
+    RoundedButtonOptions face;
+    face.height = 36;
+    face.fontSize = 14;
+    skip = new RoundedButton(
+        text.skipOnboarding(),
+        [self] {
+          if (self) self->skipForNow();
+        },
+        face);
+    skip->setObjectName(QStringLiteral("skipOnboarding"));
+  }
+  auto* header = new ScreenHeader(
+      text.learnZorvathan(),
       [self] {
         if (self) self->finish();
       },
-      gold);
-  skip->setObjectName(QStringLiteral("skipOnboarding"));
-  bodyColumn->addWidget(skip);
-  auto* centred = new QHBoxLayout;
-  centred->addStretch(1);
-  centred->addWidget(body, 10);
-  centred->addStretch(1);
-  column->addLayout(centred);
-  column->addStretch(2);
+      nullptr, options);
+  header->setObjectName(QStringLiteral("onboarding-header"));
+  header->backButton()->setObjectName(QStringLiteral("onboarding-finish"));
+  // The wide header keeps its right end for the top actions: Skip stands at its trailing end.
+  auto* top = new QHBoxLayout;
+  top->setSpacing(10);
+  top->addWidget(header, 1);
+  if (skip) top->addWidget(skip, 0, Qt::AlignVCenter);
+  column->addLayout(top);
+
+  auto* row = new QHBoxLayout;
+  row->setSpacing(16);
+  auto* nav = new QWidget;
+  auto* navColumn = new QVBoxLayout(nav);
+  navColumn->setContentsMargins(0, 0, 0, 0);
+  navColumn->setSpacing(8);
+  auto* sections = new TextBlock(text.onboardingSectionsLabel());
+  sections->setTextFont(ui.font(12, QFont::Bold));
+  sections->setColor(withAlpha(secondaryTextColor(ui.theme()), 0.8));
+  navColumn->addWidget(sections);
+  for (int i = 0; i < kOnboardingPageCount; ++i) {
+    QAbstractButton* button = sideNavButton(
+        pages[std::size_t(i)].tabLabel, i == _currentIndex,
+        [self, i] {
+          if (self) self->goToPage(i);
+        },
+        this);
+    button->setObjectName(QStringLiteral("onboarding-side-nav-") + QString::number(i));
+    navColumn->addWidget(button);
+  }
+  navColumn->addStretch(1);
+  auto* navScroll = new ThinScrollArea(nav);
+  auto* navCard = new OnboardingCard(navScroll, 12);
+  navCard->setFixedWidth(196);
+  row->addWidget(navCard);
+
+  auto* pageScroll = new ThinScrollArea(_buildPage(pages[std::size_t(_currentIndex)]));
+  pageScroll->setObjectName(QStringLiteral("onboarding-page-scroll"));
+  row->addWidget(new OnboardingCard(pageScroll, 20), 1);
+  column->addLayout(row, 1);
+
   layout()->addWidget(_content);
   UiContext::announce(_content);
 }

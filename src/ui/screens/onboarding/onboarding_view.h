@@ -1,31 +1,60 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <array>
+#include <set>
 
 namespace zorvathan {
 
-// The tutorial, the first screen until the user has seen it. The lessons are not in this build:
-// it shows the overview and a way on. Finishing it the first time marks the tutorial and this
-// version's news as seen (the root then shows the main menu); later it closes its page.
+struct OnboardingPageData;
+
+// The tutorial: eight pages with a side navigation. While the user has not finished it, it is
+// the first screen (first run): Skip leaves without storing anything, and the back chevron that
+// finishes it shows only once every page has been visited. Opened again from the Docs action
+// (replay), the chevron shows at once and returns to where it was opened.
 class OnboardingView : public QWidget {
   Q_OBJECT
 
  public:
   explicit OnboardingView(QWidget* parent = nullptr);
 
+  int currentIndex() const { return _currentIndex; }
+  const std::set<int>& visitedPages() const { return _visitedPages; }
+  bool isFirstRun() const;
+  bool allVisited() const;
+  bool canFinish() const { return !isFirstRun() || allVisited(); }
+  bool showsSkip() const { return isFirstRun() && !allVisited(); }
+
+  // Shows the page and counts it as visited; the page already shown changes nothing.
+  void goToPage(int index);
+  // First run: marks the tutorial and this version's news as seen (the root then shows the main
+  // menu). Replay: closes the tutorial.
   void finish();
+  // Leaves for the main menu without storing anything: the next start shows the tutorial again.
+  void skipForNow();
 
  protected:
   bool event(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void _rebuild();
+  QWidget* _buildPage(const OnboardingPageData& page);
+  QWidget* _lesson(int index, const OnboardingPageData& page);
+  void _parkLessons();
 
   QWidget* _backdrop;
   QWidget* _content = nullptr;
+  int _currentIndex = 0;
+  std::set<int> _visitedPages{0};
+  // Lessons keep their state while the user visits other pages.
+  std::array<QPointer<QWidget>, 8> _lessons;
   bool _rebuildScheduled = false;
+  bool _guardInstalled = false;
+  bool _builtFirstRun = true;
   QString _builtSignature;
 };
 

@@ -1,0 +1,187 @@
+// The tutorial's paging: first run against replay, what Skip and Finish store and where they
+// lead.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "core/platform/preferences_store.h"
+#include "menus_test_support.h"
+#include "ui/kit/screen_header.h"
+#include "ui/screens/onboarding/onboarding_view.h"
+#include "ui/shell/app_shell.h"
+#include "ui/shell/dialog_layer.h"
+
+namespace zorvathan::testing {
+namespace {
+
+const QString kSeen = QStringLiteral("hasSeenOnboarding");
+const QString kWhatsNew = QStringLiteral("lastSeenWhatsNewVersion");
+
+// Each test starts in its own home, where the tutorial has never been finished.
+class OnboardingPagingTest : public ::testing::Test {
+ protected:
+  static void storeFinished() {
+    PreferencesStore& store = PreferencesStore::instance();
+    store.setString(kWhatsNew, QStringLiteral("1.3.1"));
+    store.setBool(kSeen, true);
+  }
+
+  static OnboardingView* tutorialOn(RootFixture& fixture) {
+    pumpUntil([&] { return qobject_cast<OnboardingView*>(fixture.current()) != nullptr; });
+    return qobject_cast<OnboardingView*>(fixture.current());
+  }
+
+  // The header on screen (a page change builds a new one and lets the old one go).
+  static ScreenHeader* header(OnboardingView* view) {
+    pumpFor(std::chrono::milliseconds(1));
+    for (auto* found : view->findChildren<ScreenHeader*>(QStringLiteral("onboarding-header"))) {
+      if (found->isVisibleTo(view)) return found;
+    }
+    return nullptr;
+  }
+  // What the header shows: the back chevron and the Skip button.
+  static bool chevronShown(OnboardingView* view) {
+    ScreenHeader* shown = header(view);
+    return shown && shown->backButton()->isVisibleTo(view);
+  }
+  static bool skipShown(OnboardingView* view) {
+    pumpFor(std::chrono::milliseconds(1));
+    for (auto* button : view->findChildren<QAbstractButton*>(QStringLiteral("skipOnboarding"))) {
+      if (button->isVisibleTo(view)) return true;
+    }
+    return false;
+  }
+  static void pressSideNav(RootFixture& fixture, int index) {
+    ASSERT_TRUE(fixture.press(QStringLiteral("onboarding-side-nav-") + QString::number(index)));
+  }
+};
+
+TEST_F(OnboardingPagingTest, FirstRunSwapsSkipForTheChevronOnTheLastUnvisitedPage) {
+  RootFixture fixture;
+  OnboardingView* view = tutorialOn(fixture);
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(view->isFirstRun());
+  EXPECT_EQ(view->currentIndex(), 0);
+  EXPECT_TRUE(skipShown(view));
+  EXPECT_FALSE(chevronShown(view));
+  // Seven distinct pages in any order, some twice, through the side navigation.
+  for (int index : {5, 2, 2, 0, 6, 3, 1, 4, 5}) {
+    pressSideNav(fixture, index);
+    EXPECT_EQ(view->currentIndex(), index);
+    EXPECT_TRUE(skipShown(view)) << "after page " << index;
+    EXPECT_FALSE(chevronShown(view)) << "after page " << index;
+  }
+  EXPECT_EQ(view->visitedPages().size(), 7u);
+  pressSideNav(fixture, 7);
+  EXPECT_TRUE(view->canFinish());
+  EXPECT_FALSE(skipShown(view));
+  EXPECT_TRUE(chevronShown(view));
+}
+
+TEST_F(OnboardingPagingTest, SkipOpensTheMenuAndStoresNothing) {
+  {
+    RootFixture fixture;
+    OnboardingView* view = tutorialOn(fixture);
+    ASSERT_NE(view, nullptr);
+    pressSideNav(fixture, 3);
+    ASSERT_TRUE(fixture.press(QStringLiteral("skipOnboarding")));
+    ASSERT_TRUE(pumpUntil([&] {
+      return fixture.current() && fixture.current()->objectName() == QStringLiteral("mainMenuView");
+    }));
+    EXPECT_EQ(fixture.navigator().depth(), 1);
+    EXPECT_FALSE(PreferencesStore::instance().contains(kSeen));
+    EXPECT_FALSE(PreferencesStore::instance().contains(kWhatsNew));
+  }
+  // The next start shows the tutorial again, on its first page with only that page visited.
+  RootFixture again;
+  OnboardingView* view = tutorialOn(again);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->currentIndex(), 0);
+  EXPECT_EQ(view->visitedPages(), std::set<int>{0});
+}
+
+TEST_F(OnboardingPagingTest, FinishStoresTheNewsVersionThenTheFlagAndShowsTheMenuWithoutNews) {
+  RootFixture fixture;
+  OnboardingView* view = tutorialOn(fixture);
+  ASSERT_NE(view, nullptr);
+  for (int index = 1; index < 8; ++index) pressSideNav(fixture, index);
+  ASSERT_TRUE(chevronShown(view));
+  header(view)->backButton()->click();
+  ASSERT_TRUE(pumpUntil([&] {
+    return fixture.current() && fixture.current()->objectName() == QStringLiteral("mainMenuView");
+  }));
+  EXPECT_TRUE(fixture.model().preferences().hasSeenOnboarding());
+  // The store writes keys in the order they are first set.
+  QFile file(PreferencesStore::instance().filePath());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray stored = file.readAll();
+  const auto whatsNewAt = stored.indexOf(kWhatsNew.toUtf8());
+  const auto seenAt = stored.indexOf(kSeen.toUtf8());
+  ASSERT_GE(whatsNewAt, 0);
+  ASSERT_GE(seenAt, 0);
+  EXPECT_LT(whatsNewAt, seenAt);
+  EXPECT_EQ(QJsonDocument::fromJson(stored).object().value(kSeen).toBool(), true);
+  pumpFor(std::chrono::milliseconds(300));
+  EXPECT_EQ(fixture.openDialogs(), 0) << "the news of this version count as seen";
+}
+
+TEST_F(OnboardingPagingTest, ReplayFromDocsShowsTheChevronAtOnceAndReturnsWithoutWriting) {
+  storeFinished();
+  RootFixture fixture;
+  fixture.reachMainMenu();
+  const QByteArray before = [] {
+    QFile file(PreferencesStore::instance().filePath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }();
+  ASSERT_TRUE(fixture.press(QStringLiteral("desktop-top-docs-action")));
+  OnboardingView* view = tutorialOn(fixture);
+  ASSERT_NE(view, nullptr);
+  EXPECT_FALSE(view->isFirstRun());
+  EXPECT_TRUE(chevronShown(view));
+  EXPECT_FALSE(skipShown(view));
+  // Selecting the page shown changes nothing; system back leaves a replay.
+  view->goToPage(0);
+  EXPECT_EQ(view->visitedPages(), std::set<int>{0});
+  fixture.navigator().maybePop();
+  ASSERT_TRUE(pumpUntil([&] {
+    return fixture.current() && fixture.current()->objectName() == QStringLiteral("mainMenuView");
+  }));
+  // Finish through the chevron returns too.
+  ASSERT_TRUE(fixture.press(QStringLiteral("desktop-top-docs-action")));
+  view = tutorialOn(fixture);
+  ASSERT_NE(view, nullptr);
+  header(view)->backButton()->click();
+  ASSERT_TRUE(pumpUntil([&] {
+    return fixture.current() && fixture.current()->objectName() == QStringLiteral("mainMenuView");
+  }));
+  QFile file(PreferencesStore::instance().filePath());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), before);
+}
+
+TEST_F(OnboardingPagingTest, OpenedFromDocsBeforeTheFirstFinishItIsAFirstRun) {
+  RootFixture fixture;
+  fixture.reachMainMenu();  // through Skip: nothing stored
+  ASSERT_TRUE(fixture.press(QStringLiteral("desktop-top-docs-action")));
+  OnboardingView* view = tutorialOn(fixture);
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(view->isFirstRun());
+  EXPECT_TRUE(skipShown(view));
+  EXPECT_FALSE(chevronShown(view));
+  // System back is refused.
+  fixture.navigator().maybePop();
+  pumpFor(std::chrono::milliseconds(20));
+  EXPECT_EQ(fixture.current(), view);
+  // Skip leaves the menu alone on the stack.
+  ASSERT_TRUE(fixture.press(QStringLiteral("skipOnboarding")));
+  ASSERT_TRUE(pumpUntil([&] {
+    return fixture.current() && fixture.current()->objectName() == QStringLiteral("mainMenuView");
+  }));
+  EXPECT_EQ(fixture.navigator().depth(), 1);
+}
+
+}  // namespace
+}  // namespace zorvathan::testing
