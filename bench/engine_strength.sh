@@ -4,7 +4,9 @@
 # UCI_Elo 2200 in orthodox chess, and the level ladder (each level against the next and
 # against one fixed reference). One thread per engine, at most $CONCURRENCY games at a time.
 # Levels 1 to 4 stop on node budgets long before the game's 1000 ms per level, which they are
-# given; level 5 has no budget and gets LEVEL5_MS (the game gives it 5000 ms).
+# given, so their games do not depend on the machine; level 5 has no budget and gets LEVEL5_MS
+# (the game gives it 5000 ms), so the step from level 4 to 5 grows with the machine's speed
+# and shrinks with its load. About 150 games per pair keep the error bar near +-60 Elo.
 # Needs a build (scripts/build.sh); match.py installs Debian's stockfish and fairy-stockfish
 # when they are missing.
 set -euo pipefail
@@ -13,11 +15,11 @@ root="$(cd "$here/.." && pwd)"
 bench="${ZORVATHAN_ENGINE_BENCH:-$root/build/engine/zorvathan-engine-bench}"
 uci="${ZORVATHAN_UCI:-$root/build/engine/zorvathan-uci}"
 games="${GAMES:-200}"
-ladder_games="${LADDER_GAMES:-40}"
+ladder_games="${LADDER_GAMES:-150}"
 ms="${MS:-100}"
 level5_ms="${LEVEL5_MS:-250}"
 reference="${REFERENCE:-sf:elo=1500}"
-conc="${CONCURRENCY:-4}"
+conc="${CONCURRENCY:-2}"
 
 match() { nice -n 10 python3 "$here/match.py" --concurrency "$conc" "$@" 2>/dev/null; }
 

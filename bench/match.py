@@ -30,6 +30,8 @@ import sys
 import threading
 import time
 
+# Seconds an engine may take to start: on a machine busy with builds, a niced process waits.
+STARTUP_TIMEOUT = 60
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 VARIANTS_INI = os.path.join(HERE, "variants.ini")
@@ -208,7 +210,7 @@ class Engine:
         self.proc = Process(self.argv)
         self.variant = None
         self.proc.send("uci")
-        self.proc.read_until("uciok", 10)
+        self.proc.read_until("uciok", STARTUP_TIMEOUT)
         options = {"Threads": self.opts.get("threads", "1")}
         if self.kind == "ours":
             options["Level"] = self.opts.get("level", "5")
@@ -255,7 +257,7 @@ class Referee:
     def __init__(self):
         self.proc = Process([find_program("fairy-stockfish")])
         self.proc.send("uci")
-        self.proc.read_until("uciok", 10)
+        self.proc.read_until("uciok", STARTUP_TIMEOUT)
         self.proc.send(f"setoption name VariantPath value {VARIANTS_INI}")
         self.variant = None
 
@@ -267,12 +269,12 @@ class Referee:
         self.proc.send(f"position fen {opening['fen']} moves {' '.join(moves)}".rstrip())
         self.proc.send("go perft 1")
         legal = set()
-        for line in self.proc.read_until("Nodes searched", 10):
+        for line in self.proc.read_until("Nodes searched", 30):
             if line.endswith(": 1") and " " not in line[:-3]:
                 legal.add(line[:-3])
         self.proc.send("d")
         fen, check = "", False
-        for line in self.proc.read_until("Checkers:", 10):
+        for line in self.proc.read_until("Checkers:", 30):
             if line.startswith("Fen: "):
                 fen = line[5:]
         check = bool(line[len("Checkers:"):].strip())

@@ -7,18 +7,17 @@
 
 namespace zorvathan::engine {
 
-// Node budgets and a random preference between root moves make the lower levels weaker;
-// level 1 looks one move ahead only. A node budget plays the same on any machine and steps
-// more evenly than a depth cap. Level 5 searches without any of them.
+// Node budgets make the lower levels weaker, each about twice the one below: in self-play a
+// doubling of nodes is worth about 200 Elo at these sizes, a clear but not hopeless step. A
+// small random preference between root moves varies the weaker levels' games. A node budget
+// plays the same on any machine; level 5 searches for its time without either.
 SearchLimits limitsForLevel(int level, int ms) {
-  static constexpr int kDepth[6] = {0, 1, kMaxPly - 1, kMaxPly - 1, kMaxPly - 1, kMaxPly - 1};
-  static constexpr std::uint64_t kNodes[6] = {0, 0, 1500, 12000, 150000, 0};
-  static constexpr int kNoise[6] = {0, 100, 50, 15, 0, 0};
+  static constexpr std::uint64_t kNodes[6] = {0, 2500, 5000, 10000, 20000, 0};
+  static constexpr int kNoise[6] = {0, 20, 15, 10, 5, 0};
   constexpr int kMaxThinkMs = 3600 * 1000;
   level = std::clamp(level, 1, 5);
   SearchLimits limits;
   limits.timeMs = std::clamp(ms, 1, kMaxThinkMs);
-  limits.maxDepth = kDepth[level];
   limits.maxNodes = kNodes[level];
   limits.rootNoise = kNoise[level];
   return limits;

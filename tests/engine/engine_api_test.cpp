@@ -154,6 +154,25 @@ TEST(EngineSearch, NodeBudgetBoundsTheSearch) {
   EXPECT_NE(pos->moveFromText(pos->moveToText(r.bestMove)), kNoMove);
 }
 
+// The ladder: each weaker level has a budget below the next one's and no less randomness;
+// level 5 has neither and keeps the asked time; levels out of range are clamped.
+TEST(EngineSearch, LevelsStepUpToAnUnboundedLevelFive) {
+  for (int level = 1; level <= 4; ++level) {
+    SearchLimits weaker = limitsForLevel(level, 1000), stronger = limitsForLevel(level + 1, 1000);
+    EXPECT_GT(weaker.maxNodes, 0u) << level;
+    if (level < 4) {
+      EXPECT_LT(weaker.maxNodes, stronger.maxNodes) << level;
+    }
+    EXPECT_GE(weaker.rootNoise, stronger.rootNoise) << level;
+  }
+  SearchLimits top = limitsForLevel(5, 5000);
+  EXPECT_EQ(top.maxNodes, 0u);
+  EXPECT_EQ(top.rootNoise, 0);
+  EXPECT_EQ(top.timeMs, 5000);
+  EXPECT_EQ(limitsForLevel(0, 1000).maxNodes, limitsForLevel(1, 1000).maxNodes);
+  EXPECT_EQ(limitsForLevel(9, 1000).maxNodes, 0u);
+}
+
 TEST_F(EngineApi, WritesPromotionsWithTheirLetter) {
   std::string promo = bestMove("8/4P1k1/8/8/8/8/8/4K3 w - - 0 1 V -", 200);
   EXPECT_EQ(promo.substr(0, 4), "e7e8");
