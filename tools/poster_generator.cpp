@@ -21,9 +21,10 @@ namespace {
 constexpr int kWidth = 1600;
 constexpr int kHeight = 640;
 
-// The board's corners on the poster: far edge narrow, near edge wide and below the picture.
-const QPolygonF kBoard = QPolygonF() << QPointF(470, 300) << QPointF(1130, 300)
-                                     << QPointF(1560, 760) << QPointF(40, 760);
+// The board's corners on the poster: far edge narrow, near edge wide and well below the
+// picture, so the front pieces stand large and the sky above stays a band.
+const QPolygonF kBoard = QPolygonF() << QPointF(440, 250) << QPointF(1160, 250)
+                                     << QPointF(1880, 1000) << QPointF(-280, 1000);
 
 // The four corners of a rectangle, clockwise from the top left, as quadToQuad wants them.
 QPolygonF corners(double width, double height) {
@@ -42,7 +43,7 @@ void paintSky(QPainter& painter) {
   sky.setColorAt(0.55, QColor(0x0B, 0x2E, 0x48));
   sky.setColorAt(1.0, QColor(0x12, 0x3E, 0x5E));
   painter.fillRect(QRect(0, 0, kWidth, kHeight), sky);
-  QRadialGradient glow(QPointF(kWidth / 2.0, 300), 620);
+  QRadialGradient glow(QPointF(kWidth / 2.0, 250), 620);
   glow.setColorAt(0.0, QColor(0xF0, 0xC2, 0x5A, 150));
   glow.setColorAt(0.35, QColor(0xD4, 0xA4, 0x3C, 60));
   glow.setColorAt(1.0, QColor(0xD4, 0xA4, 0x3C, 0));
@@ -61,7 +62,7 @@ void paintBoard(QPainter& painter, const QImage& texture, const QTransform& toPo
   // A gold rim along the far edge and a fade into the night at the horizon.
   painter.setPen(QPen(QColor(0xE5, 0xC7, 0x97), 4));
   painter.drawLine(boardPoint(toPoster, 0, 0), boardPoint(toPoster, 8, 0));
-  QLinearGradient haze(0, 300, 0, 420);
+  QLinearGradient haze(0, 250, 0, 370);
   haze.setColorAt(0.0, QColor(0x0B, 0x2E, 0x48, 150));
   haze.setColorAt(1.0, QColor(0x0B, 0x2E, 0x48, 0));
   painter.setPen(Qt::NoPen);
@@ -123,15 +124,16 @@ int main(int argc, char* argv[]) {
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   paintSky(painter);
   paintBoard(painter, texture, toPoster);
-  // Far to near, so nearer pieces cover farther ones.
-  for (int file : {1, 2, 5, 6}) paintPiece(painter, *pieces[7], toPoster, file, 1, 0.72);
-  paintPiece(painter, *pieces[6], toPoster, 2, 0, 0.9);
+  // Far to near, so nearer pieces cover farther ones. Black's pawns stand in the gaps of its
+  // back rank, and White's three pieces stand clear of Black's in the picture.
+  for (int file : {2, 5}) paintPiece(painter, *pieces[7], toPoster, file, 1, 0.7);
+  paintPiece(painter, *pieces[6], toPoster, 1, 0, 0.9);
   paintPiece(painter, *pieces[4], toPoster, 3, 0, 0.95);
   paintPiece(painter, *pieces[3], toPoster, 4, 0, 0.95);
-  paintPiece(painter, *pieces[5], toPoster, 5, 0, 0.9);
-  paintPiece(painter, *pieces[0], toPoster, 2, 3, 1.0);
-  paintPiece(painter, *pieces[2], toPoster, 5, 3, 1.0);
-  paintPiece(painter, *pieces[1], toPoster, 3.5, 3.3, 1.25);
+  paintPiece(painter, *pieces[5], toPoster, 6, 0, 0.9);
+  paintPiece(painter, *pieces[0], toPoster, 1, 3, 1.05);
+  paintPiece(painter, *pieces[2], toPoster, 6, 3, 1.05);
+  paintPiece(painter, *pieces[1], toPoster, 3, 4, 1.2);
   painter.end();
   if (!image.save(QString::fromLocal8Bit(argv[2]))) {
     std::fprintf(stderr, "cannot write %s\n", argv[2]);

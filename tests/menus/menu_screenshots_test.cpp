@@ -3,33 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <qcoro/qcorotask.h>
-#include <QDir>
-#include <QTemporaryDir>
 
 #include "core/platform/preferences_store.h"
-#include "core/settings/app_themes.h"
 #include "menus_test_support.h"
 
 namespace zorvathan {
 namespace {
 
 using namespace std::chrono_literals;
-
-QString shotsDir() {
-  static QTemporaryDir temporary;
-  const QString chosen = qEnvironmentVariable("ZORVATHAN_SCREENSHOT_DIR");
-  const QString dir = chosen.isEmpty() ? temporary.path() : chosen;
-  QDir().mkpath(dir);
-  return dir;
-}
-
-int firstLightTheme() {
-  const std::vector<AppTheme>& themes = appThemes();
-  for (std::size_t i = 0; i < themes.size(); ++i) {
-    if (themes[i].isLight()) return int(i);
-  }
-  return 0;
-}
 
 TEST(MenuScreenshotsTest, MainMenuAndPlayMenuInEveryForm) {
   PreferencesStore::instance().setBool(QStringLiteral("hasSeenOnboarding"), true);
@@ -40,7 +21,7 @@ TEST(MenuScreenshotsTest, MainMenuAndPlayMenuInEveryForm) {
     QSize size;
   };
   for (const Form form : {Form{"wide", QSize(1280, 800)}, Form{"phone", QSize(390, 844)}}) {
-    for (const int theme : {0, firstLightTheme()}) {
+    for (const int theme : {0, testing::firstLightTheme()}) {
       for (const char* language : {"en", "ar"}) {
         const QString stem = QStringLiteral("%1_%2_%3")
                                  .arg(QString::fromLatin1(form.name),
@@ -55,13 +36,13 @@ TEST(MenuScreenshotsTest, MainMenuAndPlayMenuInEveryForm) {
         const QImage menu = app.root().grab().toImage();
         ASSERT_FALSE(menu.isNull());
         EXPECT_EQ(menu.size(), form.size);
-        EXPECT_TRUE(menu.save(shotsDir() + "/main_menu_" + stem + ".png"));
+        EXPECT_TRUE(menu.save(testing::screenshotsDir() + "/main_menu_" + stem + ".png"));
 
         ASSERT_TRUE(app.press(QStringLiteral("main-menu-play")));
         ASSERT_TRUE(testing::pumpUntil([&] { return app.navigator().depth() == 2; }));
         testing::pumpFor(150ms);
         const QImage play = app.root().grab().toImage();
-        EXPECT_TRUE(play.save(shotsDir() + "/play_menu_" + stem + ".png"));
+        EXPECT_TRUE(play.save(testing::screenshotsDir() + "/play_menu_" + stem + ".png"));
       }
     }
   }

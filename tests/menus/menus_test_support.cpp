@@ -1,11 +1,14 @@
 #include "menus_test_support.h"
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTcpSocket>
 #include <QTest>
 
 #include "core/platform/linux_update_service.h"
+#include "core/settings/app_themes.h"
 #include "ui/kit/game_segmented_control.h"
 #include "ui/kit/rounded_button.h"
 #include "ui/kit/text_block.h"
@@ -158,6 +161,22 @@ bool chooseSegment(QWidget* scope, const QString& pickerName, int index) {
   QTest::mouseClick(control, Qt::LeftButton, {}, control->segmentRect(index).center().toPoint());
   pumpFor(std::chrono::milliseconds(10));
   return true;
+}
+
+QString screenshotsDir() {
+  static QTemporaryDir temporary;
+  const QString chosen = qEnvironmentVariable("ZORVATHAN_SCREENSHOT_DIR");
+  const QString dir = chosen.isEmpty() ? temporary.path() : chosen;
+  QDir().mkpath(dir);
+  return dir;
+}
+
+int firstLightTheme() {
+  const std::vector<AppTheme>& themes = appThemes();
+  for (std::size_t i = 0; i < themes.size(); ++i) {
+    if (themes[i].isLight()) return int(i);
+  }
+  return 0;
 }
 
 }  // namespace zorvathan::testing

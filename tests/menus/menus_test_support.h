@@ -68,4 +68,9 @@ class RootFixture {
 // Clicks segment `index` (0 = first) of the picker with that object name.
 bool chooseSegment(QWidget* scope, const QString& pickerName, int index);
 
+// Where screenshot tests write: ZORVATHAN_SCREENSHOT_DIR, or a temporary folder.
+QString screenshotsDir();
+// The index of the first light application theme.
+int firstLightTheme();
+
 }  // namespace zorvathan::testing

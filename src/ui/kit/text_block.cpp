@@ -54,11 +54,10 @@ void TextBlock::changedLayout() {
 }
 
 double TextBlock::naturalWidth() const {
-  QFontMetricsF metrics(_font);
+  // Measured as the lines are laid out: for joined scripts such as Arabic the font metrics'
+  // advance can be a pixel short of the laid-out line, and a label that size would wrap.
   double widest = 0.0;
-  for (const QString& line : _text.split(QLatin1Char('\n'))) {
-    widest = std::max(widest, metrics.horizontalAdvance(line));
-  }
+  for (const Line& line : layoutLines(1e6)) widest = std::max(widest, line.width);
   return widest;
 }
 

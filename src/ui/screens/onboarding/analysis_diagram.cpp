@@ -36,9 +36,7 @@ class LessonBoard : public QWidget {
   explicit LessonBoard(const AnalysisDiagram& diagram) : _diagram(diagram) {
     setObjectName(QStringLiteral("analysis-board"));
     setLayoutDirection(Qt::LeftToRight);
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
+    setSizePolicy(heightFollowsWidthPolicy());
   }
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override { return width; }

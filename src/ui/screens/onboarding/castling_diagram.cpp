@@ -57,9 +57,7 @@ class CastlingStrip : public QWidget {
  public:
   explicit CastlingStrip(CastlingDiagram& diagram) : _diagram(diagram) {
     setObjectName(QStringLiteral("castling-demo-board"));
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
+    setSizePolicy(heightFollowsWidthPolicy());
     setCursor(Qt::PointingHandCursor);
   }
   bool hasHeightForWidth() const override { return true; }

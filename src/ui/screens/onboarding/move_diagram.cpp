@@ -32,9 +32,7 @@ constexpr std::array<PieceLesson, 3> kPieces = {{{ChessPieceType::amazon, "Zorva
 class MoveBoard : public QWidget {
  public:
   explicit MoveBoard(ChessPieceType type) : _type(type) {
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
+    setSizePolicy(heightFollowsWidthPolicy());
     setObjectName(QStringLiteral("move-diagram-board"));
   }
   bool hasHeightForWidth() const override { return true; }

@@ -55,9 +55,7 @@ class MiniBoard : public QWidget {
   MiniBoard(Player side, QString name) : _side(side) {
     setObjectName(name);
     setLayoutDirection(Qt::LeftToRight);
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
+    setSizePolicy(heightFollowsWidthPolicy());
     setMaximumWidth(300);
   }
   Player side() const { return _side; }
@@ -133,9 +131,7 @@ class MockBanner : public QWidget {
  public:
   MockBanner(const QString& icon, const QString& title, const QString& body)
       : _icon(icon), _title(title), _body(body) {
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
+    setSizePolicy(heightFollowsWidthPolicy());
   }
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override {
@@ -338,8 +334,10 @@ std::vector<NetworkFlowStep> onlineFlowSteps(const AppLocalizations& t, const QS
 NetworkFlowDiagram::NetworkFlowDiagram(Kind kind, QWidget* parent) : QWidget(parent), _kind(kind) {
   setObjectName(kind == Kind::lan ? QStringLiteral("lan-flow-diagram")
                                   : QStringLiteral("online-flow-diagram"));
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
+  _row = new QHBoxLayout(this);
+  _row->setContentsMargins(0, 0, 0, 0);
+  _row->setSpacing(0);
+  _row->addStretch(0);
   _rebuild();
 }
 
@@ -480,8 +478,10 @@ void NetworkFlowDiagram::_rebuild() {
         makeOnboardingNavButton(onboardingNextStepLabel(t), [this] { go(_stepIndex + 1); }, true), 1);
   }
   column->addLayout(nav);
-  layout()->addWidget(_content);
-  layout()->setAlignment(_content, Qt::AlignLeading | Qt::AlignTop);
+  // Up to 720 wide at the leading side. Not through an alignment: an aligned widget is laid
+  // out at its preferred width while its height is asked for the full one, so wrapped lines
+  // would not fit.
+  _row->insertWidget(0, _content, 1);
 }
 
 }  // namespace zorvathan

@@ -8,6 +8,8 @@
 
 #include "rules/player.h"
 
+class QHBoxLayout;
+
 namespace zorvathan {
 
 class AppLocalizations;
@@ -64,6 +66,7 @@ class NetworkFlowDiagram : public QWidget {
   Kind _kind;
   QString _role = QStringLiteral("host");
   int _stepIndex = 0;
+  QHBoxLayout* _row;
   QWidget* _content = nullptr;
 };
 

@@ -34,6 +34,12 @@ const UiContext& ui(const QWidget* widget) {
 
 }  // namespace
 
+QSizePolicy heightFollowsWidthPolicy() {
+  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  policy.setHeightForWidth(true);
+  return policy;
+}
+
 double onboardingDesktopCappedWidth(double available, double maxWidth) {
   return available > 500 ? std::min(maxWidth, available) : available;
 }
@@ -170,18 +176,23 @@ void OnboardingCard::paintEvent(QPaintEvent*) {
 OnboardingPoint::OnboardingPoint(const QString& text, QWidget* parent)
     : QWidget(parent), _text(new TextBlock(text)) {
   auto* layout = new QHBoxLayout(this);
-  layout->setContentsMargins(18, 0, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(_text, 1);
   refresh();
 }
 
 bool OnboardingPoint::event(QEvent* event) {
-  if (event->type() == UiContext::changeEventType()) refresh();
+  if (event->type() == UiContext::changeEventType() ||
+      event->type() == QEvent::LayoutDirectionChange) {
+    refresh();
+  }
   return QWidget::event(event);
 }
 
 void OnboardingPoint::refresh() {
+  // Room for the dot on the reading side; layout margins do not follow the direction.
+  const bool rtl = layoutDirection() == Qt::RightToLeft;
+  layout()->setContentsMargins(rtl ? 0 : 18, 0, rtl ? 18 : 0, 0);
   _text->setTextFont(ui(this).font(14));
   _text->setColor(secondaryTextColor(ui(this).theme()));
 }
@@ -401,9 +412,7 @@ QAbstractButton* makeOnboardingStepTab(int index, const QString& label, bool sel
 OnboardingStepBadge::OnboardingStepBadge(const QString& kind, const QString& label,
                                          QWidget* parent)
     : QWidget(parent), _kind(kind), _label(label) {
-  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-  policy.setHeightForWidth(true);
-  setSizePolicy(policy);
+  setSizePolicy(heightFollowsWidthPolicy());
 }
 
 QColor OnboardingStepBadge::statusColor(const QString& kind, bool lightTheme) {

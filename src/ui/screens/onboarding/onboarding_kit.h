@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QString>
 #include <QStringList>
+#include <QSizePolicy>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -23,6 +24,9 @@ class TextBlock;
 // The content width of the tutorial's lessons: capped at `maxWidth` only once the space is wider
 // than a phone column (500).
 double onboardingDesktopCappedWidth(double available, double maxWidth = 720);
+// For views whose height follows their width. Not fixed vertically: a fixed policy would cap
+// the height at the size hint's, whatever the width asks for.
+QSizePolicy heightFollowsWidthPolicy();
 
 // "Next game" without its word for a game ("Next"); languages that have no such word keep the
 // whole text.

@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QScrollBar>
+#include <algorithm>
 
 #include "core/game/app_model.h"
 #include "ui/kit/backgrounds.h"
@@ -31,9 +32,7 @@ namespace {
 class PageImage : public QWidget {
  public:
   explicit PageImage(const QString& asset) : _image(QStringLiteral(":/") + asset) {
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
+    setSizePolicy(heightFollowsWidthPolicy());
     setVisible(!_image.isNull());
   }
   bool hasHeightForWidth() const override { return true; }
@@ -42,16 +41,19 @@ class PageImage : public QWidget {
     return width * _image.height() / _image.width();
   }
   QSize sizeHint() const override { return {400, heightForWidth(400)}; }
+  QSize minimumSizeHint() const override { return {0, 0}; }
 
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    // Fitted to the width at the picture's own proportions, whatever height the layout gave.
+    const QRectF box(0, 0, width(), std::min<double>(height(), heightForWidth(width())));
     QPainterPath clip;
-    clip.addRoundedRect(QRectF(rect()), 14, 14);
+    clip.addRoundedRect(box, 14, 14);
     painter.setClipPath(clip);
-    painter.drawImage(QRectF(rect()), _image);
+    painter.drawImage(box, _image);
   }
 
  private:
@@ -136,13 +138,8 @@ void OnboardingView::skipForNow() {
 }
 
 bool OnboardingView::event(QEvent* event) {
-  if (event->type() == UiContext::changeEventType() && !_rebuildScheduled &&
-      uiSignature(this) != _builtSignature) {
-    _rebuildScheduled = true;
-    runAfterFrame(this, [this] {
-      _rebuildScheduled = false;
-      _rebuild();
-    });
+  if (event->type() == UiContext::changeEventType() && uiSignature(this) != _builtSignature) {
+    _rebuildLater.schedule(this, [this] { _rebuild(); });
   }
   return QWidget::event(event);
 }
@@ -151,6 +148,10 @@ void OnboardingView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   _backdrop->setGeometry(rect());
   _backdrop->lower();
+  // Built before it was in its window, or the window crossed a size class since.
+  if (isPhoneViewport(this) != _builtPhone || isCompactViewport(this) != _builtCompact) {
+    _rebuildLater.schedule(this, [this] { _rebuild(); });
+  }
 }
 
 void OnboardingView::showEvent(QShowEvent* event) {
@@ -247,6 +248,8 @@ QWidget* OnboardingView::_buildPage(const OnboardingPageData& page) {
 void OnboardingView::_rebuild() {
   _builtSignature = uiSignature(this);
   _builtFirstRun = isFirstRun();
+  _builtPhone = isPhoneViewport(this);
+  _builtCompact = isCompactViewport(this);
   const UiContext& ui = *UiContext::of(this);
   const AppLocalizations& text = ui.localizations();
   _parkLessons();
@@ -329,6 +332,8 @@ void OnboardingView::_rebuild() {
   column->addLayout(row, 1);
 
   layout()->addWidget(_content);
+  // At once rather than when the layout gets to it: the old content is already hidden.
+  _content->show();
   UiContext::announce(_content);
 }
 

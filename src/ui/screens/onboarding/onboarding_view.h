@@ -6,6 +6,8 @@
 #include <array>
 #include <set>
 
+#include "ui/shell/after_frame.h"
+
 namespace zorvathan {
 
 struct OnboardingPageData;
@@ -52,9 +54,12 @@ class OnboardingView : public QWidget {
   std::set<int> _visitedPages{0};
   // Lessons keep their state while the user visits other pages.
   std::array<QPointer<QWidget>, 8> _lessons;
-  bool _rebuildScheduled = false;
+  AfterFrameOnce _rebuildLater;
   bool _guardInstalled = false;
   bool _builtFirstRun = true;
+  // The window's size class the page was built for (the overview's chips stack on phones).
+  bool _builtPhone = false;
+  bool _builtCompact = false;
   QString _builtSignature;
 };
 

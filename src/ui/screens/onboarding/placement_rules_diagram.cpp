@@ -40,9 +40,7 @@ class PlacementBoard : public QWidget {
  public:
   explicit PlacementBoard(int step) : _step(step) {
     setObjectName(QStringLiteral("placement-board"));
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
+    setSizePolicy(heightFollowsWidthPolicy());
   }
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override { return width; }
