@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <chrono>
@@ -144,7 +145,7 @@ class AppModel : public QObject {
   // The clock limit a mode (1, 2 or 3 players) brings back when it is chosen again.
   std::int64_t preferredTimeLimit(std::int64_t mode) const;
   void setPreferredTimeLimit(std::int64_t mode, std::int64_t minutes);
-  void setLanPausedAt(std::optional<QDateTime> at) { _lanState.pausedAt = at; }
+  void setLanPausedAt(std::optional<QDateTime> at);
   void setLanPausedByPlayer(std::optional<Player> player) { _lanState.pausedBy = player; }
   // The game screen opens the result dialog once per game and closes it.
   void setResultDialogShown(bool shown) { _resultDialogShown = shown; }
@@ -272,6 +273,22 @@ class AppModel : public QObject {
   // The peer answered the local offer (or resigned): the offer is no longer pending. Does not
   // notify.
   void clearLanDrawOfferPending() { _lanState.localDrawOfferPending = false; }
+  // The host's state map on the guest: the running game is updated in place when its moves and
+  // setup are the host's (false), else rebuilt from the map (true). Throws StateMapFormatError
+  // for a map that cannot be read.
+  bool applyLanStateSyncFromMap(const StateMap& state);
+  // The peer is lost: the match pauses (unless it was paused already) and the overlay says why.
+  void markLanPeerDisconnected(LanDisconnectReasonType reason);
+  // The peer is back: a match that the loss paused runs on.
+  void recoverLanPeerConnection(bool notify = true);
+  // The peer paused (true) or resumed (false) the match.
+  void receiveLanPauseState(bool paused);
+  // Whole seconds until a player's pause ends by itself; none outside such a pause.
+  std::optional<int> lanPauseSecondsRemaining() const;
+  // Ends a player's pause whose time is up; the overlay asks once a second.
+  void maybeAutoResumeLanPause();
+  // How long a player's pause lasts (60 s); tests shorten it.
+  void setLanPauseLimit(std::chrono::milliseconds limit) { _lanPauseLimit = limit; }
   // Enters an online match: the clock limit from the base time (untimed without), the sides and
   // the peer. Does not notify; the caller starts the board with newGame or newCustomGame.
   void configureOnlineMatch(std::optional<std::int64_t> baseSeconds,
@@ -362,6 +379,9 @@ class AppModel : public QObject {
   void _notifyNetworkMatch();
   void _showLanNotice(LanMatchNoticeType notice, std::chrono::milliseconds duration);
   void _sendLanMove(Move move);
+  void _startLanPause(std::optional<Player> by);
+  void _clearLanPause();
+  void _finalizeSyncedLanGameIfNeeded(bool wasOver);
   // Relays the engine service's status changes to the listeners.
   void _watchEngineStatus();
   LanState _lanState;
@@ -399,6 +419,9 @@ class AppModel : public QObject {
   GameAutosave* _autosave = nullptr;
   QMetaObject::Connection _evaluationRelay;
   QTimer* _lanNoticeTimer = nullptr;
+  // Measures a player's pause on a monotonic clock: wall-clock jumps must not end it early.
+  QElapsedTimer _lanPauseClock;
+  std::chrono::milliseconds _lanPauseLimit{60000};
   QTimer* _onlineNoticeTimer = nullptr;
   QTimer* _drawDeclinedTimer = nullptr;
   bool _initialized = false;

@@ -5,6 +5,7 @@
 #include "core/game/app_model.h"
 #include "core/persistence/game_state_storage.h"
 #include "core/platform/app_log.h"
+#include "core/persistence/state_map_codecs.h"
 
 namespace zorvathan {
 
@@ -233,16 +234,14 @@ void AppModel::toggleLanMatchPause() {
   if (!_lanState.active || isGameFinished()) return;
   if (!isPaused()) {
     pauseMatch();
-    _lanState.pausedBy = _lanState.localPlayer;
-    _lanState.pausedAt = QDateTime::currentDateTime();
+    _startLanPause(_lanState.localPlayer);
     showLanMatchNotice(LanMatchNoticeType::pausedLocal, true);
     sendPauseState(_lanPeer, true);
     return;
   }
   if (!canLocalPlayerResumeLanMatch()) return;
   resumeMatch();
-  _lanState.pausedBy.reset();
-  _lanState.pausedAt.reset();
+  _clearLanPause();
   showLanMatchNotice(LanMatchNoticeType::resumedLocal);
   sendPauseState(_lanPeer, false);
 }
@@ -279,6 +278,196 @@ void AppModel::handleLanForeground() {
   resumeMatch();
   sendPauseState(_lanPeer, false);
   _notifyNetworkMatch();
+}
+
+void AppModel::setLanPausedAt(std::optional<QDateTime> at) {
+  _lanState.pausedAt = at;
+  if (at) {
+    _lanPauseClock.start();
+  } else {
+    _lanPauseClock.invalidate();
+  }
+}
+
+void AppModel::_startLanPause(std::optional<Player> by) {
+  _lanState.pausedBy = by;
+  setLanPausedAt(QDateTime::currentDateTime());
+}
+
+void AppModel::_clearLanPause() {
+  _lanState.pausedBy.reset();
+  setLanPausedAt(std::nullopt);
+}
+
+void AppModel::receiveLanPauseState(bool paused) {
+  if (paused) {
+    std::optional<Player> peer;
+    if (_lanState.localPlayer) peer = oppositePlayer(*_lanState.localPlayer);
+    _startLanPause(peer);
+    pauseMatch();
+    showLanMatchNotice(LanMatchNoticeType::pausedByPeer, true);
+    return;
+  }
+  resumeMatch();
+  _clearLanPause();
+  showLanMatchNotice(LanMatchNoticeType::resumedByPeer);
+}
+
+std::optional<int> AppModel::lanPauseSecondsRemaining() const {
+  if (!_lanState.active || !isPaused() || !_lanState.pausedAt || !_lanPauseClock.isValid() ||
+      _lanState.pausedForDisconnect) {
+    return std::nullopt;
+  }
+  const qint64 remaining = _lanPauseLimit.count() - _lanPauseClock.elapsed();
+  if (remaining < 0) return 0;
+  return int(remaining / 1000);
+}
+
+void AppModel::maybeAutoResumeLanPause() {
+  const std::optional<int> remaining = lanPauseSecondsRemaining();
+  if (!remaining || *remaining >= 1) return;
+  resumeMatch();
+  _clearLanPause();
+  showLanMatchNotice(LanMatchNoticeType::resumedLocal);
+  sendPauseState(_lanPeer, false);
+}
+
+void AppModel::markLanPeerDisconnected(LanDisconnectReasonType reason) {
+  if (!_lanState.active || isGameFinished()) return;
+  _lanState.connectionIssue = true;
+  _lanState.moveSubmissionPending = false;
+  _lanState.localDrawOfferPending = false;
+  _lanState.peerDrawOfferPending = false;
+  _lanState.disconnectReason = reason;
+  const bool wasPaused = isPaused();
+  if (!_lanState.pausedForDisconnect) _lanState.pausedForDisconnect = !wasPaused;
+  // A pause running before the loss goes on, but either side may end it now.
+  _lanState.pausedBy.reset();
+  if (!wasPaused) {
+    _gamePaused = true;
+    _engineState.paused = true;
+  }
+  if (_gameController) _gameController->cancelAIMove();
+  _timers->pause();
+  _notifyNetworkMatch();
+}
+
+void AppModel::recoverLanPeerConnection(bool notify) {
+  const bool shouldResume = _lanState.pausedForDisconnect && !isGameFinished();
+  _lanState.connectionIssue = false;
+  _lanState.disconnectReason.reset();
+  _lanState.pausedForDisconnect = false;
+  if (shouldResume) {
+    _gamePaused = false;
+    _engineState.paused = false;
+    _timers->resume();
+  }
+  if (notify) _notifyNetworkMatch();
+  if (shouldResume && shouldAutoRunEngine() && _gameController) _gameController->aiMove();
+}
+
+bool AppModel::applyLanStateSyncFromMap(const StateMap& state) {
+  const bool localOffer = _lanState.localDrawOfferPending;
+  const bool peerOffer = _lanState.peerDrawOfferPending;
+  const std::int64_t offerCount = _lanState.peerDrawOfferCount;
+  const auto restoreDrawOffers = [&] {
+    if (isGameFinished()) return;
+    _lanState.localDrawOfferPending = localOffer;
+    _lanState.peerDrawOfferPending = peerOffer;
+    _lanState.peerDrawOfferCount = offerCount;
+  };
+  const bool wasOver = isGameFinished();
+
+  StoredGameState stored = readStoredGameState(state);
+  bool sameGame = false;
+  bool peerPlayedOn = false;
+  if (_gameController) {
+    const ChessBoard& board = _gameController->board;
+    bool sameMoves = board.moveStack.size() == stored.moves.size();
+    for (std::size_t i = 0; sameMoves && i < stored.moves.size(); ++i) {
+      const MoveStackObject& played = board.moveStack[i];
+      const ChessPieceType playedPromotion =
+          played.promotion ? played.promotionType.value_or(ChessPieceType::queen)
+                           : ChessPieceType::promotion;
+      sameMoves = played.move.from == stored.moves[i].from &&
+                  played.move.to == stored.moves[i].to &&
+                  playedPromotion == stored.moves[i].promotionType;
+    }
+    const bool sameSetup =
+        (!_customSetup && !stored.customSetup) ||
+        (_customSetup && stored.customSetup &&
+         GameStateStorage::serializeCustomSetup(*_customSetup) ==
+             GameStateStorage::serializeCustomSetup(*stored.customSetup));
+    sameGame = sameMoves && sameSetup && board.redoStack.empty();
+    peerPlayedOn = sameSetup && stored.moves.size() > board.moveStack.size();
+  }
+
+  if (!sameGame) {
+    restoreGameStateFromMap(state);
+    if (_lanState.localPlayer) _playerSide = _selectedSide = *_lanState.localPlayer;
+    _lanState.moveSubmissionPending = false;
+    if (peerPlayedOn) playMovedSound();
+    _finalizeSyncedLanGameIfNeeded(wasOver);
+    restoreDrawOffers();
+    _notifyNetworkMatch();
+    return true;
+  }
+
+  GameSessionController& session = *_gameSession;
+  _playerCount = stored.playerCount;
+  _engineState.aiDifficulty = stored.aiDifficulty;
+  _engineState.engineWhiteDifficulty = stored.engineWhiteDifficulty;
+  _engineState.engineBlackDifficulty = stored.engineBlackDifficulty;
+  if (_lanState.localPlayer) {
+    _playerSide = _selectedSide = *_lanState.localPlayer;
+  } else {
+    _playerSide = stored.playerSide;
+    _selectedSide = stored.selectedSide;
+  }
+  session.setGameOver(stored.gameOver);
+  _finishedGameLocked = stored.finishedGameLocked;
+  session.setStalemate(stored.stalemate);
+  session.setEndReason(stored.endReason);
+  session.setResultWinner(stored.resultWinner);
+  _gamePaused = stored.gamePaused;
+  if (_timers->timeLimit() != stored.timeLimit) _timers->configure(stored.timeLimit);
+  _timers->syncRemaining(std::chrono::milliseconds(stored.player1TimeLeftMs),
+                         std::chrono::milliseconds(stored.player2TimeLeftMs));
+  if (stored.turn && *stored.turn != Player::random) {
+    session.setTurn(*stored.turn);
+  } else if (_customSetup && _customSetup->sideToMove != Player::random) {
+    session.setTurn(_customSetup->sideToMove);
+  }
+  _lanState.pausedBy = stored.lanPausedByPlayer;
+  _lanState.moveSubmissionPending = false;
+  if (isGameFinished()) {
+    _lanState.localDrawOfferPending = false;
+    _lanState.peerDrawOfferPending = false;
+  } else {
+    restoreDrawOffers();
+  }
+  _gameController->restoreDerivedState();
+  refreshDrawState(false);
+  _finalizeSyncedLanGameIfNeeded(wasOver);
+  _notifyNetworkMatch();
+  return false;
+}
+
+void AppModel::_finalizeSyncedLanGameIfNeeded(bool wasOver) {
+  if (!_lanState.active || wasOver || !isGameFinished()) return;
+  // The host ended the game: the result dialog shows here too.
+  _restoredFinishedGame = false;
+  GameSessionController& session = *_gameSession;
+  const std::optional<Player> winner = resolveWinnerAtGameEnd();
+  const Player perspective = effectivePerspectivePlayer();
+  const bool userWon = _playerCount != 3 && winner && *winner == perspective;
+  session.setUserWon(userWon);
+  session.setCelebrateResult(userWon);
+  using std::chrono::duration_cast;
+  using std::chrono::milliseconds;
+  _audio->playGameEndSound(true, duration_cast<milliseconds>(_timers->player1Remaining()),
+                           duration_cast<milliseconds>(_timers->player2Remaining()), perspective,
+                           _playerCount == 1, session.stalemate(), session.turn(), winner, false);
 }
 
 }  // namespace zorvathan

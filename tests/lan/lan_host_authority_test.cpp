@@ -1,0 +1,217 @@
+// The host decides every guest move: a stand-in guest on a raw socket submits moves and reads
+// the host's answers.
+#include <gtest/gtest.h>
+
+#include <QTcpSocket>
+#include <memory>
+
+#include "core/game/app_model.h"
+#include "core/lan/in_process_lan_mdns.h"
+#include "core/lan/lan_line_reader.h"
+#include "core/lan/lan_session_controller.h"
+#include "core/persistence/game_state_storage.h"
+#include "support/game_test_support.h"
+
+namespace zorvathan {
+namespace {
+
+using testing::awaitTask;
+using testing::tileOf;
+using testing::waitUntil;
+
+// A guest that speaks the protocol by hand.
+class StandInGuest {
+ public:
+  explicit StandInGuest(int port) {
+    socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
+    QObject::connect(&socket, &QTcpSocket::readyRead, [this] {
+      for (const QByteArray& line : reader.feed(socket.readAll())) {
+        if (auto message = LanProtocol::tryDecode(line)) received.push_back(*message);
+      }
+    });
+  }
+  void send(const LanMessage& message) {
+    socket.write(LanProtocol::encode(message));
+    socket.flush();
+  }
+  // The next message of `type` after `from`, waiting for it.
+  std::optional<LanMessage> next(const std::string& type, std::size_t& from) {
+    std::optional<LanMessage> found;
+    waitUntil([&] {
+      for (; from < received.size(); ++from) {
+        if (received[from]["type"] == type) {
+          found = received[from++];
+          return true;
+        }
+      }
+      return false;
+    });
+    return found;
+  }
+
+  QTcpSocket socket;
+  LanLineReader reader;
+  std::vector<LanMessage> received;
+};
+
+class LanHostAuthority : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    model = std::make_unique<AppModel>();
+    host = std::make_unique<LanSessionController>(std::make_shared<InProcessLanMdns>(), LanTimings{});
+    host->bindAppModel(*model);
+    awaitTask(host->startHosting(QStringLiteral("Table")));
+    guest = std::make_unique<StandInGuest>(*host->state().localPort);
+    ASSERT_TRUE(guest->socket.waitForConnected(2000));
+    guest->send(LanProtocol::hello(QStringLiteral("Stand-in")));
+    ASSERT_TRUE(waitUntil([&] { return host->state().guestName.has_value(); }));
+  }
+  void TearDown() override { host->dispose(); }
+
+  std::string boardText() const {
+    return GameStateStorage::buildStateSnapshot(*model)["moves"].dump();
+  }
+
+  std::unique_ptr<AppModel> model;
+  std::unique_ptr<LanSessionController> host;
+  std::unique_ptr<StandInGuest> guest;
+};
+
+struct MoveCase {
+  const char* name;
+  LanMessage submit;
+  const char* answer;
+  std::optional<std::string> reasonOrPromotion;
+};
+
+
+TEST_F(LanHostAuthority, GuestMovesInAStandardMatch) {
+  awaitTask(host->startStandardMatch());
+  // White's first move, by the host.
+  awaitTask(host->submitLocalMove(Move{tileOf("e2"), tileOf("e4")}));
+  std::size_t read = 0;
+  ASSERT_TRUE(guest->next("move_accept", read));
+
+  const std::vector<MoveCase> cases = {
+      {"empty source", LanProtocol::moveSubmit(tileOf("e5"), tileOf("e4"), std::nullopt), "move_reject",
+       "No movable piece on the submitted source tile."},
+      {"a White piece", LanProtocol::moveSubmit(tileOf("e4"), tileOf("e5"), std::nullopt), "move_reject",
+       "No movable piece on the submitted source tile."},
+      {"tile 99", LanProtocol::moveSubmit(99, tileOf("e5"), std::nullopt), "move_reject",
+       "No movable piece on the submitted source tile."},
+      {"illegal target", LanProtocol::moveSubmit(tileOf("e7"), tileOf("e4"), std::nullopt), "move_reject",
+       "Submitted move is not legal."},
+      {"legal move", LanProtocol::moveSubmit(tileOf("e7"), tileOf("e5"), std::nullopt), "move_accept",
+       std::nullopt},
+      {"Black again, White to move", LanProtocol::moveSubmit(tileOf("d7"), tileOf("d5"), std::nullopt),
+       "move_reject", "No movable piece on the submitted source tile."},
+  };
+  for (const MoveCase& c : cases) {
+    const std::string before = boardText();
+    guest->send(c.submit);
+    const std::optional<LanMessage> answer = guest->next(c.answer, read);
+    ASSERT_TRUE(answer) << c.name;
+    if (std::string(c.answer) == "move_reject") {
+      EXPECT_EQ((*answer)["reason"], *c.reasonOrPromotion) << c.name;
+      EXPECT_EQ(boardText(), before) << c.name;
+    } else {
+      EXPECT_NE(boardText(), before) << c.name;
+    }
+    // Every answer is followed by the host's state.
+    EXPECT_TRUE(guest->next("state_sync", read)) << c.name;
+  }
+  EXPECT_EQ(model->gameController()->board.moveStack.size(), 2u);
+}
+
+// Black to move with a pawn on b2 (its king on a8, White's king on h1 and a pawn on h2, so that
+// no promotion ends the game by material): the promotion square is b1.
+CustomGameSetup promotionPosition(ZorvathanRulesProfile profile) {
+  CustomGameSetup setup;
+  setup.sideToMove = Player::player2;
+  setup.rulesProfile = profile;
+  const auto piece = [&](int id, ChessPieceType type, Player player, int tile) {
+    auto made = std::make_shared<ChessPiece>();
+    made->id = id;
+    made->type = type;
+    made->player = player;
+    made->tile = tile;
+    made->moveCount = 1;
+    setup.pieces.push_back(made);
+  };
+  piece(1, ChessPieceType::king, Player::player1, 63);
+  piece(2, ChessPieceType::king, Player::player2, 0);
+  piece(3, ChessPieceType::pawn, Player::player2, 49);
+  piece(4, ChessPieceType::pawn, Player::player1, 55);
+  return setup;
+}
+
+TEST_F(LanHostAuthority, PromotionsNameThePiecePlayedUnderEitherRules) {
+  struct Case {
+    const char* name;
+    ZorvathanRulesProfile profile;
+    std::optional<char> letter;
+    const char* played;
+  };
+  const std::vector<Case> cases = {
+      {"standard, no letter", ZorvathanRulesProfile::standard, std::nullopt, "q"},
+      {"variant, no letter", ZorvathanRulesProfile::variant, std::nullopt, "z"},
+      {"standard, knight", ZorvathanRulesProfile::standard, 'n', "n"},
+      {"variant, chancellor", ZorvathanRulesProfile::variant, 'c', "c"},
+      {"variant, king letter is no choice", ZorvathanRulesProfile::variant, 'k', "z"},
+  };
+  awaitTask(host->startStandardMatch());
+  for (const Case& c : cases) {
+    // The host's board is put in place directly; the LAN match stays on.
+    model->newCustomGame(promotionPosition(c.profile));
+    ASSERT_TRUE(model->lanState().active) << c.name;
+    std::size_t read = guest->received.size();
+    guest->send(LanProtocol::moveSubmit(49, 57, c.letter));
+    const std::optional<LanMessage> answer = guest->next("move_accept", read);
+    ASSERT_TRUE(answer) << c.name;
+    EXPECT_EQ((*answer)["promotion"], c.played) << c.name;
+    EXPECT_EQ(model->gameController()->board.tiles[57]->player, Player::player2) << c.name;
+    EXPECT_TRUE(guest->next("state_sync", read)) << c.name;
+  }
+}
+
+TEST_F(LanHostAuthority, NoMovesAfterTheEndOrDuringAPause) {
+  awaitTask(host->startStandardMatch());
+  awaitTask(host->submitLocalMove(Move{tileOf("e2"), tileOf("e4")}));
+  std::size_t read = 0;
+  ASSERT_TRUE(guest->next("move_accept", read));
+
+  model->toggleLanMatchPause();
+  ASSERT_TRUE(model->isPaused());
+  std::string before = boardText();
+  guest->send(LanProtocol::moveSubmit(tileOf("e7"), tileOf("e5"), std::nullopt));
+  std::optional<LanMessage> answer = guest->next("move_reject", read);
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(boardText(), before);
+  EXPECT_TRUE(guest->next("state_sync", read));
+
+  model->toggleLanMatchPause();
+  ASSERT_FALSE(model->isPaused());
+  // The game ended on the host's board (the session has not closed it yet).
+  model->endMatchByAgreement();
+  before = boardText();
+  guest->send(LanProtocol::moveSubmit(tileOf("e7"), tileOf("e5"), std::nullopt));
+  answer = guest->next("move_reject", read);
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(boardText(), before);
+}
+
+TEST_F(LanHostAuthority, AGuestsErrorMessageDoesNotStopTheHost) {
+  awaitTask(host->startStandardMatch());
+  guest->send(LanProtocol::error(QStringLiteral("stop")));
+  ASSERT_TRUE(waitUntil([&] {
+    return host->state().logs.contains(QStringLiteral("Ignored error message from guest: stop"));
+  }));
+  EXPECT_EQ(host->state().status, LanSessionStatus::connected);
+  std::size_t read = guest->received.size();
+  // Snapshots keep coming.
+  EXPECT_TRUE(guest->next("state_sync", read));
+  EXPECT_TRUE(guest->next("state_sync", read));
+}
+
+}  // namespace
+}  // namespace zorvathan

@@ -1,0 +1,268 @@
+// Two LAN sessions, host and guest, each with its own AppModel, over loopback sockets with
+// in-process discovery: the lobby, matches played to their end, draw, resignation and pause.
+#include <gtest/gtest.h>
+
+#include <QTcpSocket>
+#include <memory>
+
+#include "core/game/app_model.h"
+#include "core/lan/in_process_lan_mdns.h"
+#include "core/lan/lan_session_controller.h"
+#include "core/persistence/game_state_storage.h"
+#include "support/game_test_support.h"
+#include "rules/custom_setup_validator.h"
+
+namespace zorvathan {
+namespace {
+
+using testing::awaitTask;
+using testing::tileOf;
+using testing::waitUntil;
+
+class LanSession : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    hostModel = std::make_unique<AppModel>();
+    guestModel = std::make_unique<AppModel>();
+    host = std::make_unique<LanSessionController>(std::make_shared<InProcessLanMdns>(network), timings);
+    guest = std::make_unique<LanSessionController>(std::make_shared<InProcessLanMdns>(network), timings);
+    host->bindAppModel(*hostModel);
+    guest->bindAppModel(*guestModel);
+  }
+
+  void TearDown() override {
+    guest->dispose();
+    host->dispose();
+    testing::runEventsFor(std::chrono::milliseconds(50));
+  }
+
+  // Host creates the game, guest finds it and joins: both connected in the lobby.
+  void joinLobby() {
+    awaitTask(host->startHosting(QStringLiteral("Host Table")));
+    ASSERT_EQ(host->state().status, LanSessionStatus::hosting);
+    awaitTask(guest->startDiscovery());
+    ASSERT_TRUE(waitUntil([&] { return !guest->state().discoveredServices.empty(); }));
+    awaitTask(guest->connectToService(guest->state().discoveredServices.front(), QStringLiteral("Ann")));
+    ASSERT_TRUE(waitUntil([&] {
+      return host->state().status == LanSessionStatus::connected &&
+             guest->state().status == LanSessionStatus::connected &&
+             guest->state().guestName.has_value();
+    }));
+  }
+
+  void startStandardMatch() {
+    awaitTask(host->startStandardMatch());
+    ASSERT_TRUE(waitUntil([&] { return guest->state().standardMatchLaunchId == 2; }));
+  }
+
+  int movesOn(AppModel& model) const {
+    return model.gameController() ? int(model.gameController()->board.moveStack.size()) : -1;
+  }
+
+  // Plays a move through the local player's game controller, as a tap would.
+  void play(AppModel& model, const char* from, const char* to) {
+    GameController* controller = model.gameController();
+    ASSERT_NE(controller, nullptr);
+    const ChessPiecePtr piece = controller->board.tiles[std::size_t(tileOf(from))];
+    ASSERT_NE(piece, nullptr) << from;
+    controller->selectPiece(piece);
+    controller->movePiece(tileOf(to));
+  }
+
+  void expectSameGame() {
+    const StateMap hostState = GameStateStorage::buildStateSnapshot(*hostModel);
+    const StateMap guestState = GameStateStorage::buildStateSnapshot(*guestModel);
+    EXPECT_EQ(hostState["moves"], guestState["moves"]);
+    EXPECT_EQ(hostState["customSetup"], guestState["customSetup"]);
+    EXPECT_EQ(hostState["gameOver"], guestState["gameOver"]);
+    EXPECT_EQ(hostState["endReason"], guestState["endReason"]);
+    EXPECT_EQ(hostState["resultWinner"], guestState["resultWinner"]);
+  }
+
+  std::shared_ptr<InProcessLanMdns::Network> network = InProcessLanMdns::newNetwork();
+  LanTimings timings;
+  std::unique_ptr<AppModel> hostModel;
+  std::unique_ptr<AppModel> guestModel;
+  std::unique_ptr<LanSessionController> host;
+  std::unique_ptr<LanSessionController> guest;
+};
+
+TEST_F(LanSession, LobbyThenAStandardMatchWithMovesFromBothSides) {
+  joinLobby();
+  EXPECT_EQ(host->state().guestName, QStringLiteral("Ann"));
+  EXPECT_EQ(guest->state().hostName, QStringLiteral("Host Table"));
+  EXPECT_EQ(guest->state().sessionId, host->state().sessionId);
+  EXPECT_EQ(guest->state().phase, LanSessionPhase::connectedLobby);
+
+  startStandardMatch();
+  EXPECT_EQ(host->state().standardMatchLaunchId, 1);
+  EXPECT_TRUE(hostModel->lanState().active && hostModel->lanState().isHost);
+  EXPECT_TRUE(guestModel->lanState().active && !guestModel->lanState().isHost);
+  EXPECT_EQ(guestModel->lanState().localPlayer, Player::player2);
+
+  play(*hostModel, "e2", "e4");
+  ASSERT_TRUE(waitUntil([&] { return movesOn(*guestModel) == 1; }));
+  // The guest's move is played only once the host accepts it.
+  play(*guestModel, "e7", "e5");
+  EXPECT_EQ(movesOn(*guestModel), 1);
+  ASSERT_TRUE(waitUntil([&] { return movesOn(*hostModel) == 2 && movesOn(*guestModel) == 2; }));
+  play(*hostModel, "g1", "f3");
+  ASSERT_TRUE(waitUntil([&] { return movesOn(*guestModel) == 3; }));
+  expectSameGame();
+  EXPECT_FALSE(guestModel->lanState().moveSubmissionPending);
+}
+
+TEST_F(LanSession, AMatchPlayedToMateClosesBothSessions) {
+  joinLobby();
+  startStandardMatch();
+  // Fool's mate: Black mates in two.
+  const std::vector<std::pair<const char*, const char*>> moves = {
+      {"f2", "f3"}, {"e7", "e5"}, {"g2", "g4"}, {"d8", "h4"}};
+  for (std::size_t i = 0; i < moves.size(); ++i) {
+    play(i % 2 == 0 ? *hostModel : *guestModel, moves[i].first, moves[i].second);
+    ASSERT_TRUE(waitUntil([&] { return movesOn(*hostModel) == int(i + 1) && movesOn(*guestModel) == int(i + 1); }))
+        << "move " << i;
+  }
+  ASSERT_TRUE(waitUntil([&] {
+    return hostModel->gameSession().gameOver() && guestModel->gameSession().gameOver();
+  }));
+  EXPECT_EQ(guestModel->gameSession().resultWinner(), Player::player2);
+  EXPECT_TRUE(guestModel->gameSession().userWon());
+  EXPECT_FALSE(hostModel->gameSession().userWon());
+  expectSameGame();
+  // Both leave the match and, once the guest acknowledged the end, reset.
+  ASSERT_TRUE(waitUntil([&] {
+    return host->state().status == LanSessionStatus::idle &&
+           guest->state().status == LanSessionStatus::idle;
+  }));
+  EXPECT_FALSE(hostModel->lanState().active);
+  EXPECT_FALSE(guestModel->lanState().active);
+  EXPECT_FALSE(host->state().logs.filter(QStringLiteral("Timed out waiting")).size());
+}
+
+// One side's half of the orthodox start, as the editor hands it in.
+CustomGameSetup halfSetup(Player side) {
+  CustomGameSetup half;
+  half.sideToMove = Player::player1;
+  half.rulesProfile = ZorvathanRulesProfile::standard;
+  for (const ChessPiecePtr& piece : buildStandardSetup().pieces) {
+    if (piece->player == side) half.pieces.push_back(std::make_shared<ChessPiece>(*piece));
+  }
+  return half;
+}
+
+TEST_F(LanSession, HiddenSetupsAreCheckedCombinedAndPlayed) {
+  joinLobby();
+  awaitTask(host->beginHiddenCustomSetup());
+  ASSERT_TRUE(waitUntil([&] { return guest->state().customSetupActive; }));
+  EXPECT_EQ(guest->state().hiddenSetupLaunchId, 1);
+
+  const CustomGameSetup white = halfSetup(Player::player1);
+  CustomGameSetup black = halfSetup(Player::player2);
+  ASSERT_FALSE(CustomSetupValidator::validateSingleSideSetup(white, Player::player1));
+  ASSERT_FALSE(CustomSetupValidator::validateSingleSideSetup(black, Player::player2));
+
+  awaitTask(guest->submitHiddenCustomSetup(black));
+  ASSERT_TRUE(waitUntil([&] { return guest->state().guestCustomSetupLocked; }));
+  EXPECT_FALSE(guest->state().hostCustomSetupLocked);
+  awaitTask(host->submitHiddenCustomSetup(white));
+  ASSERT_TRUE(waitUntil([&] { return guest->state().standardMatchLaunchId >= 1 && movesOn(*guestModel) == 0; }));
+  ASSERT_TRUE(waitUntil([&] { return guest->state().launchCustomSetup.has_value(); }));
+  EXPECT_EQ(host->state().launchCustomSetup, guest->state().launchCustomSetup);
+  const CustomGameSetup expected = CustomSetupValidator::combineSideSetups(black, white);
+  EXPECT_EQ(host->state().launchCustomSetup,
+            QString::fromStdString(GameStateStorage::serializeCustomSetup(expected)));
+
+  play(*hostModel, "d2", "d4");
+  ASSERT_TRUE(waitUntil([&] { return movesOn(*guestModel) == 1; }));
+  play(*guestModel, "d7", "d5");
+  ASSERT_TRUE(waitUntil([&] { return movesOn(*hostModel) == 2 && movesOn(*guestModel) == 2; }));
+  expectSameGame();
+}
+
+TEST_F(LanSession, AGuestHalfThatBreaksTheRulesIsRefusedWithItsReason) {
+  joinLobby();
+  awaitTask(host->beginHiddenCustomSetup());
+  ASSERT_TRUE(waitUntil([&] { return guest->state().customSetupActive; }));
+  // Sent as is, past the guest's own check: a placeholder piece on Black's half.
+  CustomGameSetup black = halfSetup(Player::player2);
+  for (const ChessPiecePtr& piece : black.pieces) {
+    if (piece->type == ChessPieceType::knight) {
+      piece->type = ChessPieceType::promotion;
+      break;
+    }
+  }
+  // The host's handler sees what a peer sent.
+  awaitTask(host->handleIncomingMessage(
+      LanProtocol::customSetupSubmit(GameStateStorage::serializeCustomSetup(black))));
+  EXPECT_FALSE(host->state().guestCustomSetupLocked);
+  ASSERT_TRUE(waitUntil([&] { return guest->state().status == LanSessionStatus::error; }));
+  EXPECT_EQ(guest->state().errorMessage,
+            QStringLiteral("Hidden setup holds a piece that cannot start a game."));
+}
+
+TEST_F(LanSession, DrawOfferedByTheGuestAndAcceptedByTheHost) {
+  joinLobby();
+  startStandardMatch();
+  awaitTask(guestModel->submitLanDrawOffer());
+  ASSERT_TRUE(waitUntil([&] { return hostModel->lanState().peerDrawOfferPending; }));
+  EXPECT_TRUE(guestModel->lanState().localDrawOfferPending);
+  awaitTask(hostModel->respondToLanDrawOffer(true));
+  ASSERT_TRUE(waitUntil([&] { return guestModel->gameSession().gameOver(); }));
+  EXPECT_EQ(hostModel->gameSession().endReason(), GameEndReason::drawAgreement);
+  EXPECT_EQ(guestModel->gameSession().endReason(), GameEndReason::drawAgreement);
+}
+
+TEST_F(LanSession, DeclinedDrawTellsTheOfferingSide) {
+  joinLobby();
+  startStandardMatch();
+  awaitTask(hostModel->submitLanDrawOffer());
+  ASSERT_TRUE(waitUntil([&] { return guestModel->lanState().peerDrawOfferPending; }));
+  awaitTask(guestModel->respondToLanDrawOffer(false));
+  ASSERT_TRUE(waitUntil([&] {
+    return hostModel->lanState().notice == LanMatchNoticeType::drawDeclinedByPeer;
+  }));
+  EXPECT_FALSE(hostModel->isGameFinished());
+  EXPECT_FALSE(hostModel->lanState().localDrawOfferPending);
+}
+
+TEST_F(LanSession, GuestResignsAndTheHostsSnapshotEndsTheGuestsGame) {
+  joinLobby();
+  startStandardMatch();
+  awaitTask(guestModel->submitLanResignation());
+  ASSERT_TRUE(waitUntil([&] { return guestModel->gameSession().gameOver(); }));
+  EXPECT_EQ(hostModel->gameSession().endReason(), GameEndReason::resignation);
+  EXPECT_EQ(guestModel->gameSession().resultWinner(), Player::player1);
+  EXPECT_TRUE(hostModel->gameSession().userWon());
+}
+
+TEST_F(LanSession, APauseShowsOnBothSidesAndEndsByItselfAfterItsTime) {
+  joinLobby();
+  startStandardMatch();
+  hostModel->setLanPauseLimit(std::chrono::milliseconds(1500));
+  guestModel->setLanPauseLimit(std::chrono::milliseconds(1500));
+  hostModel->toggleLanMatchPause();
+  EXPECT_EQ(hostModel->lanState().notice, LanMatchNoticeType::pausedLocal);
+  ASSERT_TRUE(waitUntil([&] { return guestModel->isPaused(); }));
+  EXPECT_EQ(guestModel->lanState().notice, LanMatchNoticeType::pausedByPeer);
+  EXPECT_EQ(guestModel->lanState().pausedBy, Player::player1);
+  EXPECT_EQ(guestModel->lanPauseSecondsRemaining(), 1);
+  // The guest cannot end the host's pause.
+  guestModel->toggleLanMatchPause();
+  EXPECT_TRUE(guestModel->isPaused());
+  // A guest move during the pause is refused by the host.
+  play(*guestModel, "e7", "e5");
+  testing::runEventsFor(std::chrono::milliseconds(100));
+  EXPECT_EQ(movesOn(*hostModel), 0);
+
+  // The overlay asks once a second; each side resumes by itself when the time is up.
+  ASSERT_TRUE(waitUntil([&] {
+    hostModel->maybeAutoResumeLanPause();
+    guestModel->maybeAutoResumeLanPause();
+    return !hostModel->isPaused() && !guestModel->isPaused();
+  }));
+  EXPECT_FALSE(guestModel->lanPauseSecondsRemaining());
+}
+
+}  // namespace
+}  // namespace zorvathan
