@@ -14,6 +14,7 @@
 #include "ui/screens/game/chess_view_local_state.h"
 #include "ui/screens/game/chess_view_routes.h"
 #include "ui/screens/game/chess_view_side_effects.h"
+#include "ui/screens/game/lan_status_overlay.h"
 #include "ui/screens/game/promotion_dialog.h"
 #include "ui/shell/app_shell.h"
 #include "ui/shell/dialog_layer.h"
@@ -30,11 +31,9 @@ ChessView::ChessView(AppModel& appModel, ChessViewArgs args, QWidget* parent)
       _board(new ChessBoardWidget(appModel, this)),
       _backdrop(new BackgroundPattern(this)),
       _celebrationOverlay(new ChessViewCelebrationOverlay(*_celebration, appModel, this)),
-      _lanOverlay(new QWidget(this)) {
+      _lanOverlay(new LanStatusOverlay(appModel, this)) {
   setObjectName(QStringLiteral("chess-view"));
   _board->hide();
-  _lanOverlay->setObjectName(QStringLiteral("lan-status-overlay"));
-  _lanOverlay->setAttribute(Qt::WA_TransparentForMouseEvents);
 
   connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
           &ChessView::handleAppLifecycleState);

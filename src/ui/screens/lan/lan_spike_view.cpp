@@ -1,10 +1,346 @@
 #include "ui/screens/lan/lan_spike_view.h"
 
+#include <QVBoxLayout>
+
+#include "core/game/app_model.h"
+#include "core/lan/avahi_lan_mdns.h"
+#include "core/lan/lan_session_controller.h"
+#include "core/persistence/game_state_storage.h"
+#include "core/platform/app_log.h"
+#include "ui/kit/app_icons.h"
+#include "ui/kit/rounded_button.h"
+#include "ui/kit/style_helpers.h"
+#include "ui/kit/text_block.h"
+#include "ui/screens/game/chess_view.h"
+#include "ui/screens/lan/lan_flow_local_state.h"
+#include "ui/shell/navigator.h"
+#include "ui/shell/ui_context.h"
+
 namespace zorvathan {
 
-LanSpikeView::LanSpikeView(AppModel&, QWidget* parent)
-    : PlainScreen([](const AppLocalizations& text) { return text.localNetwork(); }, parent) {
+namespace {
+
+QWidget* column(const QList<QWidget*>& items, int gap) {
+  auto* holder = new QWidget;
+  auto* layout = new QVBoxLayout(holder);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(gap);
+  for (QWidget* item : items) layout->addWidget(item);
+  return holder;
+}
+
+RoundedButton* actionButton(const QString& key, const QString& label,
+                            std::function<void()> onPressed, QWidget* leading = nullptr) {
+  RoundedButtonOptions options;
+  options.fixedHeight = true;
+  auto* button = new RoundedButton(label, std::move(onPressed), options);
+  button->setObjectName(key);
+  if (leading) button->setLeading(leading);
+  return button;
+}
+
+}  // namespace
+
+LanSpikeView::LanSpikeView(AppModel& model, QWidget* parent)
+    : LanSpikeView(model, std::make_shared<AvahiLanMdns>(), LanTimings{}, parent) {}
+
+LanSpikeView::LanSpikeView(AppModel& model, std::shared_ptr<LanMdns> mdns, LanTimings timings,
+                           QWidget* parent)
+    : LanViewScaffold([](const AppLocalizations& text) { return text.localNetwork(); }, parent),
+      _model(model),
+      _session(new LanSessionController(std::move(mdns), timings, this)),
+      _local(new LanFlowLocalState(this)) {
   setObjectName(QStringLiteral("lanSpikeView"));
+  _session->bindAppModel(model);
+  setPartsBuilder([this](bool wide) { return _buildParts(wide); });
+  setCanPop([this] {
+    return !LanFlowPresenter::shouldExitToMainMenu(_local->joinFlowStarted(), _session->state());
+  });
+  setOnExitRequested([this] { return exitToMainMenu(); });
+  connect(_session, &LanSessionController::stateChanged, this, &LanSpikeView::_scheduleRebuild);
+  connect(_local, &LanFlowLocalState::changed, this, &LanSpikeView::_scheduleRebuild);
+  // Back on top after another page (the game, the editor): draw what changed meanwhile.
+  runAfterFrame(this, [this] {
+    if (Navigator* navigator = Navigator::of(this)) {
+      connect(navigator, &Navigator::currentChanged, this, &LanSpikeView::_scheduleRebuild);
+    }
+  });
+}
+
+LanSpikeView::~LanSpikeView() {
+  disconnect(_session, nullptr, this, nullptr);
+  _session->dispose();
+}
+
+QString LanSpikeView::_hostDisplayName() const {
+  const QString name = _local->hostName().trimmed();
+  return name.isEmpty() ? UiContext::of(this)->localizations().lanDefaultHostName() : name;
+}
+
+QString LanSpikeView::_guestName() const {
+  const QString name = _local->guestName().trimmed();
+  return name.isEmpty() ? UiContext::of(this)->localizations().lanGuest() : name;
+}
+
+void LanSpikeView::_run(std::function<QCoro::Task<>()> action) {
+  [](std::function<QCoro::Task<>()> action) -> QCoro::Task<> {
+    try {
+      QCoro::Task<> running = action();
+      co_await std::move(running);
+    } catch (...) {
+      AppLog::record(AppErrorCode::uncaught, std::current_exception());
+    }
+  }(std::move(action));
+}
+
+QCoro::Task<> LanSpikeView::startHosting() {
+  QCoro::Task<> hosting = _session->startHosting(_hostDisplayName());
+  co_await std::move(hosting);
+}
+
+QCoro::Task<> LanSpikeView::startJoin() {
+  _local->startGuestJoin();
+  QCoro::Task<> searching = _session->startDiscovery();
+  co_await std::move(searching);
+}
+
+QCoro::Task<> LanSpikeView::restartDiscovery() {
+  _local->restartGuestDiscovery();
+  QCoro::Task<> searching = _session->startDiscovery();
+  co_await std::move(searching);
+}
+
+QCoro::Task<> LanSpikeView::exitToMainMenu() {
+  QPointer<LanSpikeView> self(this);
+  QPointer<AppModel> model(&_model);
+  QCoro::Task<> resetting = _session->reset();
+  co_await std::move(resetting);
+  if (model && model->lanState().active) model->clearLanMatch(false);
+  if (!self || !stillShown(self)) co_return;
+  if (Navigator* navigator = Navigator::of(this)) navigator->replaceAllByHome();
+}
+
+void LanSpikeView::_scheduleRebuild() {
+  _rebuildOnce.schedule(this, [this] {
+    // Under another page only the side effects run (a launch opens the game over everything);
+    // the screen is drawn again when it is back on top.
+    Navigator* navigator = Navigator::of(this);
+    if (navigator && !navigator->isCurrent(this)) {
+      _runSideEffects();
+      return;
+    }
+    rebuild();
+  });
+}
+
+LanScaffoldParts LanSpikeView::_buildParts(bool) {
+  const UiContext& ui = *UiContext::of(this);
+  _local->applyLocalizedDefaults(ui.localizations());
+  _session->bindAppModel(_model);
+  const LanSessionState shown = LanFlowPresenter::displayedState(
+      _session->state(), _local->handledHiddenSetupLaunchId(),
+      _local->openHiddenSetupEditorLaunchId());
+  _runSideEffects();
+
+  LanScaffoldParts parts;
+  parts.stepCard = new LanStepCard(
+      ui, LanFlowPresenter::stepTitle(ui.localizations(), _local->joinFlowStarted(), shown),
+      _buildStepContent(ui, shown));
+  parts.stepCard->setObjectName(QStringLiteral("lan-step-card"));
+  parts.actionSection = _buildActionSection(ui, shown);
+  parts.showIntroActions = LanFlowPresenter::showsIntroActions(_local->joinFlowStarted(), shown);
+  parts.introActions = _buildIntroActions(ui);
+  parts.overlayMessage = LanFlowPresenter::overlayMessage(ui.localizations(), shown);
+  return parts;
+}
+
+QWidget* LanSpikeView::_buildStepContent(const UiContext& ui, const LanSessionState& shown) {
+  const AppLocalizations& text = ui.localizations();
+  const bool connected = shown.status == LanSessionStatus::connected;
+  if (shown.isHost) {
+    QList<QWidget*> items;
+    items.append(new LanInfoLine(ui, text.lanYou(), shown.hostName.value_or(QStringLiteral("-"))));
+    items.append(
+        new LanInfoLine(ui, text.lanOpponent(), shown.guestName.value_or(text.lanWaitingForPlayer())));
+    items.append(connected ? new LanHintCard(ui, text.lanPlayerConnected(), text.lanHostConnectedBody(), 3)
+                           : new LanHintCard(ui, text.lanWaitingForPlayer(), text.lanHostWaitingBody(), 3));
+    if (shown.customSetupActive) {
+      const auto lockText = [&](bool locked) {
+        return locked ? text.lanLocked() : text.lanNotLockedYet();
+      };
+      auto* status = new LanHintCard(
+          ui, text.lanHiddenSetupStatus(),
+          text.lanYouLockedStatus(lockText(shown.hostCustomSetupLocked)) + QLatin1Char('\n') +
+              text.lanOpponentLockedStatus(lockText(shown.guestCustomSetupLocked)),
+          3);
+      status->setObjectName(QStringLiteral("lan-hidden-setup-status"));
+      items.append(status);
+    }
+    return column(items, 12);
+  }
+  if (!_local->joinFlowStarted()) {
+    return column({new LanHintCard(ui, text.lanStartHere(), text.lanStartHereBody(), 4),
+                   new LanHintCard(ui, text.lanNetworkChecklistTitle(),
+                                   text.lanNetworkChecklistBody(), 5)},
+                  12);
+  }
+  if (shown.customSetupActive) {
+    if (!connected) return _buildFoundGames(ui, shown);
+    auto* status = new LanHintCard(
+        ui, text.lanHiddenSetupStatus(),
+        text.lanOpponentLockedStatus(shown.hostCustomSetupLocked ? text.lanLocked()
+                                                                 : text.lanPreparing()) +
+            QLatin1Char('\n') +
+            text.lanYouLockedStatus(shown.guestCustomSetupLocked ? text.lanLocked()
+                                                                 : text.lanYourSetupNotLockedYet()));
+    status->setObjectName(QStringLiteral("lan-hidden-setup-status"));
+    return status;
+  }
+  const QString body = connected ? text.lanGuestConnectedHelper()
+                       : shown.status == LanSessionStatus::connecting ? text.lanConnectingHelper()
+                                                                      : text.lanSearchingForGames();
+  return new LanHintCard(ui, text.lanJoinGame(), body, 3);
+}
+
+QWidget* LanSpikeView::_buildFoundGames(const UiContext& ui, const LanSessionState& shown) {
+  const AppLocalizations& text = ui.localizations();
+  const bool none = shown.discoveredServices.empty();
+  QList<QWidget*> items{new LanHintCard(
+      ui, text.lanFindHost(), none ? text.lanSearchingForGames() : text.lanChooseGameToJoin(), 3)};
+  if (none) {
+    auto* empty = new TextBlock(text.lanNoGamesFoundYet());
+    empty->setTextFont(ui.font(15));
+    empty->setColor(secondaryTextColor(ui.theme()));
+    items.append(empty);
+  }
+  for (std::size_t i = 0; i < shown.discoveredServices.size(); ++i) {
+    const LanDiscoveredService service = shown.discoveredServices[i];
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("lan-found-game-%1").arg(i));
+    auto* layout = new QVBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    auto* name = new TextBlock(service.name);
+    name->setTextFont(ui.font(16, QFont::DemiBold));
+    name->setColor(primaryTextColor(ui.theme()));
+    auto* endpoint = new TextBlock(service.endpointLabel());
+    endpoint->setTextFont(ui.font(14));
+    endpoint->setColor(secondaryTextColor(ui.theme()));
+    layout->addWidget(name);
+    layout->addWidget(endpoint);
+    layout->addWidget(actionButton(QStringLiteral("lan-join-this-game-%1").arg(i),
+                                   text.lanJoinThisGame(), [this, service] {
+                                     _run([this, service] {
+                                       return _session->connectToService(service, _guestName());
+                                     });
+                                   }));
+    items.append(row);
+  }
+  return column(items, 12);
+}
+
+QWidget* LanSpikeView::_buildActionSection(const UiContext& ui, const LanSessionState& shown) {
+  const AppLocalizations& text = ui.localizations();
+  const bool connected = shown.status == LanSessionStatus::connected;
+  QList<QWidget*> buttons;
+  const auto mainMenu = [&] {
+    return actionButton(QStringLiteral("lan-action-main-menu"), text.mainMenu(),
+                        [this] { _run([this] { return exitToMainMenu(); }); });
+  };
+  if (shown.isHost) {
+    if (connected && !shown.customSetupActive) {
+      buttons.append(actionButton(QStringLiteral("lan-action-start-standard"),
+                                  text.lanStartStandardMatch(), [this] {
+                                    _run([this] { return _session->startStandardMatch(); });
+                                  }));
+    }
+    if (!connected && shown.status != LanSessionStatus::hosting) {
+      buttons.append(actionButton(QStringLiteral("lan-action-create-game"), text.lanCreateGame(),
+                                  [this] { _run([this] { return startHosting(); }); }));
+    }
+    buttons.append(mainMenu());
+  } else if (connected && shown.customSetupActive) {
+    buttons.append(mainMenu());
+  } else if (_local->joinFlowStarted()) {
+    const bool busy = shown.status == LanSessionStatus::connecting || connected;
+    if (shown.canReconnect() && !busy && shown.status != LanSessionStatus::discovering) {
+      buttons.append(actionButton(QStringLiteral("lan-action-reconnect"), text.lanReconnectToHost(),
+                                  [this] {
+                                    _run([this] { return _session->reconnectToLastHost(); });
+                                  }));
+    }
+    std::function<void()> searchAgain;
+    if (!busy) searchAgain = [this] { _run([this] { return restartDiscovery(); }); };
+    buttons.append(
+        actionButton(QStringLiteral("lan-action-search-again"), text.lanSearchAgain(), searchAgain));
+    buttons.append(mainMenu());
+  } else {
+    return nullptr;
+  }
+  QWidget* stack = column(buttons, 12);
+  stack->setObjectName(QStringLiteral("lan-action-stack"));
+  return stack;
+}
+
+QWidget* LanSpikeView::_buildIntroActions(const UiContext& ui) {
+  const AppLocalizations& text = ui.localizations();
+  auto* create = actionButton(QStringLiteral("lan-intro-create-game"), text.lanCreateGame(),
+                              [this] { _run([this] { return startHosting(); }); },
+                              AppIcons::styledHost());
+  auto* join = actionButton(QStringLiteral("lan-intro-join-game"), text.lanJoinGame(),
+                            [this] { _run([this] { return startJoin(); }); },
+                            AppIcons::styledGuest());
+  return new PanelCard(column({create, join}, 12), 18);
+}
+
+void LanSpikeView::_runSideEffects() {
+  _handleMatchLaunch();
+  _maybeAutoJoinDiscoveredHost();
+}
+
+void LanSpikeView::_handleMatchLaunch() {
+  const LanSessionState& state = _session->state();
+  if (!_local->claimLaunchNavigation(state.standardMatchLaunchId)) return;
+  // The guest's match launches twice, by the host's first snapshot and by its start message:
+  // the game screen opened for the first one goes on showing it.
+  if (_matchPage) return;
+  std::optional<CustomGameSetup> setup;
+  if (state.launchCustomSetup) {
+    setup = GameStateStorage::deserializeCustomSetup(state.launchCustomSetup->toStdString());
+  }
+  runAfterFrame(this, [self = QPointer<LanSpikeView>(this), setup] {
+    if (self && stillShown(self)) self->_openMatch(setup);
+  });
+}
+
+void LanSpikeView::_openMatch(std::optional<CustomGameSetup> setup) {
+  Navigator* navigator = Navigator::of(this);
+  if (!navigator) return;
+  ChessViewArgs args;
+  args.customSetup = std::move(setup);
+  args.keepSession = true;
+  auto page = std::make_unique<ChessView>(_model, std::move(args));
+  _matchPage = page.get();
+  [[maybe_unused]] QCoro::Task<std::optional<QVariant>> shown = navigator->push(std::move(page));
+}
+
+void LanSpikeView::_maybeAutoJoinDiscoveredHost() {
+  const LanSessionState& state = _session->state();
+  if (!_local->joinFlowStarted() || state.isHost || state.status != LanSessionStatus::discovering ||
+      state.discoveredServices.empty()) {
+    return;
+  }
+  const LanDiscoveredService first = state.discoveredServices.front();
+  if (_local->autoJoinServiceId() == first.id) return;
+  _local->setAutoJoinServiceId(first.id);
+  runAfterFrame(this, [self = QPointer<LanSpikeView>(this), first] {
+    if (!self) return;
+    self->_run([self, first]() -> QCoro::Task<> {
+      if (!self) co_return;
+      QCoro::Task<> joining = self->_session->connectToService(first, self->_guestName());
+      co_await std::move(joining);
+    });
+  });
 }
 
 }  // namespace zorvathan

@@ -1,0 +1,163 @@
+#include "ui/screens/game/lan_status_overlay.h"
+
+#include <QRegion>
+#include <QResizeEvent>
+
+#include "core/game/app_model.h"
+#include "ui/kit/countdown_body_text.h"
+#include "ui/kit/notification_banner.h"
+#include "ui/screens/game/chess_view_dialogs.h"
+#include "ui/shell/ui_context.h"
+
+namespace zorvathan {
+
+LanStatusOverlay::LanStatusOverlay(AppModel& model, QWidget* parent)
+    : QWidget(parent), _model(model), _banner(new NotificationBannerSwitcher(this)) {
+  setObjectName(QStringLiteral("lan-status-overlay"));
+  _tick.setInterval(1000);
+  connect(&_tick, &QTimer::timeout, this, [this] { _model.maybeAutoResumeLanPause(); });
+  _tick.start();
+  connect(&model, &AppModel::networkMatchChanged, this, &LanStatusOverlay::_rebuild);
+  connect(&model, &AppModel::gameStateChanged, this, &LanStatusOverlay::_rebuild);
+  connect(&model, &AppModel::changed, this, &LanStatusOverlay::_rebuild);
+  _rebuild();
+  _place();
+}
+
+QWidget* LanStatusOverlay::shownBanner() const {
+  return _banner->child();
+}
+
+std::optional<LanStatusOverlay::Message> LanStatusOverlay::currentMessage() {
+  const LanState& lan = _model.lanState();
+  if (!lan.active) return std::nullopt;
+  const AppLocalizations& text = UiContext::of(this)->localizations();
+  const bool over = _model.gameSession().gameOver() || _model.finishedGameLocked();
+  QPointer<LanStatusOverlay> self(this);
+  if (lan.connectionIssue) {
+    if (over) return std::nullopt;
+    Message message;
+    message.title = text.lanConnectionLost();
+    message.isError = true;
+    const LanDisconnectReasonType reason =
+        lan.disconnectReason.value_or(LanDisconnectReasonType::defaultLost);
+    switch (reason) {
+      case LanDisconnectReasonType::guestDisconnected:
+        message.body = text.lanGuestDisconnectedReason();
+        break;
+      case LanDisconnectReasonType::hostDisconnected:
+        message.body = text.lanHostDisconnectedReason();
+        break;
+      case LanDisconnectReasonType::recovering:
+        message.body = text.lanRecoveringDisconnectReason();
+        break;
+      case LanDisconnectReasonType::recoveryFailed:
+        message.body = text.lanRecoveryFailedReason();
+        break;
+      case LanDisconnectReasonType::defaultLost:
+        message.body = text.lanDefaultDisconnectReason();
+        break;
+    }
+    const Action mainMenu{text.mainMenu(), [self] {
+                            if (!self) return;
+                            [[maybe_unused]] QCoro::Task<> leaving =
+                                exitLanMatchToMainMenu(self, self->_model);
+                          }};
+    // Only the guest reconnects: the host keeps listening for it.
+    if (reason == LanDisconnectReasonType::recoveryFailed && !lan.isHost) {
+      message.primary = Action{text.lanReconnectToHost(), [self] {
+                                 // The model's way back from a lost connection: the guest's
+                                 // session tries its host again.
+                                 if (self) self->_model.handleLanForeground();
+                               }};
+      message.secondary = mainMenu;
+    } else {
+      message.primary = mainMenu;
+    }
+    return message;
+  }
+  if (!lan.notice) return std::nullopt;
+  Message message;
+  message.title = text.localNetwork();
+  const QString opponent = text.lanOpponent();
+  switch (*lan.notice) {
+    case LanMatchNoticeType::pausedLocal: message.body = text.lanPausedLocal(); break;
+    case LanMatchNoticeType::pausedByPeer: message.body = text.lanPausedByPeer(opponent); break;
+    case LanMatchNoticeType::resumedLocal: message.body = text.lanResumedLocal(); break;
+    case LanMatchNoticeType::resumedByPeer: message.body = text.lanResumedByPeer(opponent); break;
+    case LanMatchNoticeType::drawOfferedLocal: message.body = text.lanDrawOfferSent(); break;
+    case LanMatchNoticeType::drawDeclinedByPeer:
+      message.body = text.lanDrawOfferDeclined(opponent);
+      break;
+  }
+  if (*lan.notice == LanMatchNoticeType::pausedLocal ||
+      *lan.notice == LanMatchNoticeType::pausedByPeer) {
+    message.countdown = [model = QPointer<AppModel>(&_model)]() -> std::optional<int> {
+      return model ? model->lanPauseSecondsRemaining() : std::nullopt;
+    };
+  }
+  return message;
+}
+
+void LanStatusOverlay::_rebuild() {
+  const std::optional<Message> message = currentMessage();
+  const QString identity =
+      message ? QStringList{message->title, message->body,
+                            message->primary ? message->primary->label : QString()}
+                    .join(QLatin1Char(':'))
+              : QString();
+  if (identity == _identity) return;
+  _identity = identity;
+  if (!message) {
+    _banner->setChild(nullptr);
+    _place();
+    return;
+  }
+  const UiContext* ui = UiContext::of(this);
+  auto* body = new CountdownBodyText(message->body, message->countdown);
+  body->setObjectName(QStringLiteral("lan-status-body"));
+  body->setTextFont(ui->font(14));
+  body->setColor(NotificationBannerColors::of(ui->theme()).body);
+  QList<QWidget*> actions;
+  for (const std::optional<Action>& action : {message->primary, message->secondary}) {
+    if (!action || action->label.isEmpty()) continue;
+    auto* button = new NotificationBannerAction(action->label, action->run);
+    button->setObjectName(actions.isEmpty() ? QStringLiteral("lan-status-primary")
+                                            : QStringLiteral("lan-status-secondary"));
+    actions.append(button);
+  }
+  auto* banner = new NotificationBanner(new NotificationBannerIcon(message->isError),
+                                        message->title, body, actions, message->isError);
+  banner->setObjectName(QStringLiteral("lan-status-banner"));
+  _banner->setChild(banner);
+  UiContext::announce(_banner);
+  _place();
+}
+
+void LanStatusOverlay::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  _place();
+}
+
+void LanStatusOverlay::_place() {
+  const int w = std::min(width(), NotificationBanner::kMaxWidth);
+  const int h = _banner->child() ? std::max(_banner->heightForWidth(w), 0) : 0;
+  const QRect box((width() - w) / 2, 0, w, h);
+  _banner->setGeometry(box);
+  // The overlay spans the screen but takes the pointer only over its banner.
+  setVisible(h > 0);
+  if (h > 0) setMask(QRegion(box));
+}
+
+bool LanStatusOverlay::event(QEvent* event) {
+  if (event->type() == UiContext::changeEventType()) {
+    // Texts and colours of the new language or theme.
+    _identity.clear();
+    QWidget* old = _banner->child();
+    if (old) _banner->setChild(nullptr);
+    _rebuild();
+  }
+  return QWidget::event(event);
+}
+
+}  // namespace zorvathan

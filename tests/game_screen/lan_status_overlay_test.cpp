@@ -1,0 +1,132 @@
+// The game screen's LAN banner: the lost peer with its actions, the match's notices, and the
+// pause countdown that ends the pause by itself.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+
+#include "game_screen_test_support.h"
+#include "support/recording_network_match_peer.h"
+#include "ui/kit/countdown_body_text.h"
+#include "ui/screens/game/lan_status_overlay.h"
+
+namespace zorvathan {
+namespace {
+
+using testing::GameScreenHarness;
+using testing::pumpEvents;
+using testing::pumpUntil;
+
+class LanStatusOverlayTest : public ::testing::Test {
+ protected:
+  void SetUp() override { harness = std::make_unique<GameScreenHarness>(); }
+  void TearDown() override { harness.reset(); }
+
+  AppModel& model() { return harness->model(); }
+  LanStatusOverlay* overlay() {
+    return harness->find<LanStatusOverlay>(QStringLiteral("lan-status-overlay"));
+  }
+  // A LAN match on this side, with the game screen showing it.
+  void openMatch(bool isHost) {
+    model().setPlayerCount(2);
+    model().newGame();
+    model().configureLanMatch(isHost, isHost ? Player::player1 : Player::player2, peer);
+    ChessViewArgs args;
+    args.keepSession = true;
+    harness->open(args);
+    ASSERT_TRUE(harness->waitForBoard());
+  }
+  // Looked up in the banner shown now: the one before may still be fading out.
+  QString body() {
+    QWidget* banner = overlay()->shownBanner();
+    auto* text = banner ? banner->findChild<CountdownBodyText*>(QStringLiteral("lan-status-body"))
+                        : nullptr;
+    return text ? text->text() : QString();
+  }
+  QAbstractButton* action(const char* name) {
+    QWidget* banner = overlay()->shownBanner();
+    return banner ? banner->findChild<QAbstractButton*>(QString::fromLatin1(name)) : nullptr;
+  }
+
+  std::unique_ptr<GameScreenHarness> harness;
+  std::shared_ptr<testing::RecordingNetworkMatchPeer> peer =
+      std::make_shared<testing::RecordingNetworkMatchPeer>();
+};
+
+TEST_F(LanStatusOverlayTest, AGameThatIsNoLanMatchShowsNothing) {
+  harness->open();
+  ASSERT_TRUE(harness->waitForBoard());
+  ASSERT_NE(overlay(), nullptr);
+  pumpEvents(1100);  // one tick of its timer, without effect
+  EXPECT_TRUE(overlay()->shownIdentity().isEmpty());
+  EXPECT_FALSE(overlay()->isVisible());
+}
+
+TEST_F(LanStatusOverlayTest, ALostPeerOffersTheMainMenuAndTheGuestAReconnectAfterRecoveryFailed) {
+  openMatch(false);
+  model().markLanPeerDisconnected(LanDisconnectReasonType::recovering);
+  ASSERT_TRUE(pumpUntil([&] { return overlay()->isVisible(); }));
+  EXPECT_TRUE(overlay()->shownIdentity().startsWith("LAN Connection Lost:Connection was interrupted."));
+  ASSERT_NE(action("lan-status-primary"), nullptr);
+  EXPECT_EQ(action("lan-status-primary")->text(), "Main Menu");
+  EXPECT_EQ(action("lan-status-secondary"), nullptr);
+
+  model().markLanPeerDisconnected(LanDisconnectReasonType::recoveryFailed);
+  ASSERT_TRUE(pumpUntil([&] { return overlay()->shownIdentity().endsWith(":Reconnect to Host"); }));
+  ASSERT_NE(action("lan-status-secondary"), nullptr);
+  EXPECT_EQ(action("lan-status-secondary")->text(), "Main Menu");
+  action("lan-status-primary")->click();
+  EXPECT_TRUE(pumpUntil([&] { return peer->reconnects == 1; }));
+
+  // Once the game is over the connection banner goes, though the issue remains.
+  model().endMatchByResignation(Player::player2);
+  ASSERT_TRUE(pumpUntil([&] { return overlay()->shownIdentity().isEmpty(); }));
+  EXPECT_TRUE(model().lanState().connectionIssue);
+}
+
+TEST_F(LanStatusOverlayTest, TheHostIsNeverOfferedAReconnect) {
+  openMatch(true);
+  model().markLanPeerDisconnected(LanDisconnectReasonType::recoveryFailed);
+  ASSERT_TRUE(pumpUntil([&] { return overlay()->isVisible(); }));
+  EXPECT_EQ(overlay()->shownIdentity(),
+            "LAN Connection Lost:We could not recover this LAN match. Return to the Main Menu and "
+            "start a new game.:Main Menu");
+  EXPECT_EQ(action("lan-status-secondary"), nullptr);
+}
+
+TEST_F(LanStatusOverlayTest, APauseCountsDownAndResumesByItselfUnlessTheConnectionIsLost) {
+  openMatch(true);
+  model().setLanPauseLimit(std::chrono::milliseconds(2500));
+  model().toggleLanMatchPause();
+  ASSERT_TRUE(pumpUntil([&] { return body().startsWith("Match paused on both screens. "); }));
+  EXPECT_TRUE(body().contains("Resumes automatically in ")) << body().toStdString();
+
+  // A lost connection hides the countdown; the pause notice comes back with the peer.
+  model().markLanPeerDisconnected(LanDisconnectReasonType::guestDisconnected);
+  ASSERT_TRUE(pumpUntil([&] {
+    return overlay()->shownIdentity().startsWith("LAN Connection Lost:The guest disconnected");
+  }));
+  EXPECT_FALSE(body().contains("Resumes automatically"));
+  model().recoverLanPeerConnection();
+  ASSERT_TRUE(pumpUntil([&] { return body().startsWith("Match paused on both screens."); }));
+
+  // At zero the overlay's next tick resumes the match and tells the peer.
+  ASSERT_TRUE(pumpUntil([&] { return body() == "Match resumed."; }, 6000));
+  EXPECT_FALSE(model().isPaused());
+  ASSERT_FALSE(peer->pauseStates.empty());
+  EXPECT_FALSE(peer->pauseStates.back());
+}
+
+TEST_F(LanStatusOverlayTest, PeerNoticesNameTheOpponent) {
+  openMatch(false);
+  model().receiveLanPauseState(true);
+  ASSERT_TRUE(pumpUntil([&] { return body().startsWith("Opponent paused the match."); }));
+  model().receiveLanPauseState(false);
+  ASSERT_TRUE(pumpUntil([&] { return body() == "Opponent resumed the match."; }));
+  model().showLanMatchNotice(LanMatchNoticeType::drawDeclinedByPeer);
+  ASSERT_TRUE(pumpUntil([&] { return body() == "Opponent declined the draw offer."; }));
+  // A short notice goes after its 2 s.
+  ASSERT_TRUE(pumpUntil([&] { return overlay()->shownIdentity().isEmpty(); }, 4000));
+}
+
+}  // namespace
+}  // namespace zorvathan
