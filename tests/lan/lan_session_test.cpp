@@ -247,6 +247,10 @@ TEST_F(LanSession, APauseShowsOnBothSidesAndEndsByItselfAfterItsTime) {
   EXPECT_EQ(guestModel->lanState().notice, LanMatchNoticeType::pausedByPeer);
   EXPECT_EQ(guestModel->lanState().pausedBy, Player::player1);
   EXPECT_EQ(guestModel->lanPauseSecondsRemaining(), 1);
+  // The host's next snapshots leave the guest's notice and who paused as they were.
+  testing::runEventsFor(std::chrono::milliseconds(1200));
+  EXPECT_EQ(guestModel->lanState().notice, LanMatchNoticeType::pausedByPeer);
+  EXPECT_EQ(guestModel->lanState().pausedBy, Player::player1);
   // The guest cannot end the host's pause.
   guestModel->toggleLanMatchPause();
   EXPECT_TRUE(guestModel->isPaused());

@@ -717,8 +717,10 @@ QCoro::Task<> LanSessionController::_handleStateSync(LanMessage message) {
     _matchToken = *token;
   }
   const bool wasActive = _matchActive();
-  _model->configureLanMatch(false, Player::player2, std::make_shared<LanMatchPeer>(*this), false,
-                            wasActive);
+  // Entered once; every later snapshot keeps the match's notices, pause and draw offers.
+  if (!wasActive) {
+    _model->configureLanMatch(false, Player::player2, std::make_shared<LanMatchPeer>(*this), false);
+  }
   bool restored = false;
   try {
     restored = _model->applyLanStateSyncFromMap(*state);
