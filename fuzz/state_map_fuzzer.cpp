@@ -9,6 +9,7 @@
 
 #include "core/persistence/snapshot_text.h"
 #include "core/persistence/state_map_codecs.h"
+#include "core/platform/bounded_json.h"
 #include "rules/chess_board.h"
 
 namespace {
@@ -24,7 +25,8 @@ void require(bool condition, const char* what) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace zorvathan;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const StateMap map = StateMap::parse(text, nullptr, false);
+  // Read as the application reads stored rows: deep nesting counts as unreadable.
+  const StateMap map = parseBoundedJson(text);
   if (map.is_discarded()) return 0;
 
   try {

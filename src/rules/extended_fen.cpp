@@ -52,6 +52,30 @@ std::vector<std::string_view> splitAtBlankRuns(std::string_view text) {
   return parts;
 }
 
+// A move counter: digits only and at most a million, so that no reader of the text overflows.
+std::optional<std::uint32_t> moveCounter(std::string_view field) {
+  if (field.empty() || field.size() > 7) return std::nullopt;
+  std::uint32_t value = 0;
+  for (char c : field) {
+    if (!isDigit(c)) return std::nullopt;
+    value = value * 10 + static_cast<std::uint32_t>(c - '0');
+  }
+  if (value > 1000000) return std::nullopt;
+  return value;
+}
+
+// The move counters (fields 5 and 6), and nothing after the eighth field. The other fields are
+// read leniently where they are used.
+bool trailingFieldsReadable(const std::vector<std::string_view>& fields) {
+  if (fields.size() > 8) return false;
+  if (fields.size() >= 5 && !moveCounter(fields[4])) return false;
+  if (fields.size() >= 6) {
+    const std::optional<std::uint32_t> moveNumber = moveCounter(fields[5]);
+    if (!moveNumber || *moveNumber < 1) return false;
+  }
+  return true;
+}
+
 char fenLetter(const ChessPiece& piece) {
   char letter = 'p';
   switch (piece.type) {
@@ -338,6 +362,7 @@ FenImportResult importPositionFen(std::string_view text) {
   if (fields.size() >= 2 && fields[1] != "w" && fields[1] != "b") {
     return {std::nullopt, FenImportIssue::malformedSideToMove};
   }
+  if (!trailingFieldsReadable(fields)) return {std::nullopt, FenImportIssue::malformedFields};
 
   // The plain reader splits at single blanks: hand it the fields as it expects them, so that
   // extra blanks or tabs between fields cannot shift them.

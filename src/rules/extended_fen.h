@@ -16,6 +16,9 @@ enum class FenImportIssue : std::uint8_t {
   malformedSideToMove,
   kingCount,
   opponentInCheck,
+  // Move counters that are not small whole numbers (or a move number below 1), or more than
+  // eight fields.
+  malformedFields,
 };
 
 // Exactly one of the two is present.

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <string>
 #include <vector>
@@ -124,6 +127,23 @@ TEST_F(MistakePuzzlesTest, BrokenTextLoadsAsEmpty) {
   PreferencesStore::instance().setString("mistakePuzzles", "{\"fen\": 1}");
   EXPECT_TRUE(awaitTask(MistakePuzzles::load()).empty());
   EXPECT_EQ(MistakePuzzles::count().value(), 0);
+}
+
+// The next add() rewrites the key: the unreadable text is copied aside first, never lost.
+TEST_F(MistakePuzzlesTest, UnreadableTextIsKeptBeforeTheNextAdd) {
+  const QDir folder = QFileInfo(PreferencesStore::instance().filePath()).dir();
+  const QStringList pattern{QStringLiteral("mistake_puzzles.damaged-*.json")};
+  for (const QString& earlier : folder.entryList(pattern, QDir::Files)) {
+    QFile::remove(folder.filePath(earlier));
+  }
+  const QString broken = QStringLiteral("[{\"fen\": \"4k3/8/8/8/8/8/8/4K3 w - - 0 1\", \"pla");
+  PreferencesStore::instance().setString("mistakePuzzles", broken);
+  awaitTask(MistakePuzzles::add(puzzle(fenNumber(1))));
+  EXPECT_EQ(awaitTask(MistakePuzzles::load()).size(), 1u);
+  const QStringList copies = folder.entryList(pattern, QDir::Files);
+  ASSERT_EQ(copies.size(), 1);
+  EXPECT_EQ(testing::readFile(folder.filePath(copies.front())), broken.toUtf8());
+  QFile::remove(folder.filePath(copies.front()));
 }
 
 TEST_F(MistakePuzzlesTest, AddKeepsOnePerPositionNewestFirstAndAtMostSixty) {

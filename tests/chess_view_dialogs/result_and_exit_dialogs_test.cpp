@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QLocale>
 #include <QTest>
@@ -9,12 +11,15 @@
 
 #include "core/game/game_controller.h"
 #include "core/persistence/game_state_storage.h"
+#include "core/persistence/saved_games_database.h"
+#include "core/platform/app_log.h"
 #include "dialog_harness.h"
 #include "support/game_test_support.h"
 #include "l10n/localization_lookup.h"
 #include "support/widget_test_support.h"
 #include "ui/kit/text_block.h"
 #include "ui/screens/game/review_summary_line.h"
+#include "ui/screens/library/saved_games_view.h"
 #include "ui/screens/main_menu/main_menu_view.h"
 
 namespace zorvathan {
@@ -128,6 +133,77 @@ TEST(ResultDialog, SavesIntoTheLibraryUnderTheTypedNameAndLeavesForThePlayMenu) 
   ASSERT_TRUE(saved.has_value());
   EXPECT_EQ(saved->moveCount(), 4);
   EXPECT_TRUE(saved->isFinished());
+}
+
+// Drops the connection; the next operation opens the file again.
+void closeSavedGames() {
+  auto closing = start([]() -> QCoro::Task<bool> {
+    try {
+      QCoro::Task<> close = SavedGamesDatabase::instance().closeConnection();
+      co_await std::move(close);
+    } catch (const std::exception&) {
+    }
+    co_return true;
+  }());
+  pumpUntil([&] { return closing->done(); });
+}
+
+// A database that cannot be used (a folder where the file belongs) while it lives.
+class UnusableSavedGames {
+ public:
+  UnusableSavedGames() : _path(SavedGamesDatabase::defaultFilePath()) {
+    closeSavedGames();
+    QFile::remove(_path);
+    QDir().mkpath(_path + QStringLiteral("/x"));
+  }
+  ~UnusableSavedGames() {
+    QDir(_path).removeRecursively();
+    closeSavedGames();
+  }
+
+ private:
+  QString _path;
+};
+
+TEST(SaveDialog, AFailedSaveIsToldAndTheGameStaysOpen) {
+  DialogHarness harness;
+  AppModel& model = harness.model();
+  harness.startTwoPlayerGame(kFoolsMate);
+  UnusableSavedGames unusable;
+  auto dialog = run(showSaveGameDialog(harness.screen(), model));
+  pumpEvents();
+  auto* field = harness.find<QLineEdit>(QStringLiteral("saved-game-name-field"));
+  ASSERT_NE(field, nullptr);
+  QTest::keyClicks(field, QStringLiteral("kept"));
+  QTest::keyClick(field, Qt::Key_Return);
+  const QString failed = lookupAppLocalizations(QLocale(QLocale::English)).gameSaveFailed();
+  ASSERT_TRUE(pumpUntil([&] {
+    auto* message = harness.find<TextBlock>(QStringLiteral("custom-alert-message"));
+    return message && message->text() == failed;
+  }));
+  ASSERT_TRUE(harness.press(QStringLiteral("custom-alert-action-0")));
+  ASSERT_TRUE(pumpUntil([&] { return dialog->done(); }));
+  EXPECT_NE(model.gameController(), nullptr) << "the game is still there to save again";
+  EXPECT_NE(harness.navigator().currentPage()->objectName(), "play-menu");
+  EXPECT_TRUE(AppLog::dump().contains(QStringLiteral("E1005")));
+}
+
+// The saved-games screen over the same unusable database says so instead of "No saved games yet."
+TEST(SaveDialog, TheLibraryOfAnUnusableDatabaseSaysItCouldNotBeRead) {
+  DialogHarness harness;
+  UnusableSavedGames unusable;
+  auto pushed = start(harness.navigator().push(std::make_unique<SavedGamesView>(harness.model())));
+  SavedGamesView* view = nullptr;
+  ASSERT_TRUE(pumpUntil([&] {
+    view = qobject_cast<SavedGamesView*>(harness.navigator().currentPage());
+    return view != nullptr;
+  }));
+  ASSERT_TRUE(pumpUntil([&] { return !view->isLoading(); }));
+  pumpEvents();
+  auto* title = view->findChild<TextBlock*>(QStringLiteral("saved-games-empty-title"));
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->text(),
+            lookupAppLocalizations(QLocale(QLocale::English)).savedGamesUnreadable());
 }
 
 TEST(ResultDialog, SaveButtonFollowsWhetherTheGameCanBeSaved) {

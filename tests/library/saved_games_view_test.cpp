@@ -7,6 +7,9 @@
 
 #include "core/persistence/game_state_storage.h"
 #include "core/persistence/saved_game_export.h"
+#include "core/platform/app_log.h"
+#include "l10n/localization_lookup.h"
+#include "ui/kit/move_list_import_issue_message.h"
 #include "library_test_support.h"
 #include "ui/kit/locale_date_format.h"
 #include "ui/kit/status_overlay.h"
@@ -29,6 +32,10 @@ using testing::pumpUntil;
 using testing::ScreenHarness;
 
 constexpr qint64 kDay = 24 * 3600 * 1000;
+
+AppLocalizations english() {
+  return lookupAppLocalizations(QLocale(QLocale::English));
+}
 const qint64 kBase = QDateTime(QDate(2026, 3, 2), QTime(18, 45)).toMSecsSinceEpoch();
 
 class SavedGamesViewTest : public ::testing::Test {
@@ -145,6 +152,45 @@ TEST_F(SavedGamesViewTest, LeavesOutEmptySections) {
     harness.shell().navigator()->pop();
     pumpEvents(20);
   }
+}
+
+// Rows that decode but cannot be restored used to leave an empty game screen with no way back.
+TEST_F(SavedGamesViewTest, AGameThatCannotBeRestoredIsToldAndTheListComesBack) {
+  StateMap badSide = gameState({"e2e4"}, 2);
+  badSide["playerSide"] = -5;
+  StateMap offBoard = gameState({"e2e4"}, 2);
+  offBoard["moves"] = StateMap::array({"52-36", "99-100"});
+  insertSavedGame("lib_side", false, kBase, std::nullopt, badSide);
+  insertSavedGame("lib_move", false, kBase - kDay, std::nullopt, offBoard);
+  open();
+  const QString failed = english().savedGameOpenFailed();
+  for (const char* id : {"lib_side", "lib_move"}) {
+    SCOPED_TRACE(id);
+    const qsizetype logged = AppLog::dump().count(QStringLiteral("E1013"));
+    ASSERT_TRUE(harness.click(QStringLiteral("saved-game-card-%1").arg(id)));
+    ASSERT_TRUE(harness.click(QStringLiteral("saved-game-card-%1").arg(id)));
+    ASSERT_TRUE(pumpUntil([&] { return harness.alertMessage() == failed; }));
+    ASSERT_TRUE(harness.pressAlertAction(0));
+    ASSERT_TRUE(pumpUntil([&] { return harness.shell().navigator()->currentPage() == view; }));
+    EXPECT_GT(AppLog::dump().count(QStringLiteral("E1013")), logged);
+    reloaded();
+  }
+}
+
+// A row nested 200,000 levels deep crashed the screen on every open (a recursive copy); past the
+// depth limit it is listed as a row that cannot be read.
+TEST_F(SavedGamesViewTest, ARowNestedTooDeepIsListedAsUnreadable) {
+  const int depth = 200000;
+  insertSavedRow("lib_deep", false, kBase, std::nullopt,
+                 QStringLiteral("{\"moves\":") + QString(depth, QLatin1Char('[')) +
+                     QString(depth, QLatin1Char(']')) + QStringLiteral("}"));
+  insertSavedGame("lib_1", false, kBase - kDay, std::nullopt, gameState({"e2e4"}, 2));
+  open();
+  EXPECT_EQ(cardOrder(), QStringList({"lib_deep", "lib_1"}));
+  ASSERT_TRUE(harness.click("saved-game-card-lib_deep"));
+  ASSERT_TRUE(harness.click("saved-game-card-lib_deep"));
+  EXPECT_EQ(harness.alertMessage(), "This saved game could not be read.");
+  EXPECT_FALSE(gameScreen());
 }
 
 TEST_F(SavedGamesViewTest, FirstTapSelectsSecondOpensAndTheReturnClearsTheSelection) {
@@ -307,6 +353,22 @@ TEST_F(SavedGamesViewTest, RefusesClipboardTextThatIsNoGame) {
   pumpEvents(100);
   EXPECT_EQ(shown, seen);
   EXPECT_EQ(cardOrder(), QStringList({"lib_1"}));
+}
+
+TEST_F(SavedGamesViewTest, RefusesAPasteTooLongToOpen) {
+  QString moves = QStringLiteral("Zorvathan Analysis Snapshot\nMoves:\n");
+  for (int move = 1; move <= int(kMaxImportedPlies) / 4 + 1; ++move) {
+    moves += QStringLiteral("%1. Nf3 Nf6 %2. Ng1 Ng8 ").arg(2 * move - 1).arg(2 * move);
+  }
+  open();
+  for (const QString& pasted :
+       {moves, moves + QString(kMaxPastedTextLength, QLatin1Char(' ')) + QStringLiteral("1.")}) {
+    QGuiApplication::clipboard()->setText(pasted);
+    ASSERT_TRUE(harness.click("import-from-clipboard"));
+    EXPECT_EQ(harness.alertMessage(), english().importTextTooLong());
+    ASSERT_TRUE(harness.pressAlertAction(0));
+  }
+  EXPECT_TRUE(cardOrder().isEmpty()) << "nothing was stored";
 }
 
 TEST_F(SavedGamesViewTest, ImportsFromTheClipboardToTheListOrOpensIt) {

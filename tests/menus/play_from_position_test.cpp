@@ -11,6 +11,7 @@
 #include "l10n/localization_lookup.h"
 #include "menus_test_support.h"
 #include "ui/screens/game/chess_view.h"
+#include "ui/kit/move_list_import_issue_message.h"
 #include "ui/screens/play_menu/play_from_position.h"
 #include "ui/screens/position_editor/position_editor_view.h"
 #include "ui/shell/app_shell.h"
@@ -46,6 +47,25 @@ TEST(PlayFromPositionTest, WhatTheClipboardMayPreFill) {
     EXPECT_EQ(looksPastable(c.text), c.pastable)
         << c.text.value_or(QStringLiteral("<none>")).toStdString();
   }
+}
+
+// A paste of a hundred thousand moves froze the window for minutes: text past the limit is not
+// read at all, and a game past the ply limit is not opened.
+TEST(PlayFromPositionTest, TooLongTextOrGamesAreRefusedWithAMessage) {
+  const AppLocalizations text = lookupAppLocalizations(QLocale(QLocale::English));
+  QString shuffle;
+  for (int move = 1; move <= int(kMaxImportedPlies) / 4 + 1; ++move) {
+    shuffle += QStringLiteral("%1. Nf3 Nf6 %2. Ng1 Ng8 ").arg(2 * move - 1).arg(2 * move);
+  }
+  const QString longFen = kOrthodoxStart + QString(kMaxPastedTextLength, QLatin1Char(' '));
+  for (const QString& pasted : {shuffle, longFen}) {
+    const PastedTextReading reading = readPastedText(pasted, text);
+    EXPECT_FALSE(reading.position.has_value()) << pasted.left(40).toStdString();
+    EXPECT_EQ(reading.error, text.importTextTooLong());
+  }
+  EXPECT_FALSE(looksPastable(longFen)) << "nor is it put in the field";
+  const QString shorter = shuffle.left(shuffle.indexOf(QStringLiteral("100. ")));
+  EXPECT_TRUE(readPastedText(shorter, text).position.has_value());
 }
 
 TEST(PlayFromPositionTest, HeaderValuesFromTextAreBroughtIntoRange) {
@@ -205,6 +225,7 @@ TEST_F(PlayFromPositionFlowTest, EachImportErrorIsShownAndTheTextComesBack) {
       {QStringLiteral("4k3/8/8/8/8 w - - 0 1"), text.playFromFenErrorPlacement()},
       {QStringLiteral("4k3/8/8/8/8/8/8/4K3 x - - 0 1"), text.playFromFenErrorSideToMove()},
       {QStringLiteral("4k3/8/8/8/8/8/8/4R1K1 w - - 0 1"), text.playFromFenErrorOpponentInCheck()},
+      {QStringLiteral("4k3/8/8/8/8/8/8/4K3 w - - 0 -1"), text.playFromFenErrorFields()},
       {QStringLiteral("1. e4 e5 2. Ke3"), text.playFromFenErrorIllegalMove(2, "Ke3")},
       {QStringLiteral("1. e4 e5 2. Nf3 Nc6 3. Xy9!"),
        text.playFromFenErrorUnreadableMove(3, "Xy9!")},

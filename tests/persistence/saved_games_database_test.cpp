@@ -125,6 +125,21 @@ TEST_F(SavedGamesDatabaseTest, AnUndecodableRowIsListedWithoutStateAndHidesNothi
   EXPECT_NE(AppLog::dump(), before);
 }
 
+// Nested 200,000 levels deep the row parses, but copying it (as the library screen does with
+// every listed entry) overflows the stack; past the depth limit it counts as undecodable.
+TEST_F(SavedGamesDatabaseTest, ARowNestedTooDeepIsListedWithoutState) {
+  awaitTask(db().upsertSavedGame(QStringLiteral("lib_deep"), false, 9, std::nullopt, gameMap()));
+  const int depth = 200000;
+  runRaw(QStringLiteral("UPDATE saved_games SET state_json = '{\"a\":%1%2}' WHERE id = 'lib_deep'")
+             .arg(QString(depth, QLatin1Char('[')), QString(depth, QLatin1Char(']'))));
+  const qsizetype before = AppLog::dump().count(QStringLiteral("E1006"));
+  const std::vector<SavedGameDescriptor> rows = list();
+  ASSERT_EQ(rows.size(), 1u);
+  const std::vector<SavedGameDescriptor> copied = rows;
+  EXPECT_FALSE(copied[0].state);
+  EXPECT_GT(AppLog::dump().count(QStringLiteral("E1006")), before);
+}
+
 TEST_F(SavedGamesDatabaseTest, TrimKeepsFiftyGamesAndNeverTouchesPresetsOrTheAutosave) {
   for (int i = 0; i < 50; ++i) {
     awaitTask(db().upsertSavedGame(QStringLiteral("lib_%1").arg(i), false, 1000 + i, std::nullopt,

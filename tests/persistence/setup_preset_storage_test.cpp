@@ -116,11 +116,20 @@ TEST_F(SetupPresetStorageTest, ADamagedPresetIsSkippedAndTheOthersStay) {
   editor.at(58).type = ChessPieceType::knight;
   const auto good = awaitTask(SetupPresetStorage::saveFromEditor(editor, QStringLiteral("ok")));
   ASSERT_TRUE(good);
-  StateMap broken = SetupPresetStorage::buildPresetState(editor.setup, Player::player1);
-  broken["customSetup"] = "{not json";
-  awaitTask(SavedGamesDatabase::instance().upsertSavedGame(QStringLiteral("lib_broken"), false,
-                                                           QDateTime::currentMSecsSinceEpoch() + 5,
-                                                           std::nullopt, broken));
+  // Not JSON; a number beyond any double (the parser's out_of_range, not a parse_error); nesting
+  // past the depth limit.
+  const std::string damagedSetups[] = {
+      "{not json",
+      R"({"sideToMove":0,"pieces":[{"id":1,"type":"king","player":0,"tile":1e400}]})",
+      std::string(100, '[') + std::string(100, ']')};
+  int row = 0;
+  for (const std::string& setup : damagedSetups) {
+    StateMap broken = SetupPresetStorage::buildPresetState(editor.setup, Player::player1);
+    broken["customSetup"] = setup;
+    awaitTask(SavedGamesDatabase::instance().upsertSavedGame(
+        QStringLiteral("lib_broken_%1").arg(++row), false,
+        QDateTime::currentMSecsSinceEpoch() + 5, std::nullopt, broken));
+  }
   const auto presets = awaitTask(SetupPresetStorage::listPresets(Player::player1));
   ASSERT_EQ(presets.size(), 1u);
   EXPECT_EQ(presets[0].id, *good);

@@ -106,6 +106,9 @@ TEST(SetupJson, RefusesWhatTheBoardCannotHold) {
            R"({"pieces":{}})",
            R"({"sideToMove":0})",
            "{not json",
+           R"({"pieces":[{"type":"queen","id":1,"tile":1e400}]})",
+           R"({"pieces":[{"type":"queen","id":1,"tile":99999999999999999999999}]})",
+           R"({"pieces":[],"sideToMove":-1e999})",
        }) {
     EXPECT_NE(message(refused), "accepted") << refused;
   }

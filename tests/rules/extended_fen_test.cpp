@@ -139,8 +139,24 @@ INSTANTIATE_TEST_SUITE_P(
         IssueCase{"side_upper_w", "4k3/8/8/8/8/8/8/4K3 W - - 0 1", I::malformedSideToMove},
         IssueCase{"black_in_check_white_to_move", "4k3/4R3/8/8/8/8/8/4K3 w - - 0 1",
                   I::opponentInCheck},
-        IssueCase{"bad_escape_read_as_text", "see #fen=4k3%2g8 here", I::malformedPlacement}),
+        IssueCase{"bad_escape_read_as_text", "see #fen=4k3%2g8 here", I::malformedPlacement},
+        IssueCase{"trailing_junk", "4k3/8/8/8/8/8/8/4K3 w - - 0 1 - - junk", I::malformedFields},
+        IssueCase{"huge_halfmove_clock", "4k3/8/8/8/8/8/8/4K3 w - - 100000000000000000000000 1",
+                  I::malformedFields},
+        IssueCase{"negative_move_number", "4k3/8/8/8/8/8/8/4K3 w - - 0 -3", I::malformedFields},
+        IssueCase{"move_number_zero", "4k3/8/8/8/8/8/8/4K3 w - - 0 0", I::malformedFields},
+        IssueCase{"halfmove_not_a_number", "4k3/8/8/8/8/8/8/4K3 w - - x 1", I::malformedFields}),
     [](const auto& info) { return info.param.name; });
+
+// What this system writes, with every field, still reads.
+TEST(ImportPositionFen, AcceptsEveryFieldItsOwnWriterUses) {
+  for (const std::string text : {"4k3/8/8/8/8/8/8/4K3 w - - 0 1",
+                                 "4k3/8/8/8/8/8/8/4K3 b - - 99 250 -",
+                                 "r3k3/pppp4/8/8/8/8/PPPP4/4K2R w Kq - 1000000 1 Vv a2b2a7",
+                                 "4k3/8/8/8/8/8/8/4K3 w"}) {
+    EXPECT_TRUE(importPositionFen(text).setup.has_value()) << text;
+  }
+}
 
 TEST(SharedLinkFen, DecodesTheFragment) {
   EXPECT_EQ(sharedLinkFen("https://example.org/play#fen=4k3%2F8%2F8%2F8%2F8%2F8%2F8%2F4K3%20w"),

@@ -63,7 +63,7 @@ class AppLogTest : public ::testing::Test {
 
 TEST(AppErrorCodeTest, CodesAreUniqueAndFormatted) {
   const auto& all = allAppErrorCodes();
-  EXPECT_EQ(all.size(), 67u);
+  EXPECT_EQ(all.size(), 69u);
   QSet<QString> seen;
   for (AppErrorCode c : all) {
     EXPECT_TRUE(code(c).contains(QRegularExpression("^E[1-9]\\d{3}$"))) << code(c).toStdString();
@@ -73,6 +73,7 @@ TEST(AppErrorCodeTest, CodesAreUniqueAndFormatted) {
   EXPECT_EQ(all.front(), AppErrorCode::saveGameState);
   EXPECT_EQ(all.back(), AppErrorCode::uncaught);
   EXPECT_EQ(code(AppErrorCode::saveGameState), "E1001");
+  EXPECT_EQ(code(AppErrorCode::preferencesDamaged), "E1012");
   EXPECT_EQ(code(AppErrorCode::appReportSend), "E2026");
   EXPECT_EQ(code(AppErrorCode::lanBadMessage), "E3010");
   EXPECT_EQ(code(AppErrorCode::mistakePuzzleAnalyze), "E4009");

@@ -3,10 +3,12 @@
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <optional>
 
+#include "core/platform/app_log.h"
 #include "core/platform/preferences_store.h"
 #include "core/settings/user_preferences.h"
 #include "support/test_support.h"
@@ -89,6 +91,46 @@ TEST_F(PreferencesTest, DamagedFileLoadsAsDefaults) {
     testing::awaitTask(prefs.setHasSeenOnboarding());
     EXPECT_EQ(PreferencesStore(path()).getBool("hasSeenOnboarding"), true);
   }
+}
+
+// The first write after an unreadable load must not destroy what the user had: the file is
+// moved aside whole, recorded with its code, and reported once.
+TEST_F(PreferencesTest, AnUnreadableFileIsKeptBesideTheNewOne) {
+  const QByteArray deep = QByteArray(100, '[') + QByteArray(100, ']');
+  for (const QByteArray& text :
+       {QByteArray("{\"language\": \"uk\", \"statist"), QByteArray("\x89PNG\r\n\x1a\n\xff\xfe"), deep}) {
+    SCOPED_TRACE(text.left(20).toStdString());
+    const qsizetype logged = AppLog::dump().count(QStringLiteral("E1012"));
+    PreferencesStore& s = storeWith(text);
+    const std::optional<QString> copy = s.takeDamagedCopy();
+    ASSERT_TRUE(copy.has_value());
+    EXPECT_EQ(s.takeDamagedCopy(), std::nullopt) << "told once";
+    EXPECT_TRUE(QFileInfo(*copy).fileName().startsWith("preferences.json.damaged-"));
+    EXPECT_EQ(readFile(*copy), text);
+    EXPECT_EQ(AppLog::dump().count(QStringLiteral("E1012")), logged + 1);
+
+    s.setBool("hasSeenOnboarding", true);
+    EXPECT_EQ(readFile(*copy), text) << "the write leaves the copy alone";
+    EXPECT_EQ(PreferencesStore(path()).getBool("hasSeenOnboarding"), true);
+    QFile::remove(*copy);
+  }
+  PreferencesStore& readable = storeWith(R"({"a": 1})");
+  EXPECT_EQ(readable.takeDamagedCopy(), std::nullopt);
+}
+
+// A full disk: writes past a size limit fail (RLIMIT_FSIZE), as they do on a full file system.
+TEST_F(PreferencesTest, AFailedWriteLeavesTheOldFileWhole) {
+  PreferencesStore& s = emptyStore();
+  s.setString("language", "uk");
+  const QByteArray before = readFile(path());
+  {
+    testing::FileSizeLimit limit(16);
+    EXPECT_THROW(s.setString("long", QString(4000, QLatin1Char('x'))), PreferencesStoreError);
+  }
+  EXPECT_EQ(readFile(path()), before);
+  EXPECT_FALSE(s.contains("long"));
+  EXPECT_EQ(QDir(dir.filePath("config")).entryList(QDir::Files), QStringList{"preferences.json"})
+      << "no temporary file is left behind";
 }
 
 TEST_F(PreferencesTest, UnwritableStoreFailsTheSetter) {

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUrl>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -8,6 +14,7 @@
 #include <memory>
 
 #include "core/platform/app_log.h"
+#include "core/platform/bounded_reply.h"
 #include "core/platform/linux_update_service.h"
 #include "core/platform/site_links.h"
 #include "core/platform/store_services.h"
@@ -158,8 +165,42 @@ INSTANTIATE_TEST_SUITE_P(
                    false},
         UpdateCase{"serverError", CannedServer::ok("oops", 500), std::nullopt, false},
         UpdateCase{"malformed", CannedServer::ok(R"({"version": "1.3.2")"), std::nullopt, true},
-        UpdateCase{"slow", QByteArray(), std::nullopt, true}),
+        UpdateCase{"slow", QByteArray(), std::nullopt, true},
+        // Valid and newer, but far larger than any version answer: refused unread.
+        UpdateCase{"oversized",
+                   CannedServer::ok(R"({"version": "1.3.2", "pad": ")" +
+                                    QByteArray(LinuxUpdateService::maxManifestBytes, 'x') + "\"}"),
+                   std::nullopt, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A server that sends its headers, then one byte every few milliseconds, never finishing: the
+// time-out holds for the whole answer, and every call to a server reads through the same limits.
+TEST(BoundedReplyTest, ATricklingAnswerEndsAtTheDeadlineAndALargeOneAtTheCap) {
+  testing::testApp();
+  QTcpServer server;
+  ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+  QObject::connect(&server, &QTcpServer::newConnection, [&server] {
+    while (QTcpSocket* socket = server.nextPendingConnection()) {
+      QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+        socket->readAll();
+        socket->write("HTTP/1.1 200 OK\r\nContent-Length: 100000000\r\n\r\n{");
+        auto* drip = new QTimer(socket);
+        QObject::connect(drip, &QTimer::timeout, socket, [socket] { socket->write(" "); });
+        drip->start(5);
+      });
+    }
+  });
+  const QUrl url(QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort()));
+  QNetworkAccessManager client;
+  for (const ReplyLimits limits : {ReplyLimits{1 << 20, std::chrono::milliseconds(300)},
+                                   ReplyLimits{10, std::chrono::milliseconds(5000)}}) {
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_THROW(awaitTask(readBoundedReply(client.get(QNetworkRequest(url)), limits)),
+                 BoundedReplyError);
+    EXPECT_LT(clock.elapsed(), 4000) << "limits " << limits.maxBodyBytes;
+  }
+}
 
 TEST(UpdateCheckRefusedTest, RefusedConnectionIsLoggedAndGivesNone) {
   testing::testApp();

@@ -5,7 +5,10 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <csignal>
 #include <stdexcept>
+
+#include <sys/resource.h>
 
 namespace zorvathan::testing {
 
@@ -29,6 +32,23 @@ QByteArray readFile(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return {};
   return file.readAll();
+}
+
+FileSizeLimit::FileSizeLimit(long long bytes) {
+  rlimit limit{};
+  getrlimit(RLIMIT_FSIZE, &limit);
+  _previousSoft = static_cast<long long>(limit.rlim_cur);
+  _previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+  limit.rlim_cur = static_cast<rlim_t>(bytes);
+  setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+FileSizeLimit::~FileSizeLimit() {
+  rlimit limit{};
+  getrlimit(RLIMIT_FSIZE, &limit);
+  limit.rlim_cur = static_cast<rlim_t>(_previousSoft);
+  setrlimit(RLIMIT_FSIZE, &limit);
+  std::signal(SIGXFSZ, _previousHandler);
 }
 
 void writeFile(const QString& path, const QByteArray& bytes) {

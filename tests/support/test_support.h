@@ -22,6 +22,20 @@ void runEventsFor(std::chrono::milliseconds duration);
 QByteArray readFile(const QString& path);
 void writeFile(const QString& path, const QByteArray& bytes);
 
+// While it lives, writes that would grow a file past `bytes` fail with EFBIG, as writes on a
+// full disk fail; the signal such a write raises is ignored meanwhile.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(long long bytes);
+  ~FileSizeLimit();
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  long long _previousSoft;
+  void (*_previousHandler)(int);
+};
+
 // Waits for a task and rethrows its failure. QCoro::waitFor alone never returns when the task
 // throws, so the failure is caught inside a wrapper coroutine first.
 inline void awaitTask(QCoro::Task<> task) {

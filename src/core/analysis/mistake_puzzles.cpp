@@ -1,11 +1,16 @@
 #include "core/analysis/mistake_puzzles.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 #include <algorithm>
 #include <set>
 
 #include "core/platform/app_log.h"
+#include "core/platform/atomic_file.h"
+#include "core/platform/bounded_json.h"
 #include "core/platform/preferences_store.h"
 
 namespace zorvathan {
@@ -18,6 +23,26 @@ const QString solvedKey = QStringLiteral("mistakePuzzlesSolved");
 bool sameGame(const std::vector<std::string>& a, const std::vector<std::string>& b) {
   const std::size_t common = std::min(a.size(), b.size());
   return std::equal(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(common), b.begin());
+}
+
+// Stored puzzles that cannot be read are copied into a file beside the preferences and their key
+// dropped, so that the next add() does not overwrite the only copy. When even the copy cannot be
+// written (a full disk) the key stays as it is and the failure is recorded.
+void keepDamagedPuzzles(const QString& text) {
+  PreferencesStore& store = PreferencesStore::instance();
+  const QString copy = QFileInfo(store.filePath())
+                           .dir()
+                           .filePath(QStringLiteral("mistake_puzzles.damaged-%1.json")
+                                         .arg(QDateTime::currentDateTimeUtc().toString(
+                                             QStringLiteral("yyyyMMdd-HHmmss-zzz"))));
+  try {
+    writeFileAtomically(copy, text.toUtf8());
+    store.remove(puzzlesKey);
+    AppLog::record(AppErrorCode::mistakePuzzlesLoad,
+                   QStringLiteral("unreadable puzzles kept as ") + QFileInfo(copy).fileName());
+  } catch (const std::exception& error) {
+    AppLog::record(AppErrorCode::mistakePuzzlesLoad, error);
+  }
 }
 
 }  // namespace
@@ -38,7 +63,8 @@ std::vector<MistakePuzzle> MistakePuzzles::_read() {
   const std::optional<QString> text = PreferencesStore::instance().getString(puzzlesKey);
   if (text) {
     try {
-      const auto json = nlohmann::ordered_json::parse(text->toStdString());
+      const auto json = parseBoundedJson(text->toStdString());
+      if (json.is_discarded()) throw std::runtime_error("stored puzzles are not JSON");
       if (json.is_array()) {
         for (const auto& entry : json) {
           if (std::optional<MistakePuzzle> puzzle = MistakePuzzle::fromJson(entry)) {
@@ -49,6 +75,7 @@ std::vector<MistakePuzzle> MistakePuzzles::_read() {
     } catch (const std::exception& error) {
       AppLog::record(AppErrorCode::mistakePuzzlesLoad, error);
       puzzles.clear();
+      keepDamagedPuzzles(*text);
     }
   }
   count().set(static_cast<int>(puzzles.size()));

@@ -1,15 +1,17 @@
 #include "core/online/backend_api_client.h"
 
-#include <QCoro/QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QHostAddress>
 #include <QUrl>
 #include <QUrlQuery>
 #include <nlohmann/json.hpp>
 
 #include "core/platform/app_log.h"
+#include "core/platform/bounded_json.h"
+#include "core/platform/bounded_reply.h"
 #include "core/platform/site_links.h"
 
 namespace zorvathan {
@@ -19,6 +21,13 @@ namespace {
 QString& originOverride() {
   static QString origin;
   return origin;
+}
+
+// A server body, read with the depth limit; text that is not JSON throws as the parser did.
+nlohmann::ordered_json parseBody(const QByteArray& body) {
+  auto json = parseBoundedJson(std::string_view(body.constData(), std::size_t(body.size())));
+  if (json.is_discarded()) throw std::runtime_error("the answer is not JSON or nests too deep");
+  return json;
 }
 
 std::optional<QString> textField(const nlohmann::ordered_json& object, const char* key) {
@@ -76,7 +85,7 @@ BackendApiException backendApiExceptionFor(int status, const QByteArray& body) {
   };
   if (!body.isEmpty()) {
     try {
-      const auto json = nlohmann::ordered_json::parse(body.constBegin(), body.constEnd());
+      const auto json = parseBody(body);
       if (json.is_object()) {
         message = readText(json, "message");
         if (!message) message = readText(json, "title");
@@ -158,27 +167,11 @@ void BackendApiClient::dispose() {
   _client.clear();
 }
 
-QCoro::Task<BackendApiClient::Answer> BackendApiClient::finish(QNetworkReply* replyPointer) {
-  QPointer<QNetworkReply> reply = replyPointer;
-  // A reply that outlives the wait (time-out, disposed client) is dropped.
-  struct ReplyGuard {
-    QPointer<QNetworkReply>& reply;
-    ~ReplyGuard() {
-      if (reply) {
-        reply->abort();
-        reply->deleteLater();
-      }
-    }
-  } guard{reply};
-  const bool finished = co_await qCoro(reply.data()).waitForFinished(_timeout);
-  if (!reply) throw std::runtime_error("the request was abandoned");
-  if (!finished) {
-    throw std::runtime_error(
-        QStringLiteral("the request timed out after %1 ms").arg(_timeout.count()).toStdString());
-  }
-  const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-  if (!status.isValid()) throw std::runtime_error(reply->errorString().toStdString());
-  co_return Answer{status.toInt(), reply->readAll()};
+QCoro::Task<BackendApiClient::Answer> BackendApiClient::finish(QNetworkReply* reply) {
+  // Every server call goes through here: the body cap and the deadline for the whole answer.
+  QCoro::Task<BoundedAnswer> reading = readBoundedReply(reply, ReplyLimits{maxBodyBytes, _timeout});
+  BoundedAnswer answer = co_await std::move(reading);
+  co_return Answer{answer.status, std::move(answer.body)};
 }
 
 QCoro::Task<std::optional<QString>> BackendApiClient::fetchServerVersion() {
@@ -192,8 +185,7 @@ QCoro::Task<std::optional<QString>> BackendApiClient::fetchServerVersion() {
     const Answer answer = co_await finish(reply);
     if (!self) co_return std::nullopt;
     if (answer.status < 200 || answer.status > 299) co_return std::nullopt;
-    const auto json =
-        nlohmann::ordered_json::parse(answer.body.constBegin(), answer.body.constEnd());
+    const auto json = parseBody(answer.body);
     if (!json.is_object()) co_return std::nullopt;
     const std::optional<QString> version = textField(json, "version");
     if (!version || version->trimmed().isEmpty()) co_return std::nullopt;
@@ -223,7 +215,7 @@ QCoro::Task<QString> BackendApiClient::sendAppReport(QString appVersion, QString
   if (answer.status < 200 || answer.status > 299) {
     throw backendApiExceptionFor(answer.status, answer.body);
   }
-  const auto json = nlohmann::ordered_json::parse(answer.body.constBegin(), answer.body.constEnd());
+  const auto json = parseBody(answer.body);
   if (!json.is_object()) throw std::runtime_error("the report answer is not a JSON object");
   const std::optional<QString> number = textField(json, "number");
   if (!number) throw std::runtime_error("the report answer has no text \"number\"");
@@ -259,7 +251,7 @@ nlohmann::ordered_json BackendApiClient::_decodeObject(const Answer& answer) {
   if (answer.status < 200 || answer.status > 299) {
     throw backendApiExceptionFor(answer.status, answer.body);
   }
-  auto json = nlohmann::ordered_json::parse(answer.body.constBegin(), answer.body.constEnd());
+  auto json = parseBody(answer.body);
   if (!json.is_object()) throw BackendRecordError("the answer is not a JSON object");
   return json;
 }
@@ -356,7 +348,7 @@ QCoro::Task<std::vector<BackendGameSessionEvent>> BackendApiClient::getGameSessi
   if (answer.status < 200 || answer.status > 299) {
     throw backendApiExceptionFor(answer.status, answer.body);
   }
-  const auto json = nlohmann::ordered_json::parse(answer.body.constBegin(), answer.body.constEnd());
+  const auto json = parseBody(answer.body);
   if (!json.is_array()) throw BackendRecordError("the events answer is not a JSON array");
   std::vector<BackendGameSessionEvent> events;
   for (const auto& element : json) events.push_back(BackendGameSessionEvent::fromJson(element));

@@ -59,7 +59,10 @@ class BackendApiClient : public QObject {
   Q_OBJECT
 
  public:
+  // For the whole answer, not only until it starts.
   static constexpr std::chrono::milliseconds defaultRequestTimeout{10000};
+  // No answer of the game server comes near this; a larger one is refused unread.
+  static constexpr qint64 maxBodyBytes = 1024 * 1024;
   // The engine version every report names.
   static inline const QString reportEngineVersion = QStringLiteral("1.3.2");
 
@@ -120,7 +123,9 @@ class BackendApiClient : public QObject {
   static nlohmann::ordered_json _decodeObject(const Answer& answer);
   QCoro::Task<BackendGameSession> _postSession(QString path, nlohmann::ordered_json body);
   QCoro::Task<BackendLobby> _postLobby(QString path, nlohmann::ordered_json body);
-  // Waits for the reply within the time-out; throws on time-out and transport errors.
+  // Waits for the reply under the client's limits (readBoundedReply): the request time-out for
+  // the whole answer and maxBodyBytes; throws when either is passed and on transport errors.
+  // New server calls go through it too.
   QCoro::Task<Answer> finish(QNetworkReply* reply);
 
   QString _origin;

@@ -12,6 +12,7 @@
 
 #include "core/persistence/saved_games_database.h"
 #include "core/platform/app_log.h"
+#include "core/platform/bounded_json.h"
 #include "core/platform/preferences_store.h"
 #include "rules/extended_fen.h"
 
@@ -239,7 +240,7 @@ QCoro::Task<> migrateSavedGames() {
   }
   for (const QString& text : prefs.getStringList(legacyLibraryKey).value_or(QStringList())) {
     try {
-      const StateMap entry = StateMap::parse(text.toStdString());
+      const StateMap entry = parseBoundedJson(text.toStdString());
       if (!entry.is_object()) throw StateMapFormatError("Expected a saved game object.");
       const auto id = entry.find("id");
       const auto savedAt = entry.find("savedAtMs");

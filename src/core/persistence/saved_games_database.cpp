@@ -18,6 +18,7 @@
 
 #include "core/platform/app_error_code.h"
 #include "core/platform/app_log.h"
+#include "core/platform/bounded_json.h"
 
 namespace zorvathan {
 
@@ -149,14 +150,14 @@ bool SavedGamesDatabase::isClosedDatabaseError(const QString& text) {
 
 std::optional<StateMap> SavedGamesDatabase::decodeState(const QString& text) {
   if (text.isEmpty()) return std::nullopt;
-  try {
-    StateMap state = StateMap::parse(text.toStdString());
-    if (!state.is_object()) return std::nullopt;
-    return state;
-  } catch (const std::exception& error) {
-    AppLog::record(AppErrorCode::savedGamesJson, error);
+  StateMap state = parseBoundedJson(text.toStdString());
+  if (state.is_discarded()) {
+    AppLog::record(AppErrorCode::savedGamesJson,
+                   QStringLiteral("a stored game is not JSON or nests too deep"));
     return std::nullopt;
   }
+  if (!state.is_object()) return std::nullopt;
+  return state;
 }
 
 QSqlDatabase& SavedGamesDatabase::_open(Connection& connection) {
@@ -365,12 +366,7 @@ QCoro::Task<> SavedGamesDatabase::updateStateField(QString id, nlohmann::ordered
       QSqlQuery query = prepared(
           db, QStringLiteral("SELECT state_json FROM saved_games WHERE id = ? LIMIT 1"), {id});
       if (!query.next()) return;
-      StateMap state;
-      try {
-        state = StateMap::parse(query.value(0).toString().toStdString());
-      } catch (const std::exception&) {
-        return;
-      }
+      StateMap state = parseBoundedJson(query.value(0).toString().toStdString());
       if (!state.is_object()) return;
       state["evaluation"] = evaluation;
       query.finish();

@@ -87,7 +87,7 @@ QCoro::Task<std::vector<SavedGameDescriptor>> SetupPresetStorage::listPresets(Pl
     }
     try {
       return !GameStateStorage::parseCustomSetup(*row.state).has_value();
-    } catch (const StateMapFormatError& error) {
+    } catch (const std::exception& error) {
       // One damaged preset is left out; the others stay usable.
       AppLog::record(AppErrorCode::savedGamesJson, error);
       return true;

@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 
+#include "core/platform/bounded_json.h"
 #include "rules/chess_board.h"
 #include "rules/tile_geometry.h"
 
@@ -268,12 +269,8 @@ std::string serializeCustomSetup(const CustomGameSetup& setup) {
 }
 
 CustomGameSetup deserializeCustomSetup(std::string_view text) {
-  Json object;
-  try {
-    object = Json::parse(text);
-  } catch (const Json::parse_error& error) {
-    fail(error.what());
-  }
+  const Json object = parseBoundedJson(text);
+  if (object.is_discarded()) fail("Unreadable custom setup JSON.");
   if (!object.is_object()) fail("Expected custom setup object.");
   return customSetupFromJson(object);
 }

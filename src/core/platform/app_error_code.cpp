@@ -16,6 +16,8 @@ const std::vector<AppErrorCode>& allAppErrorCodes() {
       E::mistakePuzzlesLoad,
       E::savedGameEvaluations,
       E::savedVariations,
+      E::preferencesDamaged,
+      E::savedGameRestore,
       E::onlineHeartbeat,
       E::onlineSignalRConnect,
       E::onlineLobbyPush,

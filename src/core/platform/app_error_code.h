@@ -20,6 +20,8 @@ enum class AppErrorCode {
   mistakePuzzlesLoad = 1009,
   savedGameEvaluations = 1010,
   savedVariations = 1011,
+  preferencesDamaged = 1012,
+  savedGameRestore = 1013,
   onlineHeartbeat = 2001,
   onlineSignalRConnect = 2002,
   onlineLobbyPush = 2003,

@@ -8,13 +8,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QTimer>
 #include <algorithm>
 #include <stdexcept>
 
+#include "core/platform/atomic_file.h"
 #include "core/platform/online_request_abandoned.h"
 
 namespace zorvathan {
@@ -282,10 +282,7 @@ QCoro::Task<> AppLogJournal::flush() {
   // Writes run to completion here, one after the other, so they can never overlap.
   try {
     for (const QString& text : pending) writeArchive(text);
-    QSaveFile file(*_journal);
-    if (!file.open(QIODevice::WriteOnly)) fail(file.errorString());
-    if (file.write(snapshot) != snapshot.size()) fail(file.errorString());
-    if (!file.commit()) fail(file.errorString());
+    writeFileAtomically(*_journal, snapshot);
   } catch (const std::exception& e) {
     qDebug().noquote() << QStringLiteral("[AppLog] journal write failed: ") +
                               QString::fromUtf8(e.what());

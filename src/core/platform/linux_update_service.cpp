@@ -1,6 +1,5 @@
 #include "core/platform/linux_update_service.h"
 
-#include <QCoro/QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -11,6 +10,8 @@
 
 #include "core/platform/app_build_versions.h"
 #include "core/platform/app_log.h"
+#include "core/platform/bounded_json.h"
+#include "core/platform/bounded_reply.h"
 #include "core/platform/site_links.h"
 
 namespace zorvathan {
@@ -77,39 +78,27 @@ QCoro::Task<std::optional<QString>> LinuxUpdateService::fetchPublishedVersion() 
   QNetworkRequest request{QUrl(manifestUrl())};
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                        QNetworkRequest::NoLessSafeRedirectPolicy);
-  QPointer<QNetworkReply> reply = _client->get(request);
-  // A reply that outlives the wait (time-out, closed service) is dropped, whatever it brings.
-  struct ReplyGuard {
-    QPointer<QNetworkReply>& reply;
-    ~ReplyGuard() {
-      if (reply) {
-        reply->abort();
-        reply->deleteLater();
-      }
-    }
-  } guard{reply};
+  QNetworkReply* reply = _client->get(request);
   QPointer<LinuxUpdateService> self(this);
-  const bool finished = co_await qCoro(reply.data()).waitForFinished(_timeout);
-  if (!self || !reply) co_return std::nullopt;
-  if (!finished) {
-    AppLog::record(AppErrorCode::linuxUpdateCheck,
-                   QStringLiteral("update check timed out after %1 ms").arg(_timeout.count()));
+  BoundedAnswer answer;
+  try {
+    // A version answer is a few bytes; the time-out holds for the whole answer.
+    QCoro::Task<BoundedAnswer> reading =
+        readBoundedReply(reply, ReplyLimits{maxManifestBytes, _timeout});
+    answer = co_await std::move(reading);
+  } catch (const BoundedReplyError& error) {
+    if (self) AppLog::record(AppErrorCode::linuxUpdateCheck, error);
+    co_return std::nullopt;
+  }
+  if (!self) co_return std::nullopt;
+  if (answer.status < 200 || answer.status > 299) co_return std::nullopt;
+  if (!answer.error.isEmpty()) {
+    AppLog::record(AppErrorCode::linuxUpdateCheck, answer.error);
     co_return std::nullopt;
   }
 
-  const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-  if (status.isValid()) {
-    const int code = status.toInt();
-    if (code < 200 || code > 299) co_return std::nullopt;
-  }
-  if (reply->error() != QNetworkReply::NoError) {
-    AppLog::record(AppErrorCode::linuxUpdateCheck, reply->errorString());
-    co_return std::nullopt;
-  }
-
-  const QByteArray body = reply->readAll();
-  const auto json = nlohmann::json::parse(body.constBegin(), body.constEnd(), nullptr,
-                                          /*allow_exceptions=*/false);
+  const QByteArray& body = answer.body;
+  const auto json = parseBoundedJson(std::string_view(body.constData(), std::size_t(body.size())));
   if (json.is_discarded()) {
     AppLog::record(AppErrorCode::linuxUpdateCheck, QStringLiteral("update manifest is not JSON"));
     co_return std::nullopt;

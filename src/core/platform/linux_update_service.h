@@ -17,7 +17,9 @@ namespace zorvathan {
 class LinuxUpdateService : public QObject {
   Q_OBJECT
  public:
+  // For the whole answer, not only until it starts.
   static constexpr std::chrono::milliseconds defaultTimeout{6000};
+  static constexpr qint64 maxManifestBytes = 64 * 1024;
 
   // Without a client the service makes its own; without a version source it reads the
   // compiled-in application version.

@@ -1,11 +1,14 @@
 #include "core/platform/preferences_store.h"
 
-#include <QDebug>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
+
+#include "core/platform/app_log.h"
+#include "core/platform/atomic_file.h"
+#include "core/platform/bounded_json.h"
 
 namespace zorvathan {
 
@@ -50,20 +53,41 @@ void PreferencesStore::reopenInstanceForTests() {
 
 void PreferencesStore::reload() {
   _values = nlohmann::ordered_json::object();
+  _writesBlocked = false;
   QFile file(_filePath);
   if (!file.exists()) return;
   if (!file.open(QIODevice::ReadOnly)) {
-    qWarning().noquote() << "[Preferences] cannot read" << _filePath << ":" << file.errorString();
+    const QString reason = file.errorString();
+    file.close();
+    setAsideDamagedFile(QStringLiteral("cannot be opened: ") + reason);
     return;
   }
   const QByteArray bytes = file.readAll();
-  auto parsed = nlohmann::ordered_json::parse(bytes.constBegin(), bytes.constEnd(), nullptr,
-                                              /*allow_exceptions=*/false);
+  file.close();
+  auto parsed = parseBoundedJson(std::string_view(bytes.constData(), std::size_t(bytes.size())));
   if (!parsed.is_object()) {
-    qWarning().noquote() << "[Preferences] ignoring unreadable file" << _filePath;
+    setAsideDamagedFile(QStringLiteral("is not a JSON object"));
     return;
   }
   _values = std::move(parsed);
+}
+
+void PreferencesStore::setAsideDamagedFile(const QString& reason) {
+  const QString copy =
+      _filePath + QStringLiteral(".damaged-") +
+      QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+  const QString name = QFileInfo(_filePath).fileName();
+  if (QFile::rename(_filePath, copy)) {
+    _damagedCopy = copy;
+    AppLog::record(AppErrorCode::preferencesDamaged,
+                   name + QStringLiteral(" ") + reason + QStringLiteral("; kept as ") +
+                       QFileInfo(copy).fileName() + QStringLiteral(", settings reset"));
+    return;
+  }
+  _writesBlocked = true;
+  AppLog::record(AppErrorCode::preferencesDamaged,
+                 name + QStringLiteral(" ") + reason +
+                     QStringLiteral(" and cannot be moved aside; settings are not saved"));
 }
 
 const nlohmann::ordered_json* PreferencesStore::find(const QString& key) const {
@@ -151,22 +175,21 @@ void PreferencesStore::put(const QString& key, nlohmann::ordered_json value) {
 }
 
 void PreferencesStore::save(const nlohmann::ordered_json& values) const {
+  if (_writesBlocked) {
+    throw PreferencesStoreError("the preferences file is unreadable and was kept as it is");
+  }
   const QFileInfo info(_filePath);
   if (!QDir().mkpath(info.absolutePath())) {
     throw PreferencesStoreError("cannot create the preferences folder " +
                                 utf8(info.absolutePath()));
   }
-  QSaveFile file(_filePath);
-  if (!file.open(QIODevice::WriteOnly)) {
-    throw PreferencesStoreError("cannot write the preferences: " + utf8(file.errorString()));
-  }
   // Invalid UTF-16 in a text must not make the dump throw halfway through.
   const std::string text =
-      values.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-  file.write(text.data(), qint64(text.size()));
-  file.write("\n", 1);
-  if (!file.commit()) {
-    throw PreferencesStoreError("cannot write the preferences: " + utf8(file.errorString()));
+      values.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+  try {
+    writeFileAtomically(_filePath, QByteArray::fromStdString(text));
+  } catch (const AtomicFileError& error) {
+    throw PreferencesStoreError(std::string("cannot write the preferences: ") + error.what());
   }
 }
 

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace zorvathan {
 
@@ -15,8 +16,10 @@ class PreferencesStoreError : public std::runtime_error {
 
 // The user's key/value preferences: one JSON file under the application's config location,
 // rewritten atomically on every change. Each value keeps its JSON type (bool, integer,
-// double, text, list of texts); a value of another type than asked for reads as absent, and an
-// unreadable file loads as empty, so a damaged file never stops the application. UI thread only.
+// double, text, list of texts); a value of another type than asked for reads as absent. A file
+// that cannot be read loads as empty, so it never stops the application, but it is never
+// overwritten either: it is renamed to "<file>.damaged-<time>" first, and recorded in the error
+// log. When it cannot be moved, writes fail instead of replacing it. UI thread only.
 class PreferencesStore {
  public:
   explicit PreferencesStore(QString filePath);
@@ -31,6 +34,10 @@ class PreferencesStore {
   const QString& filePath() const { return _filePath; }
   // Reads the file again, dropping what is held in memory.
   void reload();
+
+  // Where the last load moved a file it could not read, once: the caller tells the user that
+  // the settings were reset.
+  std::optional<QString> takeDamagedCopy() { return std::exchange(_damagedCopy, std::nullopt); }
 
   bool contains(const QString& key) const;
   std::optional<bool> getBool(const QString& key) const;
@@ -52,9 +59,13 @@ class PreferencesStore {
   const nlohmann::ordered_json* find(const QString& key) const;
   void put(const QString& key, nlohmann::ordered_json value);
   void save(const nlohmann::ordered_json& values) const;
+  void setAsideDamagedFile(const QString& reason);
 
   QString _filePath;
   nlohmann::ordered_json _values = nlohmann::ordered_json::object();
+  std::optional<QString> _damagedCopy;
+  // An unreadable file that could not be moved aside: it must not be overwritten.
+  bool _writesBlocked = false;
 };
 
 }  // namespace zorvathan

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <cstddef>
 
 #include "l10n/app_localizations.h"
 #include "rules/move_list_import.h"
@@ -11,5 +12,10 @@ namespace zorvathan {
 // an issue.
 QString moveListImportIssueMessage(const AppLocalizations& localizations,
                                    const MoveListImportResult& result);
+
+// Pasted text is read on the UI thread and every ply of a game becomes part of the game screen,
+// so the import screens refuse more than this before reading (text) or before opening (plies).
+inline constexpr qsizetype kMaxPastedTextLength = 1 << 20;
+inline constexpr std::size_t kMaxImportedPlies = 4000;
 
 }  // namespace zorvathan

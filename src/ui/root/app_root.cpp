@@ -7,6 +7,7 @@
 
 #include "core/game/app_model.h"
 #include "core/platform/linux_update_service.h"
+#include "core/platform/preferences_store.h"
 #include "l10n/localization_lookup.h"
 #include "ui/kit/screen_header.h"
 #include "ui/kit/status_overlay.h"
@@ -155,6 +156,12 @@ void AppRoot::_build() {
   }
   _spinner->hide();
   _shell->show();
+  // Settings read from a damaged file were reset (the file was kept aside): said once.
+  if (PreferencesStore::instance().takeDamagedCopy()) {
+    if (OverlayLayer* overlay = _shell->overlayLayer()) {
+      showAppStatusOverlay(overlay, UiContext::of(_shell)->localizations().settingsResetNotice());
+    }
+  }
   const Home home = _appModel->preferences().hasSeenOnboarding() ? Home::menu : Home::tutorial;
   if (home == _home) return;
   _home = home;

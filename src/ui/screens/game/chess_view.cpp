@@ -7,6 +7,8 @@
 #include "board/chess_game.h"
 #include "core/game/app_model.h"
 #include "core/online/online_pvp_controller.h"
+#include "core/platform/app_log.h"
+#include "ui/kit/custom_dialog.h"
 #include "ui/kit/backgrounds.h"
 #include "ui/screens/game/celebration_overlay.h"
 #include "ui/screens/game/chess_board_widget.h"
@@ -19,6 +21,7 @@
 #include "ui/shell/app_shell.h"
 #include "ui/shell/dialog_layer.h"
 #include "ui/shell/navigator.h"
+#include "ui/shell/ui_context.h"
 
 namespace zorvathan {
 
@@ -62,6 +65,25 @@ ChessView::ChessView(AppModel& appModel, ChessViewArgs args, QWidget* parent)
   _build();
 }
 
+namespace {
+
+// A saved game that cannot be restored leaves nothing to show: say so and go back to the screen
+// it was opened from, so the user is never left on an empty game screen.
+QCoro::Task<> tellRestoreFailedAndLeave(QPointer<QWidget> screen) {
+  const AppLocalizations texts = UiContext::of(screen)->localizations();
+  QCoro::Task<std::optional<bool>> alert = showCustomAlertDialog<bool>(
+      screen, texts.savedGamesTitle(), texts.savedGameOpenFailed(),
+      {CustomAlertDialogAction<bool>{texts.ok(), true, std::nullopt}});
+  co_await std::move(alert);
+  if (!screen) co_return;
+  Navigator* navigator = Navigator::of(screen);
+  if (!navigator) co_return;
+  if (navigator->currentPage() == screen.data() && navigator->pop()) co_return;
+  if (navigator->currentPage() == screen.data()) navigator->replaceAllByHome();
+}
+
+}  // namespace
+
 ChessView::~ChessView() {
   disconnect(qGuiApp, nullptr, this, nullptr);
   disconnect(&_appModel, nullptr, this, nullptr);
@@ -102,23 +124,32 @@ QCoro::Task<> ChessView::_initializeGameAfterTransition() {
     }
   }
   AppModel& model = _appModel;
+  bool restored = true;
   if (_args.savedState) {
     QCoro::Task<> leave = _leaveMatches();
     co_await std::move(leave);
     if (!self) co_return;
-    // A map that cannot be read leaves the model as it was; the screen shows what it holds.
+    // A map that cannot be read leaves the model as it was.
     try {
       model.restoreGameStateFromMap(*_args.savedState);
     } catch (const std::exception& error) {
-      qWarning().noquote() << "[ChessView] restore failed:" << error.what();
+      AppLog::record(AppErrorCode::savedGameRestore, error);
+      restored = false;
     }
   } else if (_args.resumeSavedGame) {
     QCoro::Task<> leave = _leaveMatches();
     co_await std::move(leave);
     if (!self) co_return;
-    QCoro::Task<> restore = model.restoreGameState();
-    co_await std::move(restore);
+    try {
+      QCoro::Task<> restore = model.restoreGameState();
+      co_await std::move(restore);
+    } catch (const std::exception& error) {
+      if (self) AppLog::record(AppErrorCode::savedGameRestore, error);
+      restored = false;
+    }
     if (!self) co_return;
+    // No autosave at all leaves nothing to show either.
+    if (!model.gameController()) restored = false;
   } else if ((_args.keepSession || model.lanState().active || model.onlineState().active) &&
              model.gameController()) {
     // The match prepared by its own screen goes on unchanged.
@@ -128,6 +159,11 @@ QCoro::Task<> ChessView::_initializeGameAfterTransition() {
     model.newGame();
   }
   if (!self || !stillShown(this)) co_return;
+  if (!restored) {
+    QCoro::Task<> leaving = tellRestoreFailedAndLeave(this);
+    co_await std::move(leaving);
+    co_return;
+  }
   _attachBoardRendererIfReady();
   _notifyAfterRendererAttach();
   _started = true;

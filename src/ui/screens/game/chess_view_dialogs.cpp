@@ -16,6 +16,7 @@
 #include "core/game/game_status_view_model.h"
 #include "core/persistence/game_state_storage.h"
 #include "core/platform/app_log.h"
+#include "ui/kit/custom_dialog.h"
 #include "ui/kit/rounded_button.h"
 #include "ui/kit/style_helpers.h"
 #include "ui/kit/text_block.h"
@@ -78,11 +79,28 @@ void replaceStackByMainMenu(QWidget* screen) {
   }
 }
 
-// Saves the game again into the library entry it already has.
-QCoro::Task<> resaveLibraryEntry(AppModel& model) {
-  QCoro::Task<std::optional<QString>> saving = GameStateStorage::saveLibrarySavedGame(
-      model, model.librarySaveName().value_or(QString()), model.librarySaveId());
-  co_await std::move(saving);
+// Tells the user that the game was not saved (a full disk, a damaged or read-only database);
+// the storage has recorded why. The game stays open, so saving can be tried again.
+QCoro::Task<> tellGameNotSaved(QWidget* context) {
+  QPointer<QWidget> screen(context);
+  if (!stillShown(screen)) co_return;
+  const AppLocalizations& l10n = localizationsOf(context);
+  QCoro::Task<std::optional<bool>> alert = showCustomAlertDialog<bool>(
+      context, l10n.saveGameToLibrary(), l10n.gameSaveFailed(),
+      {CustomAlertDialogAction<bool>{l10n.ok(), true, std::nullopt}});
+  co_await std::move(alert);
+}
+
+// Saves the game again into the library entry it already has; false when that failed.
+QCoro::Task<bool> resaveLibraryEntry(AppModel& model) {
+  try {
+    QCoro::Task<std::optional<QString>> saving = GameStateStorage::saveLibrarySavedGame(
+        model, model.librarySaveName().value_or(QString()), model.librarySaveId());
+    co_await std::move(saving);
+  } catch (const std::exception&) {
+    co_return false;
+  }
+  co_return true;
 }
 
 // Save Game of the exit dialogs: a new entry asks for a name (and leaves); a known entry is
@@ -94,9 +112,14 @@ QCoro::Task<> saveAndLeaveLocalGame(QWidget* context, AppModel& model) {
     co_await std::move(dialog);
     co_return;
   }
-  QCoro::Task<> saving = resaveLibraryEntry(model);
-  co_await std::move(saving);
+  QCoro::Task<bool> saving = resaveLibraryEntry(model);
+  const bool saved = co_await std::move(saving);
   if (!stillShown(screen)) co_return;
+  if (!saved) {
+    QCoro::Task<> telling = tellGameNotSaved(screen);
+    co_await std::move(telling);
+    co_return;
+  }
   model.exitChessView(true);
   exitLocalGameToPlayMenu(screen);
 }
@@ -334,9 +357,14 @@ QCoro::Task<> showGameResultDialog(QWidget* context, AppModel& model,
         co_await std::move(dialog);
         co_return;
       }
-      QCoro::Task<> saving = resaveLibraryEntry(model);
-      co_await std::move(saving);
+      QCoro::Task<bool> saving = resaveLibraryEntry(model);
+      const bool saved = co_await std::move(saving);
       if (!stillShown(screen)) co_return;
+      if (!saved) {
+        QCoro::Task<> telling = tellGameNotSaved(screen);
+        co_await std::move(telling);
+        co_return;
+      }
       QCoro::Task<> leaving = exitFinishedGameToMainMenu(screen, model);
       co_await std::move(leaving);
     });
@@ -371,9 +399,19 @@ QCoro::Task<> showSaveGameDialog(QWidget* context, AppModel& model) {
   if (!typed || !modelGuard || !stillShown(screen)) co_return;
 
   // An empty name stores the entry without one; the library then shows its default title.
-  QCoro::Task<> saving = GameStateStorage::addLibrarySavedGame(model, typed->trimmed());
-  co_await std::move(saving);
+  bool saved = true;
+  try {
+    QCoro::Task<> saving = GameStateStorage::addLibrarySavedGame(model, typed->trimmed());
+    co_await std::move(saving);
+  } catch (const std::exception&) {
+    saved = false;
+  }
   if (!modelGuard || !stillShown(screen)) co_return;
+  if (!saved) {
+    QCoro::Task<> telling = tellGameNotSaved(screen);
+    co_await std::move(telling);
+    co_return;
+  }
   model.exitChessView(true);
   exitLocalGameToPlayMenu(screen);
 }

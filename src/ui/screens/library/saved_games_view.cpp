@@ -151,16 +151,19 @@ void SavedGamesView::_reload() {
 QCoro::Task<> SavedGamesView::_load(int generation) {
   QPointer<SavedGamesView> self(this);
   std::vector<SavedGameDescriptor> entries;
+  bool unreadable = false;
   try {
     auto listing = GameStateStorage::listSavedGameDescriptors();
     entries = co_await listing;
   } catch (const std::exception& error) {
-    // A library that cannot be read looks empty; the log keeps why.
+    // Said on the screen; the file is left as it is for whoever can mend it.
     AppLog::record(AppErrorCode::savedGamesDb, error);
+    unreadable = true;
     entries.clear();
   }
   // A newer load replaced this one, or the screen is gone.
   if (!self || generation != _loadGeneration) co_return;
+  _unreadable = unreadable;
   _entries = std::move(entries);
   if (_selectedId && std::none_of(_entries->begin(), _entries->end(),
                                   [&](const auto& entry) { return entry.id == *_selectedId; })) {
@@ -211,11 +214,14 @@ QWidget* SavedGamesView::_buildEmptyState() {
   picture.size = 36;
   auto* icon = new IconView(picture);
   column->addWidget(icon, 0, Qt::AlignHCenter);
-  auto* title = new TextBlock(ui->localizations().noSavedGames());
+  auto* title = new TextBlock(_unreadable ? ui->localizations().savedGamesUnreadable()
+                                          : ui->localizations().noSavedGames());
+  title->setObjectName(QStringLiteral("saved-games-empty-title"));
   title->setTextFont(ui->font(18, QFont::Bold));
   title->setColor(primaryTextColor(theme));
   title->setAlignment(Qt::AlignCenter);
   column->addWidget(title);
+  if (_unreadable) return box;
   auto* hint = new TextBlock(ui->localizations().noSavedGamesHint());
   hint->setTextFont(ui->font(16));
   hint->setColor(secondaryTextColor(theme));
@@ -449,12 +455,22 @@ QCoro::Task<> SavedGamesView::_importFromClipboard() {
     co_await alerting;
     co_return;
   }
+  if (text.size() > kMaxPastedTextLength) {
+    auto alerting = _alert(texts.importGameTitle(), texts.importTextTooLong());
+    co_await alerting;
+    co_return;
+  }
   const std::string utf8 = text.toStdString();
   MoveListImportResult result;
   if (looksLikeSharedGame(utf8)) {
     result = importMoveList(utf8);
   } else {
     result.issue = MoveListImportIssue::noMoves;
+  }
+  if (!result.issue && result.moves.size() > kMaxImportedPlies) {
+    auto alerting = _alert(texts.importGameTitle(), texts.importTextTooLong());
+    co_await alerting;
+    co_return;
   }
   if (result.issue) {
     const QString message = *result.issue == MoveListImportIssue::noMoves

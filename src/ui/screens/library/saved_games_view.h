@@ -73,6 +73,8 @@ class SavedGamesView : public QWidget {
   std::optional<std::vector<SavedGameDescriptor>> _entries;
   std::optional<QString> _selectedId;
   int _loadGeneration = 0;
+  // The last load failed: the empty list says the library could not be read.
+  bool _unreadable = false;
   QHash<QString, QPointer<SavedGameCard>> _cards;
 };
 

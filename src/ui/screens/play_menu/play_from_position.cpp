@@ -43,6 +43,7 @@ QString fenIssueMessage(FenImportIssue issue, const AppLocalizations& text) {
     case FenImportIssue::malformedSideToMove: return text.playFromFenErrorSideToMove();
     case FenImportIssue::kingCount: return text.playFromFenErrorKings();
     case FenImportIssue::opponentInCheck: return text.playFromFenErrorOpponentInCheck();
+    case FenImportIssue::malformedFields: return text.playFromFenErrorFields();
   }
   return text.playFromFenErrorPlacement();
 }
@@ -137,7 +138,8 @@ std::unique_ptr<QWidget> buildDialogContent(QWidget* context, const AppTheme& th
 }  // namespace
 
 bool looksPastable(const std::optional<QString>& text) {
-  if (!text) return false;
+  // Text too long to import is not put in the field either.
+  if (!text || text->size() > kMaxPastedTextLength) return false;
   const QString trimmed = text->trimmed();
   if (trimmed.isEmpty()) return false;
   const std::string utf8 = trimmed.toStdString();
@@ -182,12 +184,14 @@ PastedPosition pastedPositionFromImport(const MoveListImportResult& result) {
 }
 
 PastedTextReading readPastedText(const QString& typed, const AppLocalizations& text) {
+  if (typed.size() > kMaxPastedTextLength) return {std::nullopt, text.importTextTooLong()};
   const std::string raw = typed.toStdString();
   const std::string spaced = undoFormSpaceEncoding(raw);
   if (looksLikeMoveList(spaced) || spaced.find(kSnapshotMarker) != std::string::npos) {
     const MoveListImportResult result = importMoveList(raw);
-    if (!result.issue) return {pastedPositionFromImport(result), {}};
-    return {std::nullopt, moveListImportIssueMessage(text, result)};
+    if (result.issue) return {std::nullopt, moveListImportIssueMessage(text, result)};
+    if (result.moves.size() > kMaxImportedPlies) return {std::nullopt, text.importTextTooLong()};
+    return {pastedPositionFromImport(result), {}};
   }
   const FenImportResult fen = importPositionFen(raw);
   if (fen.setup) {
