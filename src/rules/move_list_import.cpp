@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <map>
 
+#include "rules/automatic_draw.h"
 #include "rules/chess_board.h"
 #include "rules/extended_fen.h"
 #include "rules/tile_geometry.h"
@@ -313,10 +315,11 @@ bool looksLikeSharedGame(std::string_view text) {
   return looksLikeMoveList(decoded) || decoded.find(snapshotMarker) != std::string::npos;
 }
 
-MoveListImportResult importMoveList(std::string_view pasted) {
+MoveListImportResult importMoveList(std::string_view pasted, std::size_t maxPlies) {
   const std::string text = undoFormSpaceEncoding(pasted);
   const Header header = parseHeader(text);
   const std::vector<std::string> tokens = moveTokens(text);
+  if (tokens.size() > maxPlies) return failure(MoveListImportIssue::tooManyMoves);
 
   if (tokens.empty()) {
     if (text.find(snapshotMarker) == std::string::npos) {
@@ -343,9 +346,16 @@ MoveListImportResult importMoveList(std::string_view pasted) {
 
   ChessBoard board = setup ? ChessBoard::fromSetup(*setup) : ChessBoard();
   Player side = setup ? setup->sideToMove : Player::player1;
+  std::map<std::string, std::int64_t> seen;
+  std::int64_t mostRepetitions = ++seen[repetitionKey(board, side)];
+  std::int64_t halfmoveClock = 0;
+  std::optional<GameEndReason> draw = automaticDrawReason(board, mostRepetitions, halfmoveClock);
   std::vector<Move> moves;
   for (const std::string& token : tokens) {
-    const Resolved resolved = resolveToken(board, side, token);
+    // After an automatic draw the game is over: no move is legal, as after a mate.
+    const Resolved resolved =
+        draw ? Resolved{std::nullopt, MoveListImportIssue::illegalMove}
+             : resolveToken(board, side, token);
     if (!resolved.move) {
       MoveListImportResult result = failure(resolved.issue);
       result.failingToken = token;
@@ -355,8 +365,17 @@ MoveListImportResult importMoveList(std::string_view pasted) {
     board.push(*resolved.move, false, resolved.move->promotionType);
     moves.push_back(*resolved.move);
     side = oppositePlayer(side);
+    mostRepetitions = std::max(mostRepetitions, ++seen[repetitionKey(board, side)]);
+    halfmoveClock = resetsHalfmoveClock(board.moveStack.back()) ? 0 : halfmoveClock + 1;
+    draw = automaticDrawReason(board, mostRepetitions, halfmoveClock);
   }
-  return success(std::move(moves), std::move(setup), header);
+  MoveListImportResult result = success(std::move(moves), std::move(setup), header);
+  if (draw && !result.hasResult) {
+    result.hasResult = true;
+    result.isDrawResult = true;
+    result.endReason = *draw;
+  }
+  return result;
 }
 
 }  // namespace zorvathan

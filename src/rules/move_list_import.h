@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +23,8 @@ enum class MoveListImportIssue : std::uint8_t {
   unreadableMove,
   illegalMove,
   ambiguousMove,
+  // More moves than the caller's limit; nothing was replayed.
+  tooManyMoves,
 };
 
 // Either the moves with the start setup and the header facts, or the first problem with the
@@ -44,8 +48,12 @@ struct MoveListImportResult {
 };
 
 // Reads a pasted move list ("1. e4 e5 2. Nf3") or a snapshot text back into moves, replaying
-// each one on a board so that only legal moves come through. Problems are results.
-MoveListImportResult importMoveList(std::string_view text);
+// each one on a board so that only legal moves come through. Problems are results. The
+// automatic draws apply as in play: a game that reaches one ends there as a draw (unless the
+// text gives its own result) and a move after it is not legal. More than `maxPlies` moves are
+// refused before any is replayed.
+MoveListImportResult importMoveList(std::string_view text,
+                                    std::size_t maxPlies = std::numeric_limits<std::size_t>::max());
 
 // Cheap tests for offering clipboard text as a game.
 bool looksLikeMoveList(std::string_view text);

@@ -165,6 +165,19 @@ class UnusableSavedGames {
   QString _path;
 };
 
+// Opens the saved-games screen and waits until it shows what it could read.
+SavedGamesView* openSavedGames(DialogHarness& harness) {
+  auto pushed = start(harness.navigator().push(std::make_unique<SavedGamesView>(harness.model())));
+  SavedGamesView* view = nullptr;
+  const bool shown = pumpUntil([&] {
+    view = qobject_cast<SavedGamesView*>(harness.navigator().currentPage());
+    return view != nullptr;
+  });
+  if (!shown || !pumpUntil([&] { return !view->isLoading(); })) return nullptr;
+  pumpEvents();
+  return view;
+}
+
 TEST(SaveDialog, AFailedSaveIsToldAndTheGameStaysOpen) {
   DialogHarness harness;
   AppModel& model = harness.model();
@@ -192,18 +205,33 @@ TEST(SaveDialog, AFailedSaveIsToldAndTheGameStaysOpen) {
 TEST(SaveDialog, TheLibraryOfAnUnusableDatabaseSaysItCouldNotBeRead) {
   DialogHarness harness;
   UnusableSavedGames unusable;
-  auto pushed = start(harness.navigator().push(std::make_unique<SavedGamesView>(harness.model())));
-  SavedGamesView* view = nullptr;
-  ASSERT_TRUE(pumpUntil([&] {
-    view = qobject_cast<SavedGamesView*>(harness.navigator().currentPage());
-    return view != nullptr;
-  }));
-  ASSERT_TRUE(pumpUntil([&] { return !view->isLoading(); }));
-  pumpEvents();
+  SavedGamesView* view = openSavedGames(harness);
+  ASSERT_NE(view, nullptr);
   auto* title = view->findChild<TextBlock*>(QStringLiteral("saved-games-empty-title"));
   ASSERT_NE(title, nullptr);
   EXPECT_EQ(title->text(),
             lookupAppLocalizations(QLocale(QLocale::English)).savedGamesUnreadable());
+}
+
+// The running game's autosave, kept beside the unusable database, is still offered there.
+TEST(SaveDialog, TheLibraryOfAnUnusableDatabaseStillOffersTheKeptAutosave) {
+  DialogHarness harness;
+  UnusableSavedGames unusable;
+  harness.startTwoPlayerGame({"e2e4"});
+  auto saving = start([](AppModel& model) -> QCoro::Task<bool> {
+    QCoro::Task<> save = model.saveGameState(true);
+    co_await std::move(save);
+    co_return true;
+  }(harness.model()));
+  ASSERT_TRUE(pumpUntil([&] { return saving->done(); }));
+  EXPECT_FALSE(harness.model().saveFailed());
+  SavedGamesView* view = openSavedGames(harness);
+  ASSERT_NE(view, nullptr);
+  auto* note = view->findChild<TextBlock*>(QStringLiteral("saved-games-unreadable-note"));
+  ASSERT_NE(note, nullptr);
+  EXPECT_EQ(note->text(), lookupAppLocalizations(QLocale(QLocale::English)).savedGamesUnreadable());
+  EXPECT_NE(view->findChild<QWidget*>(QStringLiteral("saved-game-card-__autosave__")), nullptr);
+  EXPECT_EQ(view->findChild<QWidget*>(QStringLiteral("saved-games-empty-title")), nullptr);
 }
 
 TEST(ResultDialog, SaveButtonFollowsWhetherTheGameCanBeSaved) {

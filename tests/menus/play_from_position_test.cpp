@@ -64,8 +64,18 @@ TEST(PlayFromPositionTest, TooLongTextOrGamesAreRefusedWithAMessage) {
     EXPECT_EQ(reading.error, text.importTextTooLong());
   }
   EXPECT_FALSE(looksPastable(longFen)) << "nor is it put in the field";
-  const QString shorter = shuffle.left(shuffle.indexOf(QStringLiteral("100. ")));
-  EXPECT_TRUE(readPastedText(shorter, text).position.has_value());
+  // Within the limit the same moves open, and the fifth time the position recurs the game is
+  // drawn, as in play.
+  const QString fourTimes = shuffle.left(shuffle.indexOf(QStringLiteral("4. ")));
+  const std::optional<PastedPosition> opened = readPastedText(fourTimes, text).position;
+  ASSERT_TRUE(opened.has_value());
+  EXPECT_FALSE(opened->finished);
+  const QString fiveTimes = shuffle.left(shuffle.indexOf(QStringLiteral("9. ")));
+  const std::optional<PastedPosition> drawn = readPastedText(fiveTimes, text).position;
+  ASSERT_TRUE(drawn.has_value());
+  EXPECT_TRUE(drawn->finished);
+  EXPECT_TRUE(drawn->stalemate);
+  EXPECT_EQ(drawn->endReason, GameEndReason::fivefoldRepetition);
 }
 
 TEST(PlayFromPositionTest, HeaderValuesFromTextAreBroughtIntoRange) {

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <functional>
 #include <string>
 
 #include "core/game/app_model.h"
 #include "core/game/game_controller.h"
+#include "core/persistence/autosave_fallback_file.h"
 #include "core/persistence/game_state_storage.h"
 #include "core/persistence/saved_games_database.h"
 #include "core/platform/preferences_store.h"
@@ -297,9 +299,10 @@ TEST_F(AutosaveRestoreTest, TheEndOfAGameDeletesTheAutosaveAndWritesNothing) {
 }
 
 TEST_F(AutosaveRestoreTest, AFailedWriteIsReportedAndTheNextGoodOneClearsIt) {
-  // A folder where the database file belongs makes every write fail.
+  // Folders where the database file and the file kept beside it belong make every write fail.
   const QString path = SavedGamesDatabase::defaultFilePath();
   ASSERT_TRUE(QDir().mkpath(path));
+  ASSERT_TRUE(QDir().mkpath(AutosaveFallbackFile::filePath()));
   AppModel model;
   std::vector<bool> reports;
   QObject::connect(&model, &AppModel::saveFailedChanged,
@@ -313,10 +316,72 @@ TEST_F(AutosaveRestoreTest, AFailedWriteIsReportedAndTheNextGoodOneClearsIt) {
   EXPECT_EQ(reports, std::vector<bool>{true});
 
   ASSERT_TRUE(QDir(path).removeRecursively());
+  ASSERT_TRUE(QDir(AutosaveFallbackFile::filePath()).removeRecursively());
   awaitTask(model.saveGameState(true));
   EXPECT_FALSE(model.saveFailed());
   EXPECT_EQ(reports, (std::vector<bool>{true, false}));
   EXPECT_TRUE(storedAutosave());
+}
+
+// A damaged database (random bytes, or a folder in its place) is left untouched; the running
+// game's autosave goes to a file beside it meanwhile, is restored and listed from there, and
+// moves back into the database once the database takes writes again.
+TEST_F(AutosaveRestoreTest, AnUnusableDatabaseDoesNotStopTheAutosave) {
+  const QString path = SavedGamesDatabase::defaultFilePath();
+  QByteArray damaged(20000, '\0');
+  for (int i = 0; i < damaged.size(); ++i) damaged[i] = char((i * 7919) % 251);
+  testing::writeFile(path, damaged);
+  AppModel original;
+  original.setPlayerCount(2);
+  original.newGame();
+  play(original, {"e2e4", "e7e5", "g1f3"});
+  awaitTask(original.saveGameState(true));
+  EXPECT_FALSE(original.saveFailed());
+  EXPECT_TRUE(QFileInfo::exists(AutosaveFallbackFile::filePath()));
+  EXPECT_EQ(testing::readFile(path), damaged) << "the damaged file is not touched";
+  EXPECT_THROW(awaitTask(GameStateStorage::listSavedGameDescriptors()), std::exception);
+  const std::optional<SavedGameDescriptor> kept = AutosaveFallbackFile::read();
+  ASSERT_TRUE(kept);
+  EXPECT_TRUE(kept->isAutosave);
+  EXPECT_EQ(kept->moveCount(), 3);
+  {
+    AppModel restored;
+    awaitTask(restored.restoreGameState());
+    expectSameGame(restored, original);
+  }
+
+  // Mended (here: moved away by hand), the database takes the next write and lists it once.
+  ASSERT_TRUE(QFile::remove(path));
+  play(original, {"b8c6"});
+  awaitTask(original.saveGameState(true));
+  EXPECT_FALSE(QFileInfo::exists(AutosaveFallbackFile::filePath()));
+  const std::vector<SavedGameDescriptor> rows =
+      awaitTask(GameStateStorage::listSavedGameDescriptors());
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows.front().moveCount(), 4);
+  AppModel restored;
+  awaitTask(restored.restoreGameState());
+  expectSameGame(restored, original);
+}
+
+TEST_F(AutosaveRestoreTest, TheKeptAutosaveIsNewerThanTheDatabaseRowAndGoesWithTheGame) {
+  AppModel model;
+  model.setPlayerCount(2);
+  model.newGame();
+  play(model, {"e2e4"});
+  awaitTask(model.saveGameState(true));
+  // As if the database had failed for the later moves.
+  play(model, {"e7e5"});
+  ASSERT_TRUE(AutosaveFallbackFile::write(GameStateStorage::buildStateSnapshot(model), 1));
+  const std::vector<SavedGameDescriptor> rows =
+      awaitTask(GameStateStorage::listSavedGameDescriptors());
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows.front().moveCount(), 2);
+  ASSERT_TRUE(storedAutosave());
+  EXPECT_EQ(GameStateStorage::parseMoves(*storedAutosave()).size(), 2u);
+  awaitTask(GameStateStorage::clearGameState());
+  EXPECT_FALSE(storedAutosave());
+  EXPECT_FALSE(QFileInfo::exists(AutosaveFallbackFile::filePath()));
 }
 
 TEST_F(AutosaveRestoreTest, RestoringWithoutAnAutosaveChangesNothing) {

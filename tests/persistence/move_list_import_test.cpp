@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <vector>
+
+#include "rules/automatic_draw.h"
 #include "rules/chess_board.h"
+#include "rules/extended_fen.h"
 #include "rules/move_list_import.h"
+#include "rules/move_notation.h"
 #include "rules/tile_geometry.h"
 
 namespace zorvathan {
@@ -89,8 +96,11 @@ TEST(MoveListImport, PromotionsTakeTheNamedPieceOrTheQueen) {
                                                            {"a8=A", ChessPieceType::archbishop},
                                                            {"a8=C", ChessPieceType::chancellor},
                                                            {"a8=N+", ChessPieceType::knight}}) {
-    const MoveListImportResult result =
-        importMoveList(std::string(start) + "\nMoves:\n1. " + token);
+    // Appended step by step: GCC 12 warns falsely about the chained operator+ here.
+    std::string text = start;
+    text += "\nMoves:\n1. ";
+    text += token;
+    const MoveListImportResult result = importMoveList(text);
     ASSERT_FALSE(result.issue) << token;
     ASSERT_EQ(result.moves.size(), 1u);
     EXPECT_EQ(result.moves[0].promotionType, type) << token;
@@ -149,6 +159,113 @@ TEST(MoveListImport, SnapshotsWithoutMovesOrWithoutTheirStart) {
   EXPECT_EQ(importMoveList("1. 2... 1-0").issue, MoveListImportIssue::noMoves);
   EXPECT_EQ(importMoveList("Zorvathan Analysis Snapshot\nStart FEN: nonsense\nMoves:\n1. e4").issue,
             MoveListImportIssue::unreadableStartFen);
+}
+
+std::string shuffleOfKnights(int plies) {
+  const char* cycle[] = {"Nf3", "Nf6", "Ng1", "Ng8"};
+  std::string text;
+  for (int ply = 0; ply < plies; ++ply) {
+    if (ply % 2 == 0) text += std::to_string(ply / 2 + 1) + ". ";
+    text += cycle[ply % 4];
+    text += ' ';
+  }
+  return text;
+}
+
+// A game from `fen` of quiet moves (no pawn, no capture) that each lead to the least repeated
+// position so far, as snapshot text: the count towards the seventy-five-move rule only grows.
+std::string quietGame(const std::string& fen, int plies) {
+  const CustomGameSetup setup = *importPositionFen(fen).setup;
+  ChessBoard board = ChessBoard::fromSetup(setup);
+  Player side = setup.sideToMove;
+  std::map<std::string, int> seen;
+  std::vector<Move> moves;
+  for (int ply = 0; ply < plies; ++ply) {
+    std::optional<Move> best;
+    int bestCount = 0;
+    for (const ChessPiecePtr& piece : std::vector<ChessPiecePtr>(board.piecesOf(side))) {
+      for (int to : board.movesForPiece(*piece)) {
+        if (board.tiles[to]) continue;
+        board.push(Move{piece->tile, to});
+        const int count = seen[repetitionKey(board, oppositePlayer(side))];
+        const bool stuck = board.kingInCheckmate(oppositePlayer(side));
+        board.pop();
+        if (!stuck && (!best || count < bestCount)) {
+          best = Move{piece->tile, to};
+          bestCount = count;
+        }
+      }
+    }
+    EXPECT_TRUE(best) << ply;
+    if (!best) break;
+    board.push(*best);
+    moves.push_back(*best);
+    side = oppositePlayer(side);
+    ++seen[repetitionKey(board, side)];
+  }
+  std::string text = "Zorvathan Analysis Snapshot\nStart FEN: " + fen + "\n\nMoves:\n";
+  for (const std::string& entry : buildMoveListEntriesForHistory(moves, std::nullopt, setup)) {
+    text += entry + ' ';
+  }
+  return text;
+}
+
+// A pasted game that reached an automatic draw used to open as "in progress". It ends there as
+// a draw, as it would have in play, and a move after it is refused like a move after a mate.
+TEST(MoveListImport, AutomaticDrawsEndTheImportedGame) {
+  const MoveListImportResult four = importMoveList(shuffleOfKnights(15));
+  ASSERT_FALSE(four.issue);
+  EXPECT_FALSE(four.hasResult);
+
+  const MoveListImportResult five = importMoveList(shuffleOfKnights(16));
+  ASSERT_FALSE(five.issue);
+  EXPECT_EQ(five.moves.size(), 16u);
+  EXPECT_TRUE(five.hasResult);
+  EXPECT_TRUE(five.isDrawResult);
+  EXPECT_FALSE(five.winner);
+  EXPECT_EQ(five.endReason, GameEndReason::fivefoldRepetition);
+
+  const MoveListImportResult after = importMoveList(shuffleOfKnights(17));
+  EXPECT_EQ(after.issue, MoveListImportIssue::illegalMove);
+  EXPECT_EQ(after.failingToken, "Nf3");
+  EXPECT_EQ(after.moveNumber, 9);
+
+  // A result the text gives stays as given.
+  const MoveListImportResult given = importMoveList(
+      "Zorvathan Analysis Snapshot\nResult: 0-1\nEnd Reason: resignation\n\nMoves:\n" +
+      shuffleOfKnights(16));
+  ASSERT_FALSE(given.issue);
+  EXPECT_EQ(given.endReason, GameEndReason::resignation);
+  EXPECT_EQ(given.winner, Player::player2);
+
+  const MoveListImportResult bare =
+      importMoveList("Zorvathan Analysis Snapshot\nStart FEN: 4k3/8/8/8/8/8/8/2B1K3 w - - 0 1"
+                     "\n\nMoves:\n1. Bd2");
+  EXPECT_EQ(bare.issue, MoveListImportIssue::illegalMove) << "no move after a dead position";
+}
+
+TEST(MoveListImport, TheSeventyFiveMoveRuleOnStandardBoardsOnly) {
+  const std::string position = "r3k3/8/8/8/8/8/8/R3K3 w - - 0 1";
+  const std::string standard = position + " -";
+  const MoveListImportResult under = importMoveList(quietGame(standard, 149));
+  ASSERT_FALSE(under.issue);
+  EXPECT_FALSE(under.hasResult);
+  const MoveListImportResult full = importMoveList(quietGame(standard, 150));
+  ASSERT_FALSE(full.issue);
+  EXPECT_TRUE(full.isDrawResult);
+  EXPECT_EQ(full.endReason, GameEndReason::seventyFiveMoveRule);
+  EXPECT_EQ(importMoveList(quietGame(standard, 151)).issue, MoveListImportIssue::illegalMove);
+
+  const MoveListImportResult variant = importMoveList(quietGame(position + " Vv", 151));
+  ASSERT_FALSE(variant.issue);
+  EXPECT_FALSE(variant.hasResult);
+}
+
+TEST(MoveListImport, MoreMovesThanTheLimitAreRefusedBeforeReplaying) {
+  // Past the limit nothing is replayed, so the repetition inside is never reached.
+  EXPECT_EQ(importMoveList(shuffleOfKnights(41), 40).issue, MoveListImportIssue::tooManyMoves);
+  EXPECT_EQ(importMoveList(shuffleOfKnights(40), 40).issue, MoveListImportIssue::illegalMove);
+  EXPECT_FALSE(importMoveList(shuffleOfKnights(12), 12).issue);
 }
 
 TEST(MoveListImport, CheapTests) {

@@ -371,7 +371,6 @@ class AppModel : public QObject {
   void _endMatch(bool draw, std::optional<Player> winner, std::optional<Player> turn,
                  GameEndReason reason);
   Player _resolveTimeoutWinner() const;
-  static std::string _positionKey(const ChessBoard& board, Player sideToMove);
   bool _shouldRecordMainMenuStats() const;
   QCoro::Task<> _recordCompletedMainMenuGame(bool won, bool requestReview);
   void _clearSavedGameState();

@@ -1,9 +1,11 @@
 #include <QDateTime>
 #include <QPointer>
 #include <chrono>
+#include <exception>
 
 #include "core/game/app_model.h"
 #include "core/game/game_controller.h"
+#include "core/persistence/autosave_fallback_file.h"
 #include "core/persistence/game_state_storage.h"
 #include "core/persistence/saved_games_database.h"
 
@@ -81,14 +83,33 @@ StateMap GameStateStorage::buildStateSnapshot(AppModel& model) {
 QCoro::Task<> GameStateStorage::saveGameState(AppModel& model) {
   QPointer<AppModel> owner(&model);
   if (!model.gameController()) co_return;
-  co_await _ensureSavedGamesReady();
+  std::exception_ptr failure;
+  try {
+    co_await _ensureSavedGamesReady();
+  } catch (...) {
+    failure = std::current_exception();
+  }
   if (!owner || !owner->gameController()) co_return;
   // The game may have ended while the store got ready; an ended game has no autosave.
   if (owner->isGameFinished()) co_return;
   const qint64 savedAt = nowMs();
-  auto write = _savedGamesDb().upsertSavedGame(SavedGamesDatabase::autosaveId, true, savedAt,
-                                               std::nullopt, buildStateSnapshot(*owner));
-  co_await write;
+  StateMap state = buildStateSnapshot(*owner);
+  if (!failure) {
+    auto write = _savedGamesDb().upsertSavedGame(SavedGamesDatabase::autosaveId, true, savedAt,
+                                                 std::nullopt, state);
+    try {
+      co_await write;
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }
+  if (failure) {
+    // A database that cannot be written (damaged, or a folder in its place) must not cost the
+    // running game: it goes to a file of its own until the database takes it again.
+    if (!AutosaveFallbackFile::write(state, savedAt)) std::rethrow_exception(failure);
+    co_return;
+  }
+  AutosaveFallbackFile::remove();
 }
 
 QCoro::Task<std::optional<QString>> GameStateStorage::saveLibrarySavedGame(

@@ -10,6 +10,7 @@
 #include <exception>
 #include <memory>
 
+#include "core/persistence/autosave_fallback_file.h"
 #include "core/persistence/saved_games_database.h"
 #include "core/platform/app_log.h"
 #include "core/platform/bounded_json.h"
@@ -287,11 +288,16 @@ QCoro::Task<> GameStateStorage::_trimLibraryEntries() {
 }
 
 QCoro::Task<std::optional<StateMap>> GameStateStorage::loadGameState() {
+  // A kept autosave is newer than the database's row.
+  if (std::optional<SavedGameDescriptor> kept = AutosaveFallbackFile::read()) {
+    co_return std::move(kept->state);
+  }
   co_await _ensureSavedGamesReady();
   co_return co_await _savedGamesDb().loadAutosave();
 }
 
 QCoro::Task<> GameStateStorage::clearGameState() {
+  AutosaveFallbackFile::remove();
   co_await _ensureSavedGamesReady();
   co_await _savedGamesDb().deleteAutosave();
   _clearLegacyAutosavePrefs();
@@ -303,6 +309,10 @@ QCoro::Task<std::vector<SavedGameDescriptor>> GameStateStorage::listSavedGameDes
   std::vector<SavedGameDescriptor> rows = co_await _savedGamesDb().listSavedGames();
   if (!includeSetupPresets) {
     std::erase_if(rows, [](const SavedGameDescriptor& row) { return row.isSetupPreset(); });
+  }
+  if (std::optional<SavedGameDescriptor> kept = AutosaveFallbackFile::read()) {
+    std::erase_if(rows, [](const SavedGameDescriptor& row) { return row.isAutosave; });
+    rows.insert(rows.begin(), std::move(*kept));
   }
   co_return rows;
 }

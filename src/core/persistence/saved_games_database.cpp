@@ -169,6 +169,18 @@ QSqlDatabase& SavedGamesDatabase::_open(Connection& connection) {
   QDir().mkpath(QFileInfo(connection.filePath).absolutePath());
   db.setDatabaseName(connection.filePath);
   if (!db.open()) throw SavedGamesDatabaseError(db.lastError().text().toStdString());
+  try {
+    _prepareSchema(db);
+  } catch (...) {
+    // A file that is no database stays closed, so that the next operation looks at it again
+    // (it may have been mended or moved away meanwhile).
+    db.close();
+    throw;
+  }
+  return db;
+}
+
+void SavedGamesDatabase::_prepareSchema(QSqlDatabase& db) {
   execute(db, QStringLiteral("PRAGMA synchronous = FULL"));
   execute(db, QStringLiteral("PRAGMA busy_timeout = 5000"));
   QSqlQuery version = prepared(db, QStringLiteral("PRAGMA user_version"), {});
@@ -185,7 +197,6 @@ QSqlDatabase& SavedGamesDatabase::_open(Connection& connection) {
       execute(db, QStringLiteral("PRAGMA user_version = %1").arg(schemaVersion));
     });
   }
-  return db;
 }
 
 void SavedGamesDatabase::_drop(Connection& connection) {

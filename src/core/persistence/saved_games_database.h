@@ -87,6 +87,7 @@ class SavedGamesDatabase {
   template <typename T>
   static T _runWithRetry(Connection& connection, const std::function<T(QSqlDatabase&)>& operation);
   static QSqlDatabase& _open(Connection& connection);
+  static void _prepareSchema(QSqlDatabase& db);
   static void _drop(Connection& connection);
 
   QString _filePath;

@@ -20,6 +20,7 @@ QString moveListImportIssueMessage(const AppLocalizations& localizations,
       return localizations.playFromFenErrorIllegalMove(number, token);
     case MoveListImportIssue::ambiguousMove:
       return localizations.playFromFenErrorAmbiguousMove(number, token);
+    case MoveListImportIssue::tooManyMoves: return localizations.importTextTooLong();
   }
   return localizations.playFromFenErrorNoMoves();
 }

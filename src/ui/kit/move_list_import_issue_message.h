@@ -14,7 +14,7 @@ QString moveListImportIssueMessage(const AppLocalizations& localizations,
                                    const MoveListImportResult& result);
 
 // Pasted text is read on the UI thread and every ply of a game becomes part of the game screen,
-// so the import screens refuse more than this before reading (text) or before opening (plies).
+// so the import screens refuse more than this before reading (text) or replaying (plies).
 inline constexpr qsizetype kMaxPastedTextLength = 1 << 20;
 inline constexpr std::size_t kMaxImportedPlies = 4000;
 

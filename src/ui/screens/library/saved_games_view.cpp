@@ -14,6 +14,7 @@
 #include <exception>
 
 #include "core/game/app_model.h"
+#include "core/persistence/autosave_fallback_file.h"
 #include "core/persistence/game_state_storage.h"
 #include "core/persistence/saved_game_export.h"
 #include "core/platform/app_log.h"
@@ -156,10 +157,14 @@ QCoro::Task<> SavedGamesView::_load(int generation) {
     auto listing = GameStateStorage::listSavedGameDescriptors();
     entries = co_await listing;
   } catch (const std::exception& error) {
-    // Said on the screen; the file is left as it is for whoever can mend it.
+    // Said on the screen; the file is left as it is for whoever can mend it. The running
+    // game's autosave, kept apart meanwhile, can still be opened.
     AppLog::record(AppErrorCode::savedGamesDb, error);
     unreadable = true;
     entries.clear();
+    if (std::optional<SavedGameDescriptor> kept = AutosaveFallbackFile::read()) {
+      entries.push_back(std::move(*kept));
+    }
   }
   // A newer load replaced this one, or the screen is gone.
   if (!self || generation != _loadGeneration) co_return;
@@ -239,6 +244,14 @@ QWidget* SavedGamesView::_buildEntries() {
   column->setContentsMargins(0, 0, 0, 20);
   column->setSpacing(0);
 
+  if (_unreadable) {
+    auto* note = new TextBlock(texts.savedGamesUnreadable());
+    note->setObjectName(QStringLiteral("saved-games-unreadable-note"));
+    note->setTextFont(ui->font(16));
+    note->setColor(secondaryTextColor(ui->theme()));
+    column->addWidget(note);
+    column->addSpacing(15);
+  }
   std::vector<const SavedGameDescriptor*> autosaves;
   std::vector<const SavedGameDescriptor*> library;
   for (const SavedGameDescriptor& entry : *_entries) {
@@ -463,14 +476,9 @@ QCoro::Task<> SavedGamesView::_importFromClipboard() {
   const std::string utf8 = text.toStdString();
   MoveListImportResult result;
   if (looksLikeSharedGame(utf8)) {
-    result = importMoveList(utf8);
+    result = importMoveList(utf8, kMaxImportedPlies);
   } else {
     result.issue = MoveListImportIssue::noMoves;
-  }
-  if (!result.issue && result.moves.size() > kMaxImportedPlies) {
-    auto alerting = _alert(texts.importGameTitle(), texts.importTextTooLong());
-    co_await alerting;
-    co_return;
   }
   if (result.issue) {
     const QString message = *result.issue == MoveListImportIssue::noMoves

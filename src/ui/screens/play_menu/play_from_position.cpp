@@ -188,9 +188,8 @@ PastedTextReading readPastedText(const QString& typed, const AppLocalizations& t
   const std::string raw = typed.toStdString();
   const std::string spaced = undoFormSpaceEncoding(raw);
   if (looksLikeMoveList(spaced) || spaced.find(kSnapshotMarker) != std::string::npos) {
-    const MoveListImportResult result = importMoveList(raw);
+    const MoveListImportResult result = importMoveList(raw, kMaxImportedPlies);
     if (result.issue) return {std::nullopt, moveListImportIssueMessage(text, result)};
-    if (result.moves.size() > kMaxImportedPlies) return {std::nullopt, text.importTextTooLong()};
     return {pastedPositionFromImport(result), {}};
   }
   const FenImportResult fen = importPositionFen(raw);
