@@ -187,5 +187,22 @@ TEST_F(RootTest, AFailedAutosaveIsToldEachTime) {
   EXPECT_TRUE(testing::pumpUntil([&] { return notices() == 2; }));
 }
 
+// A settings file that could not be read was moved aside and the settings reset: the window
+// says so once, in a dialog (a toast at start-up was lost before the window had its size).
+TEST_F(RootTest, ResetSettingsAreToldOnceInADialog) {
+  PreferencesStore& prefs = PreferencesStore::instance();
+  testing::writeFile(prefs.filePath(), QByteArrayLiteral("{\"hasSeenOnboarding\": tr"));
+  prefs.reload();
+  testing::RootFixture app;
+  ASSERT_TRUE(
+      testing::pumpUntil([&] { return app.dialogTexts().contains(text.settingsResetNotice()); }));
+  ASSERT_TRUE(app.pressDialogButton(text.ok()));
+  ASSERT_TRUE(testing::pumpUntil([&] { return app.openDialogs() == 0; }));
+  // Later rebuilds of the window do not tell it again.
+  emit app.model().changed();
+  testing::pumpFor(50ms);
+  EXPECT_EQ(app.openDialogs(), 0);
+}
+
 }  // namespace
 }  // namespace zorvathan

@@ -3,12 +3,14 @@
 #include <QApplication>
 #include <QPainter>
 #include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/game/app_model.h"
 #include "core/platform/linux_update_service.h"
 #include "core/platform/preferences_store.h"
 #include "l10n/localization_lookup.h"
+#include "ui/kit/custom_dialog.h"
 #include "ui/kit/screen_header.h"
 #include "ui/kit/status_overlay.h"
 #include "ui/root/app_menu_channel.h"
@@ -118,6 +120,14 @@ QCoro::Task<> AppRoot::_handleAppMenuCall(QString method) {
   co_await std::move(shown);
 }
 
+QCoro::Task<> AppRoot::_tellSettingsReset() {
+  const AppLocalizations texts = UiContext::of(_shell)->localizations();
+  QCoro::Task<std::optional<bool>> telling = showCustomAlertDialog<bool>(
+      _shell, texts.settings(), texts.settingsResetNotice(),
+      {CustomAlertDialogAction<bool>{texts.ok(), true, std::nullopt}});
+  co_await std::move(telling);
+}
+
 void AppRoot::_showGameSaveFailed(bool failed) {
   if (!failed || !_shell) return;
   OverlayLayer* overlay = _shell->overlayLayer();
@@ -156,11 +166,10 @@ void AppRoot::_build() {
   }
   _spinner->hide();
   _shell->show();
-  // Settings read from a damaged file were reset (the file was kept aside): said once.
+  // Settings read from a damaged file were reset (the file was kept aside): said once, after
+  // the first screen is in place, in a dialog that waits to be read.
   if (PreferencesStore::instance().takeDamagedCopy()) {
-    if (OverlayLayer* overlay = _shell->overlayLayer()) {
-      showAppStatusOverlay(overlay, UiContext::of(_shell)->localizations().settingsResetNotice());
-    }
+    QTimer::singleShot(0, this, [this] { _tellSettingsReset(); });
   }
   const Home home = _appModel->preferences().hasSeenOnboarding() ? Home::menu : Home::tutorial;
   if (home == _home) return;

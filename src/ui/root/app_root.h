@@ -18,7 +18,7 @@ class Navigator;
 // The root of the window: it owns the one AppModel and shows a spinner until the preferences
 // are loaded, then the main menu, or the tutorial while it has not been seen. The update banner
 // and the update gate wrap whichever screen is shown. It answers the window menu's channel and
-// tells the user when an autosave failed.
+// tells the user when an autosave failed or the settings had to be reset.
 class AppRoot : public QWidget {
   Q_OBJECT
 
@@ -44,6 +44,8 @@ class AppRoot : public QWidget {
   void _syncUiContext();
   QCoro::Task<> _handleAppMenuCall(QString method);
   void _showGameSaveFailed(bool failed);
+  // The settings were reset because their file could not be read.
+  QCoro::Task<> _tellSettingsReset();
 
   std::unique_ptr<AppModel> _appModel;
   AppShell* _shell = nullptr;
