@@ -5,13 +5,10 @@
 #include <QTcpServer>
 #include <QWidget>
 #include <chrono>
-#include <memory>
+#include <functional>
 
-#include "core/engine_binding/engine_gateway.h"
-#include "core/game/app_model.h"
+#include "support/root_fixture.h"
 #include "support/test_support.h"
-#include "ui/root/app_root.h"
-#include "ui/shell/navigator.h"
 
 namespace zorvathan::testing {
 
@@ -34,39 +31,6 @@ class ManifestServer {
   int _status;
   int _requests = 0;
 };
-
-// The whole window: AppRoot with its AppModel, no page transitions, the update check pointed at
-// `updateOrigin` (an address that refuses connections when empty) with 1.3.1 running.
-class RootFixture {
- public:
-  explicit RootFixture(std::unique_ptr<EngineGateway> engine = nullptr, QString updateOrigin = {},
-                       QSize size = QSize(1280, 800));
-  ~RootFixture();
-
-  AppRoot& root() { return *_root; }
-  AppModel& model() { return _root->appModel(); }
-  Navigator& navigator() { return _root->navigator(); }
-  QWidget* current() { return navigator().currentPage(); }
-  template <class T>
-  T* find(const QString& name) {
-    return _root->findChild<T*>(name);
-  }
-  // Waits for the preferences, then leaves the tutorial if it is shown: the main menu is on top.
-  void reachMainMenu();
-  // Presses the button of that object name on the page shown, or in the top dialog.
-  bool press(const QString& name);
-  // Presses the button with this label in the top dialog.
-  bool pressDialogButton(const QString& label);
-  // The texts shown in the top dialog.
-  QStringList dialogTexts();
-  int openDialogs();
-
- private:
-  std::unique_ptr<AppRoot> _root;
-};
-
-// Clicks segment `index` (0 = first) of the picker with that object name.
-bool chooseSegment(QWidget* scope, const QString& pickerName, int index);
 
 // Where screenshot tests write: ZORVATHAN_SCREENSHOT_DIR, or a temporary folder.
 QString screenshotsDir();

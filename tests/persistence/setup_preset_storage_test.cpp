@@ -23,8 +23,9 @@ struct FakeEditor {
   std::optional<Player> appliedSide;
 
   CustomGameSetup buildSetup() const { return setup; }
-  Player activeSetupSide() const { return active; }
-  std::vector<int> _validationIssuesForSetup(Player side) const {
+  Player palettePlayer() const { return active; }
+  Player aiPlayer() const { return Player::player2; }
+  std::vector<int> validationIssuesForPlayer(Player side) const {
     int weight = 0;
     for (const ChessPiecePtr& piece : setup.pieces) {
       if (piece->player == side) weight += pieceTypeArmyWeight(piece->type);

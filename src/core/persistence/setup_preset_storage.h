@@ -3,6 +3,7 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <concepts>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,9 +19,19 @@ namespace zorvathan {
 template <typename Editor>
 concept PresetEditor = requires(Editor& editor, const CustomGameSetup& setup, Player side) {
   { editor.buildSetup() } -> std::convertible_to<CustomGameSetup>;
-  { editor._validationIssuesForSetup(side).empty() } -> std::convertible_to<bool>;
-  { editor.activeSetupSide() } -> std::convertible_to<Player>;
+  { editor.validationIssuesForPlayer(side).empty() } -> std::convertible_to<bool>;
+  { editor.palettePlayer() } -> std::convertible_to<Player>;
+  { editor.aiPlayer() } -> std::convertible_to<Player>;
   editor.applyCustomSetup(setup, std::optional<Player>(side));
+};
+
+// What saving an editor's position as a library game reads of the application model.
+template <typename App>
+concept PositionLibraryApp = requires(const App& app) {
+  { app.playerCount() } -> std::convertible_to<std::int64_t>;
+  { app.playerSide() } -> std::convertible_to<Player>;
+  { app.engineState().aiDifficulty } -> std::convertible_to<std::int64_t>;
+  { app.timeLimit() } -> std::convertible_to<int>;
 };
 
 // One side's army kept as a row of the saved-games database, to load again in the editor.
@@ -45,8 +56,8 @@ class SetupPresetStorage {
 
   template <PresetEditor Editor>
   static bool canSaveEditor(Editor& editor, std::optional<Player> side = std::nullopt) {
-    const Player chosen = side.value_or(editor.activeSetupSide());
-    if (!editor._validationIssuesForSetup(chosen).empty()) return false;
+    const Player chosen = side.value_or(editor.palettePlayer());
+    if (!editor.validationIssuesForPlayer(chosen).empty()) return false;
     return !_isOrthodoxSide(editor.buildSetup(), chosen);
   }
 
@@ -55,10 +66,29 @@ class SetupPresetStorage {
   static QCoro::Task<std::optional<QString>> saveFromEditor(Editor& editor, QString name,
                                                             std::optional<Player> side = {}) {
     if (!canSaveEditor(editor, side)) co_return std::nullopt;
-    const Player chosen = side.value_or(editor.activeSetupSide());
+    const Player chosen = side.value_or(editor.palettePlayer());
     StateMap state = buildPresetState(editor.buildSetup(), chosen);
     auto import = GameStateStorage::importSharedGameToLibrary(std::move(state), name);
     co_return co_await import;
+  }
+
+  // The editor's position as a library game without moves: in a game against the engine the
+  // user plays the side the editor's engine does not. Gives the new row's id.
+  template <PositionLibraryApp App, PresetEditor Editor>
+  static QCoro::Task<QString> savePositionToLibrary(const App& appModel, const Editor& editor,
+                                                    QString name) {
+    ImportedGameInputs inputs;
+    inputs.aiDifficulty = static_cast<int>(appModel.engineState().aiDifficulty);
+    inputs.playerCount = static_cast<int>(appModel.playerCount());
+    const Player side = inputs.playerCount == 1 ? oppositePlayer(editor.aiPlayer())
+                                                : appModel.playerSide();
+    inputs.playerSide = side;
+    inputs.selectedSide = side;
+    inputs.setup = editor.buildSetup();
+    inputs.timeLimit = appModel.timeLimit();
+    QCoro::Task<QString> storing = GameStateStorage::importSharedGameToLibrary(
+        GameStateStorage::buildImportedGameState(inputs), std::move(name));
+    co_return co_await std::move(storing);
   }
 
   template <PresetEditor Editor>

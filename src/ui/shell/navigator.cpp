@@ -36,14 +36,31 @@ Navigator* Navigator::of(const QWidget* widget) {
   return nullptr;
 }
 
-QCoro::Task<std::optional<QVariant>> Navigator::push(std::unique_ptr<QWidget> page, QString name) {
-  auto result = std::make_shared<RouteResult>();
+QWidget* Navigator::adopt(std::unique_ptr<QWidget> page) {
   QWidget* raw = page.release();
   raw->setParent(this);
   raw->setGeometry(rect());
   UiContext::announce(raw);
-  _entries.push_back(Entry{raw, std::move(name), result, {}});
+  return raw;
+}
+
+QCoro::Task<std::optional<QVariant>> Navigator::push(std::unique_ptr<QWidget> page, QString name) {
+  auto result = std::make_shared<RouteResult>();
+  _entries.push_back(Entry{adopt(std::move(page)), std::move(name), result, {}});
   showTop(_entries.size() > 1);
+  emit currentChanged();
+  return RouteResult::wait(result);
+}
+
+QCoro::Task<std::optional<QVariant>> Navigator::replaceTop(std::unique_ptr<QWidget> page,
+                                                           QString name) {
+  if (_entries.empty()) return push(std::move(page), std::move(name));
+  Entry old = std::move(_entries.back());
+  _entries.pop_back();
+  auto result = std::make_shared<RouteResult>();
+  _entries.push_back(Entry{adopt(std::move(page)), std::move(name), result, {}});
+  showTop(false);
+  removeEntry(std::move(old), std::nullopt, false);
   emit currentChanged();
   return RouteResult::wait(result);
 }
@@ -102,11 +119,8 @@ bool Navigator::replaceAllByHome() {
 void Navigator::replaceAll(std::unique_ptr<QWidget> page, QString name) {
   std::vector<Entry> old;
   old.swap(_entries);
-  QWidget* raw = page.release();
-  raw->setParent(this);
-  raw->setGeometry(rect());
-  UiContext::announce(raw);
-  _entries.push_back(Entry{raw, std::move(name), std::make_shared<RouteResult>(), {}});
+  _entries.push_back(
+      Entry{adopt(std::move(page)), std::move(name), std::make_shared<RouteResult>(), {}});
   showTop(!old.empty());
   for (Entry& entry : old) removeEntry(std::move(entry), std::nullopt, false);
   emit currentChanged();

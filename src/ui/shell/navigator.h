@@ -59,6 +59,10 @@ class Navigator : public QWidget {
     co_return value->value<T>();
   }
 
+  // Puts `page` in the place of the top page, which goes without a result; pushes when the
+  // stack is empty. Leaving the new page returns to what was under the old one.
+  QCoro::Task<std::optional<QVariant>> replaceTop(std::unique_ptr<QWidget> page, QString name = {});
+
   // Takes the top page off (never the last one); false when there was nothing to pop.
   bool pop(std::optional<QVariant> result = std::nullopt);
   // What a back control does: asks the top page's back guard when it has one, else pops.
@@ -101,6 +105,8 @@ class Navigator : public QWidget {
     std::function<void()> backGuard;
   };
 
+  // Makes the page a child of the navigator, over its whole area, in its context.
+  QWidget* adopt(std::unique_ptr<QWidget> page);
   void removeEntry(Entry entry, std::optional<QVariant> result, bool animate);
   void showTop(bool animateIn);
 

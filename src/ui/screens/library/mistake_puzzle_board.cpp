@@ -77,6 +77,21 @@ QString pieceThemeFor(const QWidget* widget) {
   return pieceThemeOf(widget);
 }
 
+const BoardTheme& boardThemeFor(const QWidget* widget) {
+  return boardThemeOf(widget);
+}
+
+void drawBoardSquare(QPainter& painter, const QRectF& box, const BoardTheme& theme, int tile) {
+  // a8 (tile 0) is light; a square is dark when its column and row differ in parity.
+  const bool dark = (tile % 8) % 2 != (tile / 8) % 2;
+  painter.fillRect(box, toQColor(dark ? theme.darkSquare : theme.lightSquare));
+  if (!theme.imagePath) return;
+  const QImage& picture = boardPicture(theme.boardAssetPath());
+  if (!picture.isNull()) {
+    painter.drawImage(box, picture, BoardTileImage::sourceRect(QSizeF(picture.size()), tile));
+  }
+}
+
 // One square: its colour or texture, the highlight, the piece and the target mark. A tap
 // anywhere on it goes to the session.
 class MistakePuzzleSquare : public QWidget {
@@ -131,16 +146,7 @@ void MistakePuzzleSquare::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const QRectF box(rect());
-  // a8 (tile 0) is light; a square is dark when its column and row differ in parity.
-  const bool dark = (_tile % 8) % 2 != (_tile / 8) % 2;
-  painter.fillRect(box, toQColor(dark ? theme.darkSquare : theme.lightSquare));
-  if (theme.imagePath) {
-    // The square's own eighth of the theme's picture, under the highlight.
-    const QImage& picture = boardPicture(theme.boardAssetPath());
-    if (!picture.isNull()) {
-      painter.drawImage(box, picture, BoardTileImage::sourceRect(QSizeF(picture.size()), _tile));
-    }
-  }
+  drawBoardSquare(painter, box, theme, _tile);
   if (const std::optional<QColor> highlight = squareHighlight(*session, _tile, theme)) {
     painter.fillRect(box, *highlight);
   }

@@ -9,12 +9,17 @@ class QPainter;
 namespace zorvathan {
 
 struct ChessPiece;
+struct BoardTheme;
 
 // A piece picture of the piece set `pieceTheme` drawn into `box`.
 void drawPiecePicture(QPainter& painter, const QRectF& box, const QString& pieceTheme,
                       const ChessPiece& piece);
 // The piece set of the preferences of the application the widget lives in.
 QString pieceThemeFor(const QWidget* widget);
+// The board theme of those preferences; the first theme outside an application shell.
+const BoardTheme& boardThemeFor(const QWidget* widget);
+// A square's colour and, for a theme with a picture, its part of the picture (0 = a8).
+void drawBoardSquare(QPainter& painter, const QRectF& box, const BoardTheme& theme, int tile);
 
 class MistakePuzzleSession;
 class BoardFrameRelief;

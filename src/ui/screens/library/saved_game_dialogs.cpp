@@ -77,21 +77,23 @@ QLineEdit* nameField(const UiContext& ui, const QString& text) {
 
 }  // namespace
 
-QCoro::Task<std::optional<QString>> showRenameSavedGameDialog(QWidget* context, QString initial) {
+QCoro::Task<std::optional<QString>> showNameDialog(QWidget* context, NameDialogTexts texts,
+                                                   QString initial) {
   const UiContext& ui = *UiContext::of(context);
-  const AppLocalizations& texts = ui.localizations();
   auto content = std::make_unique<DialogContent>();
-  content->setObjectName(QStringLiteral("rename-saved-game-dialog"));
+  content->setObjectName(QStringLiteral("name-dialog"));
   auto* column = new QVBoxLayout(content.get());
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(15);
-  column->addWidget(dialogTitle(ui, texts.renameSavedGameTitle()));
+  column->addWidget(dialogTitle(ui, texts.title));
   QLineEdit* field = nameField(ui, initial);
+  field->setObjectName(texts.fieldKey);
+  field->setPlaceholderText(texts.placeholder);
   field->selectAll();
   column->addWidget(field);
   auto fieldText = [field] { return std::optional<QVariant>(field->text()); };
-  column->addWidget(dialogButton(ui, texts.ok(), QStringLiteral("rename-ok"), fieldText));
-  column->addWidget(dialogButton(ui, texts.cancel(), QStringLiteral("rename-cancel"),
+  column->addWidget(dialogButton(ui, texts.confirm, texts.confirmKey, fieldText));
+  column->addWidget(dialogButton(ui, texts.cancel, texts.cancelKey,
                                  [] { return std::optional<QVariant>(); }));
   QObject::connect(field, &QLineEdit::returnPressed, field,
                    [field] { DialogLayer::close(field, QVariant(field->text())); });
@@ -100,10 +102,21 @@ QCoro::Task<std::optional<QString>> showRenameSavedGameDialog(QWidget* context, 
     if (field) field->setFocus(Qt::OtherFocusReason);
   });
   // The field goes with the dialog's content once the dialog has closed.
-  const std::optional<QVariant> value =
-      co_await showCustomGeneralDialog(context, std::move(content));
+  QCoro::Task<std::optional<QVariant>> showing =
+      showCustomGeneralDialog(context, std::move(content));
+  const std::optional<QVariant> value = co_await std::move(showing);
   if (!value || !value->canConvert<QString>()) co_return std::nullopt;
   co_return value->toString();
+}
+
+QCoro::Task<std::optional<QString>> showRenameSavedGameDialog(QWidget* context, QString initial) {
+  const AppLocalizations& texts = UiContext::of(context)->localizations();
+  QCoro::Task<std::optional<QString>> asking = showNameDialog(
+      context,
+      NameDialogTexts{texts.renameSavedGameTitle(), texts.savedGameNamePlaceholder(), texts.ok(),
+                      texts.cancel()},
+      std::move(initial));
+  co_return co_await std::move(asking);
 }
 
 QCoro::Task<std::optional<bool>> showImportPreviewDialog(QWidget* context, QString previewLine) {

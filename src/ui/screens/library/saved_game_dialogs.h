@@ -8,6 +8,23 @@ class QWidget;
 
 namespace zorvathan {
 
+// The texts and keys of a dialog that asks for a name.
+struct NameDialogTexts {
+  QString title;
+  QString placeholder;
+  QString confirm;
+  QString cancel;
+  QString fieldKey = QStringLiteral("saved-game-name-field");
+  QString confirmKey = QStringLiteral("rename-ok");
+  QString cancelKey = QStringLiteral("rename-cancel");
+};
+
+// A title, a one-line field pre-filled with `initial` and focused, a confirming and a cancelling
+// button. Gives the text as typed (the confirming button or Enter), or none when cancelled or
+// dismissed.
+QCoro::Task<std::optional<QString>> showNameDialog(QWidget* context, NameDialogTexts texts,
+                                                   QString initial);
+
 // Asks for a new name of a library game, the field pre-filled with `initial`. Gives the text as
 // typed (OK or Enter), or none when cancelled or dismissed.
 QCoro::Task<std::optional<QString>> showRenameSavedGameDialog(QWidget* context, QString initial);
