@@ -16,6 +16,7 @@
 #include "support/game_test_support.h"
 #include "support/root_fixture.h"
 #include "support/widget_test_support.h"
+#include "ui/kit/screen_header.h"
 #include "ui/screens/game/chess_view.h"
 #include "ui/screens/position_editor/editor_board.h"
 #include "ui/screens/position_editor/position_editor_view.h"
@@ -251,6 +252,8 @@ TEST_F(EditorScreenTest, ARefusedHiddenSetupLeavesTheWaitingStateAndCanBeSentAga
   testing::pumpEvents(30);
   EXPECT_EQ(app->find<QWidget>(QStringLiteral("position-editor-continue")), nullptr)
       << "no actions while the setup is locked";
+  ASSERT_NE(editor->board(), nullptr);
+  EXPECT_TRUE(editor->board()->isVisible()) << "the locked army stays in sight";
   ASSERT_EQ(submitter.sent.size(), 2u);
 
   // The host refuses it later: the reason shows and the editor is editable again.
@@ -376,6 +379,15 @@ TEST(EditorScreenshots, EveryStageInEveryLook) {
     ASSERT_TRUE(app.press(QStringLiteral("position-editor-continue")));
     ASSERT_TRUE(testing::pumpUntil([&] { return editor->isWaitingForOpponent(); }));
     shoot(app, QStringLiteral("hidden_waiting_") + suffix);
+    ASSERT_NE(editor->board(), nullptr);
+    EXPECT_TRUE(editor->board()->isVisible()) << "the locked army stays in sight";
+    {
+      auto* banner = editor->findChild<QWidget*>(QStringLiteral("editor-waiting-banner"));
+      auto* header = editor->findChild<ScreenHeader*>();
+      ASSERT_TRUE(banner && header);
+      const QRect headerBox(header->mapTo(editor, QPoint(0, 0)), header->size());
+      EXPECT_FALSE(banner->geometry().intersects(headerBox)) << "the header stays usable";
+    }
     app.navigator().pop();
 
     [[maybe_unused]] QCoro::Task<std::optional<QVariant>> presets = app.navigator().push(

@@ -73,10 +73,13 @@ class PaletteButton : public QAbstractButton {
       painter.setPen(QPen(withAlpha(QColor::fromRgba(kLightLabel), 0.95), _grid ? 2.5 : 2));
     } else {
       const bool lightBase = base.lightnessF() > 0.55;
-      painter.setPen(QPen(lightBase ? QColor(0, 0, 0, 71) : withAlpha(QColor::fromRgba(kLightLabel), 0.18), 1));
+      painter.setPen(QPen(
+          lightBase ? QColor(0, 0, 0, 71) : withAlpha(QColor::fromRgba(kLightLabel), 0.18), 1));
     }
     painter.drawRoundedRect(box, 8, 8);
-    const double pictureSide = _grid ? (_compact ? 19 : 23) : (_compact ? 22 : 26);
+    // Most of the button's height: the piece artwork leaves a margin of its own, and smaller
+    // pictures were hard to tell apart.
+    const double pictureSide = _grid ? (_compact ? 24 : 30) : (_compact ? 30 : 34);
     const ChessPiece piece{-1, *_item.type, side, 0, 0};
     const QColor label = paletteLabelColor(side);
     const QString weight = QString::number(pieceTypeArmyWeight(*_item.type));
@@ -92,14 +95,14 @@ class PaletteButton : public QAbstractButton {
                        Qt::AlignVCenter | Qt::AlignLeft, weight);
       return;
     }
-    drawPiecePicture(painter,
-                     QRectF(box.left() + 8, box.center().y() - pictureSide / 2, pictureSide,
-                            pictureSide),
-                     pieceThemeFor(this), piece);
+    drawPiecePicture(
+        painter,
+        QRectF(box.left() + 8, box.center().y() - pictureSide / 2, pictureSide, pictureSide),
+        pieceThemeFor(this), piece);
     painter.setFont(ui.font(_compact ? 13 : 14, QFont::DemiBold));
     const QRectF text = box.adjusted(8 + pictureSide + 8, 0, -10, 0);
-    const QString name = painter.fontMetrics().elidedText(_name, Qt::ElideRight,
-                                                          int(text.width() - 24));
+    const QString name =
+        painter.fontMetrics().elidedText(_name, Qt::ElideRight, int(text.width() - 24));
     painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeading, name);
     painter.setFont(ui.font(_compact ? 13 : 14, QFont::Bold));
     painter.drawText(text, Qt::AlignVCenter | Qt::AlignTrailing, weight);
@@ -167,8 +170,8 @@ void EditorChoiceButton::paintEvent(QPaintEvent*) {
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
   }
-  QColor label = _selected ? toQColor(GamePalette::labelOn(ui.palette().tab))
-                           : primaryTextColor(ui.theme());
+  QColor label =
+      _selected ? toQColor(GamePalette::labelOn(ui.palette().tab)) : primaryTextColor(ui.theme());
   if (!isEnabled()) label = withAlpha(label, 0.45);
   painter.setPen(label);
   painter.setFont(ui.font(14, QFont::Bold));
@@ -211,8 +214,8 @@ EditorPalette::EditorPalette(PositionEditorModel& model, bool compact, bool phon
     const EditorPaletteItem item = items[i];
     auto* button = new PaletteButton(item, model.selectedPaletteItem() == item, phoneGrid, compact,
                                      editorPieceLabel(texts, *item.type), this);
-    button->setObjectName(
-        QStringLiteral("editor-palette-%1").arg(QString::fromStdString(pieceTypeToString(*item.type))));
+    button->setObjectName(QStringLiteral("editor-palette-%1")
+                              .arg(QString::fromStdString(pieceTypeToString(*item.type))));
     connect(button, &QAbstractButton::clicked, this, [guard, item] {
       if (guard) guard->selectPalette(item);
     });
@@ -258,8 +261,8 @@ void ArmyWeightSummary::paintEvent(QPaintEvent*) {
     painter.setFont(font);
     painter.setPen(label);
     const QRectF line(0, top, width(), text);
-    const QString name = side == Player::player1 ? ui.localizations().white()
-                                                 : ui.localizations().black();
+    const QString name =
+        side == Player::player1 ? ui.localizations().white() : ui.localizations().black();
     const QString amount = QStringLiteral("%1/%2").arg(used).arg(CustomSetupValidator::armyBudget);
     painter.drawText(line, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), name);
     painter.drawText(line, Qt::AlignVCenter | (rtl ? Qt::AlignLeft : Qt::AlignRight), amount);
@@ -267,8 +270,7 @@ void ArmyWeightSummary::paintEvent(QPaintEvent*) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(withAlpha(label, 0.08));
     painter.drawRoundedRect(track, 4, 4);
-    const double fraction =
-        std::clamp(double(used) / CustomSetupValidator::armyBudget, 0.0, 1.0);
+    const double fraction = std::clamp(double(used) / CustomSetupValidator::armyBudget, 0.0, 1.0);
     if (fraction > 0) {
       QRectF bar = track;
       bar.setWidth(track.width() * fraction);
@@ -346,26 +348,26 @@ PositionEditorReviewPanel::PositionEditorReviewPanel(PositionEditorModel& model,
     std::vector<EditorChoice> choices;
     for (Player side : {Player::player1, Player::player2}) {
       const bool white = side == Player::player1;
-      choices.push_back(EditorChoice{
-          white ? texts.white() : texts.black(),
-          keyPrefix + (white ? QStringLiteral("white") : QStringLiteral("black")),
-          selected == side, true, [guard, side, choose] {
-            if (guard) (guard.data()->*choose)(side);
-          }});
+      choices.push_back(
+          EditorChoice{white ? texts.white() : texts.black(),
+                       keyPrefix + (white ? QStringLiteral("white") : QStringLiteral("black")),
+                       selected == side, true, [guard, side, choose] {
+                         if (guard) (guard.data()->*choose)(side);
+                       }});
     }
     return choices;
   };
-  column->addWidget(new EditorChoiceRow(
-      texts.sideToMoveLabel(), fontSize,
-      sideChoices(model.sideToMove(), QStringLiteral("editor-side-to-move-"),
-                  &PositionEditorModel::setSideToMove),
-      this));
+  column->addWidget(
+      new EditorChoiceRow(texts.sideToMoveLabel(), fontSize,
+                          sideChoices(model.sideToMove(), QStringLiteral("editor-side-to-move-"),
+                                      &PositionEditorModel::setSideToMove),
+                          this));
   if (showAiSide) {
-    column->addWidget(new EditorChoiceRow(
-        texts.aiPlaysLabel(), fontSize,
-        sideChoices(model.aiPlayer(), QStringLiteral("editor-ai-side-"),
-                    &PositionEditorModel::setAiPlayer),
-        this));
+    column->addWidget(
+        new EditorChoiceRow(texts.aiPlaysLabel(), fontSize,
+                            sideChoices(model.aiPlayer(), QStringLiteral("editor-ai-side-"),
+                                        &PositionEditorModel::setAiPlayer),
+                            this));
   }
 }
 

@@ -309,23 +309,24 @@ QCoro::Task<> PositionEditorView::openSetupPresets() {
 QString PositionEditorView::_structureSignature() const {
   const PositionEditorModel& m = *_model;
   const EditorPaletteItem& item = m.selectedPaletteItem();
-  QStringList parts{uiSignature(this),
-                    QString::number(width()),
-                    QString::number(height()),
-                    QString::number(int(m.freeStage())),
-                    QString::number(int(m.palettePlayer())),
-                    QString::number(m.secondSetupStarted()),
-                    QString::number(item.type ? int(*item.type) : -1),
-                    QString::number(item.player ? int(*item.player) : -1),
-                    QString::number(int(m.sideToMove())),
-                    QString::number(int(m.aiPlayer())),
-                    QString::number(m.sidePlaysVariant(Player::player1)),
-                    QString::number(m.sidePlaysVariant(Player::player2)),
-                    QString::number(m.sideVariantForced(Player::player1)),
-                    QString::number(m.sideVariantForced(Player::player2)),
-                    QString::number(SetupPresetStorage::canSaveEditor(*_model, _options.singleSidePlayer)),
-                    QString::number(isSubmittingSetup()),
-                    QString::number(isWaitingForOpponent())};
+  QStringList parts{
+      uiSignature(this),
+      QString::number(width()),
+      QString::number(height()),
+      QString::number(int(m.freeStage())),
+      QString::number(int(m.palettePlayer())),
+      QString::number(m.secondSetupStarted()),
+      QString::number(item.type ? int(*item.type) : -1),
+      QString::number(item.player ? int(*item.player) : -1),
+      QString::number(int(m.sideToMove())),
+      QString::number(int(m.aiPlayer())),
+      QString::number(m.sidePlaysVariant(Player::player1)),
+      QString::number(m.sidePlaysVariant(Player::player2)),
+      QString::number(m.sideVariantForced(Player::player1)),
+      QString::number(m.sideVariantForced(Player::player2)),
+      QString::number(SetupPresetStorage::canSaveEditor(*_model, _options.singleSidePlayer)),
+      QString::number(isSubmittingSetup()),
+      QString::number(isWaitingForOpponent())};
   if (_appModel) {
     parts << QString::number(_appModel->playerCount())
           << QString::number(_appModel->boardThemeIndex())
@@ -349,11 +350,7 @@ void PositionEditorView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   _backdrop->setGeometry(rect());
   _backdrop->lower();
-  if (_banner) {
-    const int bannerWidth = std::min(width(), NotificationBanner::kMaxWidth);
-    _banner->setGeometry((width() - bannerWidth) / 2, 0, bannerWidth,
-                         bannerHeight(_banner, bannerWidth));
-  }
+  _placeBanner();
   _scheduleRebuild();
 }
 
@@ -371,6 +368,9 @@ void PositionEditorView::_rebuild() {
   }
   _content = _wide ? _buildWide(available) : _buildPhone(available);
   layout()->addWidget(_content);
+  // A layout shows a new child only through a queued call, which a rebuild in the middle of a
+  // press can lose: show it now.
+  _content->show();
   UiContext::announce(_content);
   if (auto* scroll = _content->findChild<QScrollArea*>(QStringLiteral("editor-scroll"))) {
     scroll->verticalScrollBar()->setValue(scrollPosition);
@@ -384,12 +384,26 @@ void PositionEditorView::_rebuild() {
   if (_banner) {
     _banner->setParent(this);
     _banner->setAttribute(Qt::WA_TransparentForMouseEvents);
-    const int bannerWidth = std::min(available.width(), NotificationBanner::kMaxWidth);
-    _banner->setGeometry((available.width() - bannerWidth) / 2, 0, bannerWidth,
-                         bannerHeight(_banner, bannerWidth));
     _banner->show();
     _banner->raise();
+    _placeBanner();
+    // Its texts take the screen's fonts once shown: measure again then.
+    runAfterFrame(_banner, [this] { _placeBanner(); });
   }
+}
+
+// Below the header, so that the back chevron and the header's buttons stay in sight.
+void PositionEditorView::_placeBanner() {
+  if (!_banner) return;
+  int top = 0;
+  if (_header) {
+    layout()->activate();
+    if (_content && _content->layout()) _content->layout()->activate();
+    top = _header->mapTo(this, QPoint(0, _header->height())).y();
+  }
+  const int bannerWidth = std::min(width(), NotificationBanner::kMaxWidth);
+  _banner->setGeometry((width() - bannerWidth) / 2, top, bannerWidth,
+                       bannerHeight(_banner, bannerWidth));
 }
 
 QWidget* PositionEditorView::_buildBanner() {
@@ -405,8 +419,8 @@ QWidget* PositionEditorView::_buildBanner() {
   };
   NotificationBanner* banner = nullptr;
   if (isSubmittingSetup()) {
-    banner = new NotificationBanner(new NotificationBannerSpinner,
-                                    texts.submittingHiddenSetupTitle());
+    banner =
+        new NotificationBanner(new NotificationBannerSpinner, texts.submittingHiddenSetupTitle());
     banner->setObjectName(QStringLiteral("editor-submitting-banner"));
   } else {
     banner = new NotificationBanner(
@@ -464,15 +478,15 @@ QWidget* PositionEditorView::_buildWide(const QSize& available) {
   const bool isShort = available.height() < kShortHeight;
   const int gap = int(std::lround((isShort ? 12 : 20) * s));
   const bool review = _freePlacementMode && _model->freeStage() == FreePlacementStage::review;
-  const double boardSide =
-      std::max(200.0, std::min(available.width() - 340 * s - 24 - 48,
-                               available.height() - 52 * s - 15 * s - 24));
+  const double boardSide = std::max(200.0, std::min(available.width() - 340 * s - 24 - 48,
+                                                    available.height() - 52 * s - 15 * s - 24));
 
   auto* page = new QWidget;
   auto* column = new QVBoxLayout(page);
   column->setContentsMargins(24, 12, 24, 12);
   column->setSpacing(0);
-  column->addWidget(ScreenHeader::forPage(this, headerTitle(), true));
+  _header = ScreenHeader::forPage(this, headerTitle(), true);
+  column->addWidget(_header);
   column->addSpacing(int(std::lround(15 * s)));
 
   auto* row = new QHBoxLayout;
@@ -491,7 +505,8 @@ QWidget* PositionEditorView::_buildWide(const QSize& available) {
     blocks->addWidget(infoCard(new PositionEditorReviewPanel(
         *_model, isShort, _appModel && _appModel->playerCount() == 1, this)));
   } else {
-    if (_freePlacementMode) blocks->addWidget(infoCard(new EditorSideRulesCard(*_model, isShort, this)));
+    if (_freePlacementMode)
+      blocks->addWidget(infoCard(new EditorSideRulesCard(*_model, isShort, this)));
     blocks->addWidget(infoCard(new EditorPalette(*_model, isShort, false, this)));
     auto* resetClear = new QWidget;
     auto* pair = new QHBoxLayout(resetClear);
@@ -500,19 +515,21 @@ QWidget* PositionEditorView::_buildWide(const QSize& available) {
     const double height = isShort ? 40 : 44;
     const double badge = std::clamp(0.64 * height, 26.0, 30.0);
     const double icon = std::clamp(0.41 * height, 15.0, 18.0);
-    pair->addWidget(wideButton(texts.reset(), QStringLiteral("position-editor-header-reset"),
-                               AppIcons::styledReset(icon, badge),
-                               [self] {
-                                 if (self) self->_model->resetActiveSideToDefault();
-                               },
-                               height),
+    pair->addWidget(wideButton(
+                        texts.reset(), QStringLiteral("position-editor-header-reset"),
+                        AppIcons::styledReset(icon, badge),
+                        [self] {
+                          if (self) self->_model->resetActiveSideToDefault();
+                        },
+                        height),
                     1);
-    pair->addWidget(wideButton(texts.clearBoard(), QStringLiteral("position-editor-header-clear"),
-                               AppIcons::styledClear(icon, badge),
-                               [self] {
-                                 if (self) self->_model->clearActiveSidePieces();
-                               },
-                               height),
+    pair->addWidget(wideButton(
+                        texts.clearBoard(), QStringLiteral("position-editor-header-clear"),
+                        AppIcons::styledClear(icon, badge),
+                        [self] {
+                          if (self) self->_model->clearActiveSidePieces();
+                        },
+                        height),
                     1);
     blocks->addWidget(resetClear);
   }
@@ -523,24 +540,24 @@ QWidget* PositionEditorView::_buildWide(const QSize& available) {
     const double height = isShort ? 40 : 44;
     const double badge = std::clamp(0.64 * height, 26.0, 30.0);
     const double icon = std::clamp(0.41 * height, 15.0, 18.0);
-    blocks->addWidget(wideButton(texts.sharePosition(), QStringLiteral("position-editor-share"),
-                                 AppIcons::styledShareGame(icon, badge),
-                                 [self] {
-                                   if (self && self->_appModel) {
-                                     sharePositionFromEditor(self, *self->_appModel,
-                                                             *self->_model);
-                                   }
-                                 },
-                                 height));
-    blocks->addWidget(wideButton(texts.exit(), QStringLiteral("position-editor-header-exit"),
-                                 AppIcons::styledExit(icon, badge),
-                                 [self] {
-                                   if (self) {
-                                     [[maybe_unused]] QCoro::Task<> running =
-                                         self->handleExitRequested();
-                                   }
-                                 },
-                                 height));
+    blocks->addWidget(wideButton(
+        texts.sharePosition(), QStringLiteral("position-editor-share"),
+        AppIcons::styledShareGame(icon, badge),
+        [self] {
+          if (self && self->_appModel) {
+            sharePositionFromEditor(self, *self->_appModel, *self->_model);
+          }
+        },
+        height));
+    blocks->addWidget(wideButton(
+        texts.exit(), QStringLiteral("position-editor-header-exit"),
+        AppIcons::styledExit(icon, badge),
+        [self] {
+          if (self) {
+            [[maybe_unused]] QCoro::Task<> running = self->handleExitRequested();
+          }
+        },
+        height));
   }
   blocks->addStretch(1);
   QScrollArea* scroll = makeClearScrollArea(panel);
@@ -590,13 +607,13 @@ QWidget* PositionEditorView::_buildPhone(const QSize& available) {
     actionCount = 2;
   } else {
     const QColor red = QColor::fromRgba(0xFFE6614A);
-    headerAction(texts.exit(), QStringLiteral("position-editor-header-exit"),
-                 AppIcons::exit(headerGlyphColor(theme, red),
-                                withAlpha(QColor::fromRgba(0xFFDC6450), 0.14),
-                                headerGlyphColor(theme, withAlpha(red, 0.55)), 20, 1.35),
-                 [](PositionEditorView& view) {
-                   [[maybe_unused]] QCoro::Task<> running = view.handleExitRequested();
-                 });
+    headerAction(
+        texts.exit(), QStringLiteral("position-editor-header-exit"),
+        AppIcons::exit(headerGlyphColor(theme, red), withAlpha(QColor::fromRgba(0xFFDC6450), 0.14),
+                       headerGlyphColor(theme, withAlpha(red, 0.55)), 20, 1.35),
+        [](PositionEditorView& view) {
+          [[maybe_unused]] QCoro::Task<> running = view.handleExitRequested();
+        });
     actionCount = 1;
   }
   ScreenHeaderOptions headerOptions;
@@ -613,6 +630,7 @@ QWidget* PositionEditorView::_buildPhone(const QSize& available) {
       actions, headerOptions);
   header->setObjectName(QStringLiteral("position-editor-mobile-header"));
   column->addWidget(header);
+  _header = header;
 
   auto* body = new QWidget;
   auto* blocks = new QVBoxLayout(body);

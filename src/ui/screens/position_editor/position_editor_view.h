@@ -77,6 +77,7 @@ class PositionEditorView : public QWidget {
   QWidget* _buildPhone(const QSize& available);
   QWidget* _buildActionRow(bool phone, std::optional<double> height, std::optional<double> gap);
   QWidget* _buildBanner();
+  void _placeBanner();
 
   QPointer<AppModel> _appModel;
   QString _title;
@@ -87,6 +88,7 @@ class PositionEditorView : public QWidget {
   QWidget* _backdrop;
   QWidget* _content = nullptr;
   QWidget* _banner = nullptr;
+  QPointer<QWidget> _header;  // the banner sits below it
   EditorBoard* _board = nullptr;
   bool _wide = true;
   QString _builtSignature;
