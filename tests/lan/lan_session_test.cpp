@@ -199,6 +199,55 @@ TEST_F(LanSession, AGuestHalfThatBreaksTheRulesIsRefusedWithItsReason) {
   ASSERT_TRUE(waitUntil([&] { return guest->state().status == LanSessionStatus::error; }));
   EXPECT_EQ(guest->state().errorMessage,
             QStringLiteral("Hidden setup holds a piece that cannot start a game."));
+
+  // The guest sends a sound half: the session is back in the hidden setup, Black locked.
+  awaitTask(guest->submitHiddenCustomSetup(halfSetup(Player::player2)));
+  EXPECT_EQ(guest->state().status, LanSessionStatus::connected);
+  EXPECT_FALSE(guest->state().errorMessage);
+  ASSERT_TRUE(waitUntil([&] { return guest->state().guestCustomSetupLocked; }));
+}
+
+TEST_F(LanSession, RevealedSetupsThatMakeNoGameGoBackToBothPlayers) {
+  joinLobby();
+  awaitTask(host->beginHiddenCustomSetup());
+  ASSERT_TRUE(waitUntil([&] { return guest->state().customSetupActive; }));
+  // Each half is sound, but Black's queen on e5 gives check down the open e-file.
+  const CustomGameSetup whole =
+      testing::setupFromFen("ppppkppc/pppppppp/pppppppp/4q3/8/8/8/ZZZ1K3 w - - 0 1");
+  const auto sideOf = [&](Player side) {
+    CustomGameSetup half;
+    half.rulesProfile = whole.rulesProfile;
+    for (const ChessPiecePtr& piece : whole.pieces) {
+      if (piece->player == side) half.pieces.push_back(std::make_shared<ChessPiece>(*piece));
+    }
+    return half;
+  };
+  ASSERT_EQ(CustomSetupValidator::validateSingleSideSetup(sideOf(Player::player1), Player::player1),
+            std::nullopt);
+  ASSERT_EQ(CustomSetupValidator::validateSingleSideSetup(sideOf(Player::player2), Player::player2),
+            std::nullopt);
+  awaitTask(guest->submitHiddenCustomSetup(sideOf(Player::player2)));
+  ASSERT_TRUE(waitUntil([&] { return host->state().guestCustomSetupLocked; }));
+  awaitTask(host->submitHiddenCustomSetup(sideOf(Player::player1)));
+
+  const QString reason = QStringLiteral("The revealed custom setup starts with the side to move in check.");
+  EXPECT_EQ(host->state().errorMessage, reason);
+  ASSERT_TRUE(waitUntil([&] { return guest->state().logs.contains(reason); }));
+  // Both sides may change their armies and lock again; nobody is left waiting.
+  ASSERT_TRUE(waitUntil([&] {
+    return !guest->state().guestCustomSetupLocked && !guest->state().hostCustomSetupLocked &&
+           guest->state().status == LanSessionStatus::connected;
+  }));
+  EXPECT_FALSE(host->state().hostCustomSetupLocked);
+  EXPECT_FALSE(host->state().guestCustomSetupLocked);
+  EXPECT_EQ(host->state().standardMatchLaunchId, 0);
+
+  awaitTask(guest->submitHiddenCustomSetup(halfSetup(Player::player2)));
+  ASSERT_TRUE(waitUntil([&] { return host->state().guestCustomSetupLocked; }));
+  awaitTask(host->submitHiddenCustomSetup(halfSetup(Player::player1)));
+  EXPECT_EQ(host->state().status, LanSessionStatus::connected);
+  ASSERT_TRUE(waitUntil([&] { return guest->state().launchCustomSetup.has_value(); }));
+  EXPECT_EQ(host->state().standardMatchLaunchId, 1);
 }
 
 TEST_F(LanSession, DrawOfferedByTheGuestAndAcceptedByTheHost) {

@@ -1,18 +1,27 @@
 // Two windows, each with its own AppModel and LAN screen, find each other through in-process
 // discovery and meet over loopback: the role picker, hosting, joining, the lobby and the start
-// of a match, the way back, and a failure to host.
+// of a match, hidden setups arranged in both editors, the way back, and a failure to host.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QTest>
+#include <algorithm>
 
 #include "core/game/app_model.h"
 #include "core/lan/in_process_lan_mdns.h"
 #include "core/lan/lan_session_controller.h"
 #include "core/engine_binding/zorvathan_engine.h"
+#include "core/game/game_controller.h"
+#include "core/persistence/game_state_storage.h"
+#include "rules/custom_setup_validator.h"
+#include "support/game_test_support.h"
 #include "support/test_support.h"
 #include "support/widget_test_support.h"
+#include "ui/kit/rounded_button.h"
+#include "ui/kit/text_block.h"
 #include "ui/screens/game/chess_view.h"
+#include "ui/screens/position_editor/position_editor_view.h"
 #include "ui/screens/lan/lan_flow_local_state.h"
 #include "ui/screens/lan/lan_spike_view.h"
 #include "ui/shell/app_shell.h"
@@ -25,6 +34,9 @@ namespace {
 
 using testing::pumpEvents;
 using testing::pumpUntil;
+
+// Opening an editor or a game screen takes long on a busy machine.
+constexpr int kWait = 15000;
 
 // One device: a window with the shell, its own AppModel, a home page and the LAN screen on top.
 class LanWindow {
@@ -78,6 +90,53 @@ class LanWindow {
     button(name)->click();
     return true;
   }
+  PositionEditorView* editor() { return qobject_cast<PositionEditorView*>(navigator().currentPage()); }
+  ChessView* game() { return qobject_cast<ChessView*>(navigator().currentPage()); }
+  // Presses the editor's primary action (Ready).
+  bool pressReady() {
+    if (!pumpUntil([&] { return editor() != nullptr; }, kWait)) return false;
+    auto* ready = editor()->findChild<QAbstractButton*>(QStringLiteral("position-editor-continue"));
+    if (!pumpUntil([&] {
+          ready = editor() ? editor()->findChild<QAbstractButton*>(
+                                 QStringLiteral("position-editor-continue"))
+                           : nullptr;
+          return ready && ready->isVisible();
+        }, kWait)) {
+      return false;
+    }
+    ready->click();
+    return true;
+  }
+  QList<DialogRoute*> dialogs() { return shell->dialogLayer()->routes(); }
+  QStringList dialogTexts() {
+    QStringList texts;
+    if (dialogs().isEmpty()) return texts;
+    for (auto* block : dialogs().back()->findChildren<TextBlock*>()) texts.append(block->text());
+    return texts;
+  }
+  bool pressDialogButton(const QString& label) {
+    if (dialogs().isEmpty()) return false;
+    for (auto* button : dialogs().back()->findChildren<RoundedButton*>()) {
+      if (button->label() != label) continue;
+      QTest::mouseClick(button, Qt::LeftButton);
+      return true;
+    }
+    return false;
+  }
+  int movesPlayed() {
+    GameController* controller = model->gameController();
+    return controller ? int(controller->board.moveStack.size()) : -1;
+  }
+  // Plays a move as a tap on the piece and one on its target would.
+  void play(const char* from, const char* to) {
+    GameController* controller = model->gameController();
+    ASSERT_NE(controller, nullptr);
+    const ChessPiecePtr piece = controller->board.tiles[std::size_t(testing::tileOf(from))];
+    ASSERT_NE(piece, nullptr) << from;
+    controller->selectPiece(piece);
+    controller->movePiece(testing::tileOf(to));
+  }
+
   bool showsText(const QString& part) {
     if (!view) return false;
     for (QLabel* label : view->findChildren<QLabel*>()) {
@@ -94,8 +153,41 @@ class LanWindow {
 
 class LanScreen : public ::testing::Test {
  protected:
+  // Host creates the game, the guest joins it by itself: both in the lobby.
+  void meetInLobby(LanWindow& host, LanWindow& guest) {
+    ASSERT_TRUE(host.press(QStringLiteral("lan-intro-create-game")));
+    ASSERT_TRUE(pumpUntil([&] { return host.session().status == LanSessionStatus::hosting; }));
+    ASSERT_TRUE(guest.press(QStringLiteral("lan-intro-join-game")));
+    ASSERT_TRUE(pumpUntil([&] {
+      return host.session().status == LanSessionStatus::connected &&
+             guest.session().status == LanSessionStatus::connected &&
+             guest.session().hostName.has_value();
+    }));
+  }
+
+  // Host starts the hidden setup: an editor opens on each side, the guest's by itself.
+  void openBothEditors(LanWindow& host, LanWindow& guest) {
+    ASSERT_TRUE(host.press(QStringLiteral("lan-action-start-hidden")));
+    ASSERT_TRUE(pumpUntil([&] { return host.editor() && guest.editor(); }, kWait));
+    EXPECT_FALSE(host.editor()->isBoardRotated());
+    EXPECT_TRUE(guest.editor()->isBoardRotated());
+    EXPECT_EQ(host.editor()->primaryLabel(), QStringLiteral("Ready"));
+  }
+
+  // Arranges `side`'s army in its window's editor as the palette would leave it.
+  static void arrange(LanWindow& window, Player side, const char* fen) {
+    ASSERT_NE(window.editor(), nullptr);
+    window.editor()->editorModel().applyCustomSetup(testing::setupFromFen(fen), side);
+    pumpEvents(20);
+  }
+
   std::shared_ptr<InProcessLanMdns::Network> network = InProcessLanMdns::newNetwork();
 };
+
+// Three Zorvathans and the king on the first row: 39.
+constexpr const char* kThreeZorvathans = "8/8/8/8/8/8/8/ZZZ1K3 w - - 0 1";
+// Black's queen waits on e5, down the e-file from White's king.
+constexpr const char* kQueenOnTheOpenFile = "ppppkppc/pppppppp/pppppppp/4q3/8/8/8/8 w - - 0 1";
 
 TEST_F(LanScreen, HostAndGuestMeetInTheLobbyAndEachMatchOpensOnce) {
   LanWindow host(network);
@@ -138,6 +230,116 @@ TEST_F(LanScreen, HostAndGuestMeetInTheLobbyAndEachMatchOpensOnce) {
   EXPECT_TRUE(host.model->lanState().active);
   EXPECT_TRUE(guest.model->lanState().active);
   EXPECT_EQ(guest.model->lanState().localPlayer, Player::player2);
+}
+
+TEST_F(LanScreen, ArmiesArrangedInBothEditorsAreRevealedAndPlayedOnBothBoards) {
+  LanWindow host(network);
+  LanWindow guest(network);
+  meetInLobby(host, guest);
+  openBothEditors(host, guest);
+  // Behind its editor the guest's screen keeps the lobby.
+  EXPECT_EQ(guest.navigator().depth(), 3);
+
+  arrange(host, Player::player1, kThreeZorvathans);
+  ASSERT_TRUE(host.pressReady());
+  ASSERT_TRUE(pumpUntil([&] { return host.editor() && host.editor()->isWaitingForOpponent(); }, kWait));
+  ASSERT_TRUE(pumpUntil([&] { return guest.session().hostCustomSetupLocked; }, kWait));
+  EXPECT_TRUE(pumpUntil([&] {
+    return host.editor()->findChild<QWidget*>(QStringLiteral("editor-waiting-banner")) != nullptr;
+  }, kWait));
+  EXPECT_FALSE(guest.session().guestCustomSetupLocked);
+
+  // The guest keeps the orthodox army and locks it: the match opens in each editor's place.
+  ASSERT_TRUE(guest.pressReady());
+  ASSERT_TRUE(pumpUntil([&] { return host.game() && guest.game(); }, kWait));
+  pumpEvents(200);
+  EXPECT_EQ(host.navigator().depth(), 3);
+  EXPECT_EQ(guest.navigator().depth(), 3);
+  ASSERT_TRUE(host.session().launchCustomSetup.has_value());
+  EXPECT_EQ(host.session().launchCustomSetup, guest.session().launchCustomSetup);
+  const CustomGameSetup revealed =
+      GameStateStorage::deserializeCustomSetup(host.session().launchCustomSetup->toStdString());
+  EXPECT_TRUE(CustomSetupValidator::validateCombinedSetup(revealed).empty());
+  const auto count = [&](ChessPieceType type, Player side) {
+    return std::ranges::count_if(revealed.pieces, [&](const ChessPiecePtr& piece) {
+      return piece->type == type && piece->player == side;
+    });
+  };
+  EXPECT_EQ(count(ChessPieceType::amazon, Player::player1), 3);
+  EXPECT_EQ(count(ChessPieceType::pawn, Player::player1), 0);
+  EXPECT_EQ(count(ChessPieceType::pawn, Player::player2), 8);
+
+  // A Zorvathan leaps like a knight; the guest answers; both boards agree.
+  host.play("b1", "c3");
+  ASSERT_TRUE(pumpUntil([&] { return guest.movesPlayed() == 1; }, kWait));
+  guest.play("d7", "d5");
+  ASSERT_TRUE(pumpUntil([&] { return host.movesPlayed() == 2 && guest.movesPlayed() == 2; }, kWait));
+  EXPECT_EQ(GameStateStorage::buildStateSnapshot(*host.model)["moves"],
+            GameStateStorage::buildStateSnapshot(*guest.model)["moves"]);
+}
+
+TEST_F(LanScreen, ArmiesThatMakeNoGameGoBackToTheirEditorsWithTheReason) {
+  LanWindow host(network);
+  LanWindow guest(network);
+  meetInLobby(host, guest);
+  openBothEditors(host, guest);
+
+  arrange(guest, Player::player2, kQueenOnTheOpenFile);
+  ASSERT_TRUE(guest.pressReady());
+  ASSERT_TRUE(pumpUntil([&] { return guest.editor()->isWaitingForOpponent(); }, kWait));
+  ASSERT_TRUE(pumpUntil([&] { return host.session().guestCustomSetupLocked; }, kWait));
+  // Each half is sound alone; together White starts in check.
+  arrange(host, Player::player1, kThreeZorvathans);
+  ASSERT_TRUE(host.pressReady());
+
+  const QString reason =
+      QStringLiteral("The revealed custom setup starts with the side to move in check.");
+  for (LanWindow* window : {&host, &guest}) {
+    ASSERT_TRUE(pumpUntil([&] { return window->dialogs().size() == 1; }, kWait));
+    EXPECT_TRUE(window->dialogTexts().contains(QStringLiteral("Unable to submit hidden setup")));
+    EXPECT_TRUE(window->dialogTexts().contains(reason)) << window->dialogTexts().join('|').toStdString();
+    ASSERT_TRUE(window->pressDialogButton(QStringLiteral("Back")));
+    ASSERT_TRUE(pumpUntil([&] { return window->dialogs().isEmpty(); }, kWait));
+    ASSERT_NE(window->editor(), nullptr);
+    EXPECT_FALSE(window->editor()->isWaitingForOpponent());
+  }
+  // Nobody is left locked, and the guest is no longer shown the error.
+  ASSERT_TRUE(pumpUntil([&] {
+    return guest.session().status == LanSessionStatus::connected &&
+           !guest.session().hostCustomSetupLocked && !guest.session().guestCustomSetupLocked;
+  }, kWait));
+  EXPECT_FALSE(host.session().hostCustomSetupLocked);
+
+  // The guest takes its queen home; both lock again and the match starts.
+  guest.editor()->editorModel().resetActiveSideToDefault();
+  ASSERT_TRUE(guest.pressReady());
+  ASSERT_TRUE(pumpUntil([&] { return host.session().guestCustomSetupLocked; }, kWait));
+  ASSERT_TRUE(host.pressReady());
+  ASSERT_TRUE(pumpUntil([&] { return host.game() && guest.game(); }, kWait));
+  EXPECT_EQ(host.session().status, LanSessionStatus::connected);
+  EXPECT_FALSE(host.session().errorMessage);
+  EXPECT_TRUE(guest.model->lanState().active);
+}
+
+TEST_F(LanScreen, LeavingTheHiddenSetupEndsItOnBothSides) {
+  LanWindow host(network);
+  LanWindow guest(network);
+  meetInLobby(host, guest);
+  openBothEditors(host, guest);
+  ASSERT_TRUE(guest.pressReady());
+  ASSERT_TRUE(pumpUntil([&] { return guest.editor()->isWaitingForOpponent(); }, kWait));
+
+  // The host leaves through its editor's exit: the main menu on its side, and the guest's
+  // editor, which waited for a match that cannot come, gives way to its LAN screen.
+  host.navigator().maybePop();
+  ASSERT_TRUE(pumpUntil([&] { return host.dialogs().size() == 1; }, kWait));
+  ASSERT_TRUE(host.pressDialogButton(QStringLiteral("Return to Main Menu")));
+  ASSERT_TRUE(pumpUntil([&] { return host.navigator().depth() == 1; }, kWait));
+  EXPECT_EQ(host.navigator().currentPage()->objectName(), "home");
+  ASSERT_TRUE(pumpUntil([&] { return guest.navigator().isCurrent(guest.view); }, kWait));
+  EXPECT_EQ(guest.navigator().depth(), 2);
+  EXPECT_NE(guest.session().status, LanSessionStatus::connected);
+  EXPECT_FALSE(guest.model->lanState().active);
 }
 
 TEST_F(LanScreen, BackPopsOnlyTheUntouchedScreenAndOtherwiseLeavesForTheMainMenu) {

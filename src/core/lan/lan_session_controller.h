@@ -120,6 +120,9 @@ class LanSessionController : public QObject {
   // A fault of one message during a running match is healed by the next snapshot; outside a
   // match it is the session's error.
   void _messageFault(const QString& message);
+  // A refused hidden setup leaves the session in error while both sides are still there; a new
+  // submission, or the host's next setup status, takes it back to the lobby's hidden setup.
+  void _recoverFromSetupError();
 
   // Upkeep (lan_session_upkeep.cpp).
   void _startMatchHeartbeat();

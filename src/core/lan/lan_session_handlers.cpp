@@ -310,6 +310,7 @@ void LanSessionController::_handleBeginCustomSetup() {
 
 QCoro::Task<> LanSessionController::submitHiddenCustomSetup(CustomGameSetup setup) {
   QPointer<LanSessionController> self(this);
+  _recoverFromSetupError();
   const Player side = _state.isHost ? Player::player1 : Player::player2;
   if (const std::optional<std::string> problem =
           CustomSetupValidator::validateSingleSideSetup(setup, side)) {
@@ -366,6 +367,7 @@ QCoro::Task<> LanSessionController::_handleCustomSetupSubmit(LanMessage message)
     co_return;
   }
   _guestHiddenSetup = setup;
+  _recoverFromSetupError();
   _appendLog(QStringLiteral("Guest locked hidden setup."));
   LanSessionState next = _state;
   next.phase = LanSessionPhase::hiddenSetup;
@@ -382,6 +384,7 @@ QCoro::Task<> LanSessionController::_handleCustomSetupSubmit(LanMessage message)
 
 void LanSessionController::_handleCustomSetupStatus(const LanMessage& message) {
   _appendLog(QStringLiteral("Hidden setup status synced."));
+  _recoverFromSetupError();
   const bool active = LanProtocol::boolField(message, "active");
   LanSessionState next = _state;
   next.phase = active ? LanSessionPhase::hiddenSetup : LanSessionPhase::connectedLobby;
@@ -426,10 +429,21 @@ QCoro::Task<> LanSessionController::_maybeStartCustomMatch() {
   const std::vector<PositionEditorValidationIssue> issues =
       CustomSetupValidator::validateCombinedSetup(combined);
   if (!issues.empty()) {
+    // Both armies go back to their players, who may change them and lock again.
     const QString text = combinedValidationMessage(issues);
+    _hostHiddenSetup.reset();
+    _guestHiddenSetup.reset();
+    LanSessionState unlocked = _state;
+    unlocked.hostCustomSetupLocked = false;
+    unlocked.guestCustomSetupLocked = false;
+    _updateState(std::move(unlocked));
     _setError(text);
+    QPointer<LanSessionController> self(this);
     QCoro::Task<> sending = _send(LanProtocol::error(text));
     co_await std::move(sending);
+    if (!self) co_return;
+    QCoro::Task<> status = _send(LanProtocol::customSetupStatus(false, false));
+    co_await std::move(status);
     co_return;
   }
   _appendLog(QStringLiteral("Both hidden setups locked. Revealing custom LAN match."));
@@ -452,6 +466,17 @@ void LanSessionController::_handleStartCustomMatch(const LanMessage& message) {
   const CustomGameSetup setup = GameStateStorage::deserializeCustomSetup(text->toStdString());
   _appendLog(QStringLiteral("Hidden custom LAN match started by host."));
   _prepareMatch(false, Player::player2, setup);
+}
+
+void LanSessionController::_recoverFromSetupError() {
+  if (_state.status != LanSessionStatus::error || _state.errorKind || !_state.customSetupActive) {
+    return;
+  }
+  LanSessionState next = _state;
+  next.status = LanSessionStatus::connected;
+  next.phase = LanSessionPhase::hiddenSetup;
+  next.errorMessage.reset();
+  _updateState(std::move(next));
 }
 
 void LanSessionController::_messageFault(const QString& message) {

@@ -13,6 +13,8 @@
 #include "ui/kit/text_block.h"
 #include "ui/screens/game/chess_view.h"
 #include "ui/screens/lan/lan_flow_local_state.h"
+#include "ui/screens/lan/lan_hidden_setup_submitter.h"
+#include "ui/screens/position_editor/position_editor_view.h"
 #include "ui/shell/navigator.h"
 #include "ui/shell/ui_context.h"
 
@@ -108,6 +110,41 @@ QCoro::Task<> LanSpikeView::restartDiscovery() {
   _local->restartGuestDiscovery();
   QCoro::Task<> searching = _session->startDiscovery();
   co_await std::move(searching);
+}
+
+QCoro::Task<> LanSpikeView::beginHiddenSetup() {
+  QPointer<LanSpikeView> self(this);
+  QCoro::Task<> beginning = _session->beginHiddenCustomSetup();
+  co_await std::move(beginning);
+  if (!self || !_session->state().customSetupActive) co_return;
+  QCoro::Task<> editing = openHiddenSetupEditor(Player::player1);
+  co_await std::move(editing);
+}
+
+QCoro::Task<> LanSpikeView::openHiddenSetupEditor(Player side) {
+  QPointer<LanSpikeView> self(this);
+  Navigator* navigator = Navigator::of(this);
+  if (!navigator) co_return;
+  const AppLocalizations& text = UiContext::of(this)->localizations();
+  // The submitter lives while its editor does.
+  auto* submitter = new LanHiddenSetupSubmitter(*_session, side, this);
+  PositionEditorOptions options;
+  options.initialPalettePlayerOverride = side;
+  options.singleSidePlayer = side;
+  options.submitter = submitter;
+  options.submitLabelOverride = text.setupReady();
+  options.waitingTitleOverride = text.lanHiddenSetupLocked();
+  options.waitingBodyOverride = side == Player::player1 ? text.lanYourSetupLockedWaitingGuest()
+                                                        : text.lanYourSetupLockedWaitingHost();
+  auto page = std::make_unique<PositionEditorView>(_model, text.armySetupTitle(), false,
+                                                   std::move(options));
+  submitter->setParent(page.get());
+  _setupEditor = page.get();
+  // The submitter sends the setup and the editor waits for the match, which this screen opens
+  // in the editor's place; the route ends without a result.
+  QCoro::Task<std::optional<QVariant>> editing = navigator->push(std::move(page));
+  co_await std::move(editing);
+  if (self) _handleMatchLaunch();
 }
 
 QCoro::Task<> LanSpikeView::exitToMainMenu() {
@@ -247,19 +284,35 @@ QWidget* LanSpikeView::_buildActionSection(const UiContext& ui, const LanSession
     return actionButton(QStringLiteral("lan-action-main-menu"), text.mainMenu(),
                         [this] { _run([this] { return exitToMainMenu(); }); });
   };
+  // A refused hidden setup leaves the session in error with both players still there.
+  const bool setupRefused = shown.status == LanSessionStatus::error && !shown.errorKind &&
+                            shown.customSetupActive;
+  const bool inHiddenSetup = shown.customSetupActive && (connected || setupRefused);
+  const auto openHiddenSetup = [&](Player side) {
+    return actionButton(QStringLiteral("lan-action-open-hidden-setup"), text.lanOpenMyHiddenSetup(),
+                        [this, side] { _run([this, side] { return openHiddenSetupEditor(side); }); },
+                        side == Player::player2 ? AppIcons::styledLockIn() : nullptr);
+  };
   if (shown.isHost) {
     if (connected && !shown.customSetupActive) {
       buttons.append(actionButton(QStringLiteral("lan-action-start-standard"),
                                   text.lanStartStandardMatch(), [this] {
                                     _run([this] { return _session->startStandardMatch(); });
                                   }));
+      buttons.append(actionButton(QStringLiteral("lan-action-start-hidden"),
+                                  text.lanStartHiddenCustomSetup(),
+                                  [this] { _run([this] { return beginHiddenSetup(); }); }));
     }
-    if (!connected && shown.status != LanSessionStatus::hosting) {
+    if (inHiddenSetup && !shown.hostCustomSetupLocked) {
+      buttons.append(openHiddenSetup(Player::player1));
+    }
+    if (!connected && shown.status != LanSessionStatus::hosting && !setupRefused) {
       buttons.append(actionButton(QStringLiteral("lan-action-create-game"), text.lanCreateGame(),
                                   [this] { _run([this] { return startHosting(); }); }));
     }
     buttons.append(mainMenu());
-  } else if (connected && shown.customSetupActive) {
+  } else if (inHiddenSetup) {
+    if (!shown.guestCustomSetupLocked) buttons.append(openHiddenSetup(Player::player2));
     buttons.append(mainMenu());
   } else if (_local->joinFlowStarted()) {
     const bool busy = shown.status == LanSessionStatus::connecting || connected;
@@ -295,7 +348,49 @@ QWidget* LanSpikeView::_buildIntroActions(const UiContext& ui) {
 
 void LanSpikeView::_runSideEffects() {
   _handleMatchLaunch();
+  _handleHiddenSetupLaunch();
+  _closeSetupEditorWithoutPeer();
   _maybeAutoJoinDiscoveredHost();
+}
+
+void LanSpikeView::_closeSetupEditorWithoutPeer() {
+  const LanSessionState& state = _session->state();
+  // A refused setup leaves the players together; any other change means the other player left
+  // and no match can come, so the editor gives way to this screen and the session as it is.
+  const bool together = state.status == LanSessionStatus::connected ||
+                        (state.status == LanSessionStatus::error && !state.errorKind);
+  if (!_setupEditor || together) return;
+  Navigator* navigator = Navigator::of(this);
+  if (navigator && navigator->isCurrent(_setupEditor)) navigator->pop();
+}
+
+void LanSpikeView::_handleHiddenSetupLaunch() {
+  Navigator* navigator = Navigator::of(this);
+  // Under another page (the editor, the game) the launch waits until this screen is on top.
+  if (!navigator || !navigator->isCurrent(this)) return;
+  const LanSessionState& state = _session->state();
+  const int launch = state.hiddenSetupLaunchId;
+  if (launch <= _local->handledHiddenSetupLaunchId() || state.isHost || !state.customSetupActive ||
+      state.guestCustomSetupLocked) {
+    return;
+  }
+  _local->markHiddenSetupLaunchHandled(launch);
+  _local->markGuestHiddenSetupEditorOpening(launch);
+  runAfterFrame(this, [self = QPointer<LanSpikeView>(this), launch] {
+    if (!self) return;
+    self->_run([self, launch]() -> QCoro::Task<> {
+      if (!self) co_return;
+      try {
+        QCoro::Task<> editing = self->openHiddenSetupEditor(Player::player2);
+        co_await std::move(editing);
+      } catch (...) {
+        if (self) self->_local->markGuestHiddenSetupEditorClosed(launch);
+        throw;
+      }
+      // Closed, whichever way it went, so that the next launch opens it again.
+      if (self) self->_local->markGuestHiddenSetupEditorClosed(launch);
+    });
+  });
 }
 
 void LanSpikeView::_handleMatchLaunch() {
@@ -321,6 +416,12 @@ void LanSpikeView::_openMatch(std::optional<CustomGameSetup> setup) {
   args.keepSession = true;
   auto page = std::make_unique<ChessView>(_model, std::move(args));
   _matchPage = page.get();
+  // A hidden-setup editor on top gives way to its match.
+  if (_setupEditor && navigator->isCurrent(_setupEditor)) {
+    [[maybe_unused]] QCoro::Task<std::optional<QVariant>> shown =
+        navigator->replaceTop(std::move(page));
+    return;
+  }
   [[maybe_unused]] QCoro::Task<std::optional<QVariant>> shown = navigator->push(std::move(page));
 }
 

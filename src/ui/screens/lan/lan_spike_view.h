@@ -8,6 +8,7 @@
 #include "core/lan/lan_mdns.h"
 #include "core/lan/lan_timings.h"
 #include "rules/custom_game_setup.h"
+#include "rules/player.h"
 #include "ui/screens/lan/lan_view_scaffold.h"
 #include "ui/shell/after_frame.h"
 
@@ -20,8 +21,8 @@ class UiContext;
 
 // The screen behind the main menu's local-network entry. One device creates a game and waits,
 // the other searches the network and joins the first game it finds; in the lobby the host
-// starts a standard match, and each launched match opens the game screen on top of this one,
-// once. The screen owns the LAN session of its visit: it makes one LanSessionController and
+// starts a standard match or a hidden setup, in which each player arranges an army in the
+// position editor, and each launched match opens the game screen on top of this one, once. The screen owns the LAN session of its visit: it makes one LanSessionController and
 // disposes it when it goes, which also ends the model's LAN match.
 class LanSpikeView : public LanViewScaffold {
   Q_OBJECT
@@ -41,6 +42,10 @@ class LanSpikeView : public LanViewScaffold {
   QCoro::Task<> startJoin();
   QCoro::Task<> restartDiscovery();
   QCoro::Task<> exitToMainMenu();
+  // Host: opens the hidden-setup phase and the host's editor.
+  QCoro::Task<> beginHiddenSetup();
+  // Opens the position editor on `side`'s half; the setup goes to the session from there.
+  QCoro::Task<> openHiddenSetupEditor(Player side);
 
  private:
   void _scheduleRebuild();
@@ -52,6 +57,8 @@ class LanSpikeView : public LanViewScaffold {
   void _runSideEffects();
   void _handleMatchLaunch();
   void _maybeAutoJoinDiscoveredHost();
+  void _handleHiddenSetupLaunch();
+  void _closeSetupEditorWithoutPeer();
   void _openMatch(std::optional<CustomGameSetup> setup);
   QString _hostDisplayName() const;
   QString _guestName() const;
@@ -62,6 +69,7 @@ class LanSpikeView : public LanViewScaffold {
   LanSessionController* _session;
   LanFlowLocalState* _local;
   QPointer<QWidget> _matchPage;
+  QPointer<QWidget> _setupEditor;
   AfterFrameOnce _rebuildOnce;
 };
 
