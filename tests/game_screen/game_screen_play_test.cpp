@@ -81,10 +81,10 @@ TEST_F(GameScreenPlayTest, PlaysAgainstTheEngineThroughTheScreen) {
   playAndAwaitReply("g1", "f3");
   EXPECT_EQ(plies(), 4u);
   // The move list follows the game.
-  ASSERT_TRUE(pumpUntil([&] { return harness->find(QStringLiteral("move-list-entry-3")); }));
-  auto* first = harness->find<StyledRunsLabel>(QStringLiteral("move-list-entry-0"));
-  ASSERT_TRUE(first);
-  EXPECT_EQ(first->text(), QStringLiteral("1. e4"));
+  auto* flow = harness->view().findChild<MoveListFlow*>();
+  ASSERT_TRUE(flow);
+  ASSERT_TRUE(pumpUntil([&] { return flow->indexOf(QStringLiteral("move-list-entry-3")) >= 0; }));
+  EXPECT_EQ(styledRunsText(flow->entries().front().runs), QStringLiteral("1. e4"));
   auto* white = harness->find<PlayerInlineLabel>(QStringLiteral("player-label-player1"));
   auto* black = harness->find<PlayerInlineLabel>(QStringLiteral("player-label-player2"));
   ASSERT_TRUE(white && black);

@@ -69,8 +69,7 @@ TEST_F(VariationBindingTest, TheBarAppearsWithASecondLineAndSwitchesLines) {
   openSecondLine();
   ASSERT_FALSE(list->variationBar()->isHidden());
   EXPECT_EQ(countText(list.get()), QStringLiteral("2/2"));
-  EXPECT_EQ(testing::textsOf(testing::shownLabels(list->scrollArea()->widget())).last(),
-            QStringLiteral("2. d4"));
+  EXPECT_EQ(testing::flowTexts(*list).last(), QStringLiteral("2. d4"));
 
   auto* previous = list->findChild<StyledRunsLabel*>("variation-previous");
   click(previous, previous->rect().center());
@@ -172,20 +171,20 @@ TEST_F(ReviewBindingTest, TheListMarksTheBlunderAndTheGraphSeeksPositions) {
   EXPECT_EQ(graph->data().reviewedMoves, controller().reviewedMoves());
   EXPECT_EQ(graph->data().current, 6);
   EXPECT_TRUE(graph->data().interactive);
-  EXPECT_TRUE(list.findChild<StyledRunsLabel*>("move-list-entry-4")->text() ==
-              QStringLiteral("3. Bc4??"));
+  EXPECT_EQ(styledRunsText(testing::flowEntry(list, "move-list-entry-4")->runs),
+            QStringLiteral("3. Bc4??"));
 
   // Four sixths along the graph: the position before the blunder.
   click(graph, QPoint(int(4 + (graph->width() - 8) * 4.0 / 6), graph->height() / 2));
   EXPECT_EQ(controller().board.moveStack.size(), 4u);
   EXPECT_EQ(graph->data().current, 4);
-  auto* next = list.findChild<StyledRunsLabel*>("review-next-move");
+  const MoveListEntry* next = testing::flowEntry(list, "review-next-move");
   ASSERT_TRUE(next);
-  EXPECT_EQ(next->text(), QStringLiteral("3. Bc4?? \u2192 d4"));
-  EXPECT_DOUBLE_EQ(next->opacity(), 0.6);
-  auto* later = list.findChild<StyledRunsLabel*>("move-list-later-5");
+  EXPECT_EQ(styledRunsText(next->runs), QStringLiteral("3. Bc4?? \u2192 d4"));
+  EXPECT_DOUBLE_EQ(next->opacity, 0.6);
+  const MoveListEntry* later = testing::flowEntry(list, "move-list-later-5");
   ASSERT_TRUE(later);
-  EXPECT_EQ(later->text(), QStringLiteral("Nf6"));
+  EXPECT_EQ(styledRunsText(later->runs), QStringLiteral("Nf6"));
 }
 
 TEST_F(ReviewBindingTest, OnAPhoneTheTapeTakesOverAndSeeks) {
@@ -197,9 +196,8 @@ TEST_F(ReviewBindingTest, OnAPhoneTheTapeTakesOverAndSeeks) {
   EXPECT_FALSE(list.moveTape()->isHidden());
   EXPECT_FALSE(list.reviewGraph()->isHidden());
   EXPECT_EQ(list.reviewGraph()->height(), 72);
-  auto* first = list.moveTape()->findChild<StyledRunsLabel*>("move-tape-0");
-  ASSERT_TRUE(first);
-  click(first, first->rect().center());
+  ASSERT_EQ(list.moveTape()->tiles().size(), 6u);
+  testing::clickTapeTile(*list.moveTape(), 0);
   EXPECT_EQ(controller().board.moveStack.size(), 1u);
   EXPECT_EQ(list.moveTape()->data().current, 1);
   EXPECT_EQ(list.moveTape()->data().plies.size(), 6u) << "the later plies stay on the tape";

@@ -34,15 +34,11 @@ class MoveListTest : public ::testing::Test {
     for (std::string_view move : moves) ASSERT_TRUE(testing::playTaps(model, move)) << move;
     testing::pumpEvents();
   }
-  QStringList entries() const {
-    return testing::textsOf(testing::shownLabels(list->scrollArea()->widget()));
-  }
-  StyledRunsLabel* entry(const QString& key) const {
-    return list->scrollArea()->widget()->findChild<StyledRunsLabel*>(key);
-  }
-  void click(QWidget* widget) {
-    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
-    testing::pumpEvents();
+  QStringList entries() const { return testing::flowTexts(*list); }
+  const MoveListEntry* entry(const QString& key) const { return testing::flowEntry(*list, key); }
+  QString textOf(const QString& key) const {
+    const MoveListEntry* found = entry(key);
+    return found ? styledRunsText(found->runs) : QString();
   }
 
   AppModel model;
@@ -73,30 +69,29 @@ TEST_F(MoveListTest, FinishedGameEndsWithItsResultAndHighlightsTheLastMove) {
   play({"f2f3", "e7e5", "g2g4", "d8h4"});
   ASSERT_TRUE(model.gameSession().gameOver());
   EXPECT_EQ(entries(), (QStringList{"1. f3", "e5", "2. g4", "Qh4#", "0-1"}));
-  StyledRunsLabel* current = entry("move-list-current");
+  const MoveListEntry* current = entry("move-list-current");
   ASSERT_TRUE(current);
-  EXPECT_EQ(current->text(), QStringLiteral("Qh4#"));
-  EXPECT_TRUE(current->box().has_value());
-  EXPECT_EQ(current->runs().front().font.weight(), QFont::Bold);
-  EXPECT_EQ(entry("move-list-result")->text(), QStringLiteral("0-1"));
+  EXPECT_EQ(textOf("move-list-current"), QStringLiteral("Qh4#"));
+  EXPECT_TRUE(current->box.has_value());
+  EXPECT_EQ(current->runs.front().font.weight(), QFont::Bold);
+  EXPECT_EQ(textOf("move-list-result"), QStringLiteral("0-1"));
   EXPECT_TRUE(list->findChild<TextBlock*>("move-list-empty")->isHidden());
 }
 
 TEST_F(MoveListTest, TappingAMoveOfAFinishedGameShowsThePositionAfterIt) {
   play({"f2f3", "e7e5", "g2g4", "d8h4"});
-  click(entry("move-list-entry-0"));
+  ASSERT_TRUE(testing::clickFlowEntry(*list, "move-list-entry-0"));
   EXPECT_EQ(model.gameController()->board.moveStack.size(), 1u);
   // The played plies are the first move alone, highlighted; the game stays finished.
   EXPECT_EQ(entries().front(), QStringLiteral("1. f3"));
   EXPECT_FALSE(entries().contains(QStringLiteral("e5")));
-  ASSERT_TRUE(entry("move-list-current"));
-  EXPECT_EQ(entry("move-list-current")->text(), QStringLiteral("1. f3"));
+  EXPECT_EQ(textOf("move-list-current"), QStringLiteral("1. f3"));
 }
 
 TEST_F(MoveListTest, TappingAMoveWhileTheHistoryIsLockedChangesNothing) {
   play({"e2e4", "e7e5", "g1f3"});
   ASSERT_FALSE(model.canNavigateHistory());
-  click(entry("move-list-entry-0"));
+  ASSERT_TRUE(testing::clickFlowEntry(*list, "move-list-entry-0"));
   EXPECT_EQ(model.gameController()->board.moveStack.size(), 3u);
 }
 
@@ -110,6 +105,48 @@ TEST_F(MoveListTest, NewMovesScrollTheListToItsEnd) {
   EXPECT_GT(bar->maximum(), 0);
   EXPECT_EQ(bar->value(), bar->maximum());
   EXPECT_FALSE(model.gameSession().moveListUpdated());
+}
+
+// A long game is painted by one widget: the elements wrap into rows, a tap finds the element
+// under it however far down, and each element in sight looks as a label of its own would.
+TEST_F(MoveListTest, ALongGameWrapsIntoRowsAndEachElementIsPaintedAndTappable) {
+  list->resize(240, 120);
+  testing::pumpEvents();
+  for (int round = 0; round < 3; ++round) {
+    play({"g1f3", "g8f6", "f3g1", "f6g8"});
+  }
+  play({"e2e4", "e7e5", "d1h5", "b8c6", "f1c4", "g8f6", "h5f7"});
+  ASSERT_TRUE(model.gameSession().gameOver());
+  testing::pumpEvents(20);
+  MoveListFlow& flow = *list->flow();
+  ASSERT_EQ(flow.entries().size(), 20);
+  EXPECT_TRUE(flow.findChildren<QWidget*>().isEmpty());
+  const QRect first = flow.entryRect(0);
+  const QRect last = flow.entryRect(18);
+  EXPECT_GT(last.top(), first.bottom()) << "later moves wrap to rows below";
+  for (int i = 1; i < 20; ++i) {
+    const QRect before = flow.entryRect(i - 1);
+    const QRect rect = flow.entryRect(i);
+    EXPECT_TRUE(rect.top() > before.top() || rect.left() > before.right()) << i;
+    EXPECT_LE(rect.right(), flow.width()) << i;
+  }
+  EXPECT_GT(list->scrollArea()->verticalScrollBar()->maximum(), 0);
+  const QRect current = flow.entryRect(flow.indexOf(QStringLiteral("move-list-current")));
+  ASSERT_EQ(current, last);
+  const QImage painted = testing::paintedPart(flow, current);
+  const MoveListEntry& entry = flow.entries()[18];
+  EXPECT_EQ(painted, testing::labelPainting(entry.runs, entry.box, current.size(), entry.opacity));
+
+  // The result is no move to tap.
+  const QRect result = flow.entryRect(flow.indexOf(QStringLiteral("move-list-result")));
+  ASSERT_FALSE(result.isEmpty());
+  QTest::mouseClick(list->flow(), Qt::LeftButton, {}, result.center());
+  testing::pumpEvents();
+  EXPECT_EQ(model.gameController()->board.moveStack.size(), 19u);
+
+  ASSERT_TRUE(testing::clickFlowEntry(*list, QStringLiteral("move-list-entry-13")));
+  EXPECT_EQ(model.gameController()->board.moveStack.size(), 14u);
+  EXPECT_EQ(textOf("move-list-current"), QStringLiteral("e5"));
 }
 
 TEST(ChessViewMoveHistoryPanel, UsesTheTapeOnPhoneSizedWindows) {

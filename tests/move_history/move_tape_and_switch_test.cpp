@@ -30,18 +30,14 @@ class MoveTapeTest : public ::testing::Test {
     tape.setOnSeek([this](int position) { seeks.push_back(position); });
     tape.show();
   }
-  StyledRunsLabel* tile(int ply) const {
-    return tape.findChild<StyledRunsLabel*>(QStringLiteral("move-tape-%1").arg(ply));
-  }
-  QScrollBar* bar() const { return tape.scrollArea()->horizontalScrollBar(); }
-  double tileCentreInViewport(int ply) const {
-    const QRect geometry = tile(ply)->geometry();
-    return geometry.x() + geometry.width() / 2.0 - bar()->value();
+  const MoveTapeTile& tile(int ply) const { return tape.tiles().at(ply); }
+  double tileCentreInView(int ply) const {
+    const QRect geometry = tile(ply).rect;
+    return geometry.x() + geometry.width() / 2.0 - tape.scrollOffset();
   }
   void sendMouse(QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
-    QWidget* viewport = tape.scrollArea()->viewport();
-    QMouseEvent event(type, at, viewport->mapToGlobal(at), Qt::LeftButton, buttons, {});
-    QCoreApplication::sendEvent(viewport, &event);
+    QMouseEvent event(type, at, tape.mapToGlobal(at), Qt::LeftButton, buttons, {});
+    QCoreApplication::sendEvent(&tape, &event);
   }
 
   MoveTape tape;
@@ -50,46 +46,59 @@ class MoveTapeTest : public ::testing::Test {
 
 TEST_F(MoveTapeTest, TilesCarryNumbersMarksAndTheCurrentBox) {
   tape.setData(sampleTape(2));
-  EXPECT_EQ(tile(0)->text(), QStringLiteral("1. e4"));
-  EXPECT_EQ(tile(1)->text(), QStringLiteral("e5?"));
-  EXPECT_EQ(tile(4)->text(), QStringLiteral("3. Bb5"));
-  EXPECT_EQ(tile(5)->text(), QStringLiteral("a6??"));
+  EXPECT_EQ(tile(0).text(), QStringLiteral("1. e4"));
+  EXPECT_EQ(tile(1).text(), QStringLiteral("e5?"));
+  EXPECT_EQ(tile(4).text(), QStringLiteral("3. Bb5"));
+  EXPECT_EQ(tile(5).text(), QStringLiteral("a6??"));
   // The current ply is the last played one: bold on the gold box; later plies are faded.
-  EXPECT_TRUE(tile(1)->box().has_value());
-  EXPECT_EQ(tile(1)->runs().front().font.weight(), QFont::Bold);
-  EXPECT_FALSE(tile(0)->box().has_value());
-  EXPECT_EQ(tile(0)->runs().front().color.alphaF(), 1.0);
-  EXPECT_NEAR(tile(2)->runs().front().color.alphaF(), 0.45, 0.01);
-  EXPECT_FALSE(tape.findChild<StyledRunsLabel*>("move-tape-result"));
+  EXPECT_TRUE(tile(1).box.has_value());
+  EXPECT_EQ(tile(1).runs.front().font.weight(), QFont::Bold);
+  EXPECT_FALSE(tile(0).box.has_value());
+  EXPECT_EQ(tile(0).runs.front().color.alphaF(), 1.0);
+  EXPECT_NEAR(tile(2).runs.front().color.alphaF(), 0.45, 0.01);
+  EXPECT_FALSE(tape.resultTile());
+  // A move's place is as wide as its text and the box's insets; the moves follow each other.
+  EXPECT_EQ(tile(1).rect.width(), styledRunsSize(tile(1).runs, tile(1).box).width());
+  EXPECT_EQ(tile(1).rect.height(), tape.height());
+  EXPECT_GT(tile(1).rect.left(), tile(0).rect.right());
 
   MoveTapeData finished = sampleTape(12);
   finished.result = QStringLiteral("1-0");
   tape.setData(finished);
-  StyledRunsLabel* result = tape.findChild<StyledRunsLabel*>("move-tape-result");
-  ASSERT_TRUE(result);
-  EXPECT_EQ(result->text(), QStringLiteral("1-0"));
-  EXPECT_GT(result->geometry().x(), tile(11)->geometry().right());
+  ASSERT_TRUE(tape.resultTile());
+  EXPECT_EQ(tape.resultTile()->text(), QStringLiteral("1-0"));
+  EXPECT_GT(tape.resultTile()->rect.x(), tile(11).rect.right());
 }
 
 TEST_F(MoveTapeTest, TappingATileSeeksThePositionAfterIt) {
   tape.setData(sampleTape(8));
   testing::pumpEvents();
-  QTest::mouseClick(tile(0), Qt::LeftButton, {}, tile(0)->rect().center());
-  ASSERT_EQ(seeks, std::vector<int>{1});
+  testing::clickTapeTile(tape, 7);
+  ASSERT_EQ(seeks, std::vector<int>{8});
+  // Scrolled by hand, the tap still finds the move under it.
+  tape.setData(sampleTape(12));
+  testing::pumpEvents();
+  ASSERT_GT(tape.scrollOffset(), 0);
+  testing::clickTapeTile(tape, 10);
+  EXPECT_EQ(seeks, (std::vector<int>{8, 11}));
+  // Between two moves is no move.
+  const int gap = tile(10).rect.right() + 3 - tape.scrollOffset();
+  QTest::mouseClick(&tape, Qt::LeftButton, {}, QPoint(gap, 12));
+  EXPECT_EQ(seeks.size(), 2u);
 }
 
 TEST_F(MoveTapeTest, KeepsTheCurrentMoveCentredUntilTheUserDrags) {
   tape.setData(sampleTape(8));
   testing::pumpEvents();
   EXPECT_TRUE(tape.follows());
-  EXPECT_NEAR(tileCentreInViewport(7), 120, 1);
+  EXPECT_NEAR(tileCentreInView(7), 120, 1);
 
-  const int before = bar()->value();
+  const int before = tape.scrollOffset();
   sendMouse(QEvent::MouseButtonPress, {120, 12}, Qt::LeftButton);
   sendMouse(QEvent::MouseMove, {170, 12}, Qt::LeftButton);
   sendMouse(QEvent::MouseButtonRelease, {170, 12}, Qt::NoButton);
   EXPECT_FALSE(tape.follows());
-  EXPECT_EQ(bar()->value(), before - 50);
+  EXPECT_EQ(tape.scrollOffset(), before - 50);
   EXPECT_TRUE(seeks.empty());  // a drag is no tap
 
   // A rebuild with the same position leaves the user's scroll alone...
@@ -97,21 +106,34 @@ TEST_F(MoveTapeTest, KeepsTheCurrentMoveCentredUntilTheUserDrags) {
   same.result = QStringLiteral("*");
   tape.setData(same);
   testing::pumpEvents();
-  EXPECT_EQ(bar()->value(), before - 50);
+  EXPECT_EQ(tape.scrollOffset(), before - 50);
   // ... the next position recentres.
   tape.setData(sampleTape(10));
   testing::pumpEvents();
   EXPECT_TRUE(tape.follows());
-  EXPECT_NEAR(tileCentreInViewport(9), 120, 1);
+  EXPECT_NEAR(tileCentreInView(9), 120, 1);
+}
+
+TEST_F(MoveTapeTest, PaintsEachMoveInSightAsALabelWouldWhereverTheTapeIsScrolled) {
+  tape.setData(sampleTape(8));
+  testing::pumpEvents();
+  ASSERT_GT(tape.scrollOffset(), 0);
+  for (int ply : {6, 7, 8}) {
+    const QRect inView = tile(ply).rect.translated(-tape.scrollOffset(), 0);
+    ASSERT_TRUE(tape.rect().contains(inView)) << ply;
+    EXPECT_EQ(testing::paintedPart(tape, inView), testing::labelPainting(tile(ply).runs, tile(ply).box,
+                                                            tile(ply).rect.size()))
+        << ply;
+  }
 }
 
 TEST_F(MoveTapeTest, TheStartPositionScrollsToTheBeginning) {
   tape.setData(sampleTape(12));
   testing::pumpEvents();
-  EXPECT_GT(bar()->value(), 0);
+  EXPECT_GT(tape.scrollOffset(), 0);
   tape.setData(sampleTape(0));
   testing::pumpEvents();
-  EXPECT_EQ(bar()->value(), 0);
+  EXPECT_EQ(tape.scrollOffset(), 0);
 }
 
 struct SwitchCase {

@@ -27,9 +27,6 @@ constexpr double kListPanelRadius = 8.0;
 constexpr double kFontSize = 14.0;
 constexpr double kHintFontSize = 13.0;
 constexpr int kSideInset = 12;
-constexpr int kTopInset = 10;
-constexpr int kEntrySpacing = 10;
-constexpr int kLineSpacing = 6;
 constexpr int kWideMinimumHeight = 320;
 constexpr int kNarrowMinimumHeight = 134;
 constexpr int kSwitchStrip = 30;
@@ -49,7 +46,7 @@ MoveList::MoveList(AppModel& appModel, MoveListOptions options, QWidget* parent)
       _options(options),
       _listFrame(new QWidget(this)),
       _scroll(new QScrollArea(_listFrame)),
-      _flow(new QWidget),
+      _flow(new MoveListFlow),
       _emptyHint(new TextBlock(QString(), _listFrame)),
       _graph(new ReviewGraph(this)),
       _tape(new MoveTape(this)),
@@ -60,10 +57,10 @@ MoveList::MoveList(AppModel& appModel, MoveListOptions options, QWidget* parent)
   _scroll->setWidgetResizable(false);
   _scroll->viewport()->setAutoFillBackground(false);
   _scroll->viewport()->installEventFilter(this);
-  _flow->setLayoutDirection(Qt::LeftToRight);
   _scroll->setWidget(_flow);
   // The scroll area fills its widget with the window colour; the panel shows through instead.
   _flow->setAutoFillBackground(false);
+  _flow->setOnSeek([this](int position) { _seek(position); });
 
   _emptyHint->setObjectName(QStringLiteral("move-list-empty"));
   _emptyHint->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -183,6 +180,7 @@ QList<MoveListEntry> MoveList::entriesFor(const MoveHistorySnapshot& snapshot,
 
   QList<MoveListEntry> entries;
   const int plies = snapshot.plies();
+  entries.reserve(std::max<qsizetype>(plies, snapshot.reviewPlyNotations.size()) + 1);
   for (int i = 0; i < plies; ++i) {
     const bool current = snapshot.finished && i == plies - 1;
     MoveListEntry entry;
@@ -248,55 +246,8 @@ MoveTapeData MoveList::tapeDataFor(const MoveHistorySnapshot& snapshot) {
   return tape;
 }
 
-void MoveList::_applyEntries(const QList<MoveListEntry>& entries) {
-  _entries = entries;
-  while (_labels.size() > entries.size()) {
-    StyledRunsLabel* surplus = _labels.takeLast();
-    surplus->hide();
-    // A tap on this entry may be what is being handled right now.
-    surplus->deleteLater();
-  }
-  while (_labels.size() < entries.size()) {
-    auto* label = new StyledRunsLabel(_flow);
-    label->show();
-    _labels.append(label);
-  }
-  _currentLabel = nullptr;
-  for (int i = 0; i < entries.size(); ++i) {
-    const MoveListEntry& entry = entries[i];
-    StyledRunsLabel* label = _labels[i];
-    label->setObjectName(entry.key);
-    label->setRuns(entry.runs);
-    label->setBox(entry.box);
-    label->setOpacity(entry.opacity);
-    if (entry.seekTo) {
-      const int position = *entry.seekTo;
-      label->setOnTap([this, position] { _seek(position); });
-    } else {
-      label->setOnTap({});
-    }
-    if (entry.box) _currentLabel = label;
-  }
-}
-
 void MoveList::_layoutFlow() {
-  const int width = _scroll->viewport()->width();
-  const int right = width - kSideInset;
-  int x = kSideInset;
-  int y = kTopInset;
-  int lineHeight = 0;
-  for (StyledRunsLabel* label : std::as_const(_labels)) {
-    const QSize size = label->sizeHint();
-    if (x > kSideInset && x + size.width() > right) {
-      x = kSideInset;
-      y += lineHeight + kLineSpacing;
-      lineHeight = 0;
-    }
-    label->setGeometry(x, y, size.width(), size.height());
-    x += size.width() + kEntrySpacing;
-    lineHeight = std::max(lineHeight, size.height());
-  }
-  _flow->resize(width, y + lineHeight + kTopInset);
+  _flow->layoutForWidth(_scroll->viewport()->width());
 }
 
 void MoveList::_refresh() {
@@ -308,7 +259,7 @@ void MoveList::_refresh() {
   _snapshot = readMoveHistory(_appModel);
   QList<MoveListEntry> entries =
       entriesFor(_snapshot, *UiContext::of(this), _appModel.canNavigateHistory());
-  if (entries != _entries) _applyEntries(entries);
+  if (entries != _flow->entries()) _flow->setEntries(std::move(entries));
   _emptyHint->setVisible(!_snapshot.finished && _snapshot.entries.empty());
 
   const int plies = _snapshot.plies();
@@ -407,8 +358,10 @@ void MoveList::_scrollToNewestAfterFrame() {
     _scrollQueued = false;
     if (!_appModel.gameSession().consumeMoveListUpdated()) return;
     _layoutFlow();
-    if (_snapshot.finished && _currentLabel) {
-      _scroll->ensureWidgetVisible(_currentLabel, 0, 0);
+    const QRect current = _flow->entryRect(_flow->indexOf(QStringLiteral("move-list-current")));
+    if (_snapshot.finished && !current.isEmpty()) {
+      _scroll->ensureVisible(current.center().x(), current.center().y(), current.width() / 2,
+                             current.height() / 2);
     } else {
       QScrollBar* bar = _scroll->verticalScrollBar();
       bar->setValue(bar->maximum());

@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "ui/screens/game/move_history_source.h"
+#include "ui/screens/game/move_list_flow.h"
 #include "ui/screens/game/move_tape.h"
-#include "ui/screens/game/styled_runs_label.h"
 
 class QScrollArea;
 
@@ -29,17 +29,6 @@ struct MoveListOptions {
   bool moveTape = false;
 
   friend bool operator==(const MoveListOptions&, const MoveListOptions&) = default;
-};
-
-// One element of the list's flow: its runs, box, opacity, key and the position a tap shows.
-struct MoveListEntry {
-  QList<TextRun> runs;
-  std::optional<RunsBox> box;
-  double opacity = 1.0;
-  QString key;
-  std::optional<int> seekTo;
-
-  friend bool operator==(const MoveListEntry&, const MoveListEntry&) = default;
 };
 
 // Where the parts of the move history panel go for a size.
@@ -89,6 +78,7 @@ class MoveList : public QWidget {
 
   // Parts, for the screen's tests.
   QScrollArea* scrollArea() const { return _scroll; }
+  MoveListFlow* flow() const { return _flow; }
   ReviewGraph* reviewGraph() const { return _graph; }
   MoveTape* moveTape() const { return _tape; }
   VariationBar* variationBar() const { return _variationBar; }
@@ -105,7 +95,6 @@ class MoveList : public QWidget {
 
  private:
   void _refresh();
-  void _applyEntries(const QList<MoveListEntry>& entries);
   void _layoutFlow();
   void _relayout();
   void _scrollToNewestAfterFrame();
@@ -116,16 +105,13 @@ class MoveList : public QWidget {
   MoveListOptions _options;
   QPointer<GameController> _controller;
   MoveHistorySnapshot _snapshot;
-  QList<MoveListEntry> _entries;
   bool _tapeMode = false;
   bool _switch = false;
   bool _scrollQueued = false;
 
   QWidget* _listFrame;
   QScrollArea* _scroll;
-  QWidget* _flow;
-  QList<StyledRunsLabel*> _labels;
-  QPointer<StyledRunsLabel> _currentLabel;
+  MoveListFlow* _flow;
   TextBlock* _emptyHint;
   ReviewGraph* _graph;
   MoveTape* _tape;

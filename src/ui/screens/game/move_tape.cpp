@@ -2,15 +2,14 @@
 
 #include <QApplication>
 #include <QMouseEvent>
-#include <QScrollArea>
-#include <QScrollBar>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 
 #include "ui/kit/style_helpers.h"
 #include "ui/screens/game/review_mark_style.h"
-#include "ui/screens/game/styled_runs_label.h"
 #include "ui/shell/after_frame.h"
 #include "ui/shell/ui_context.h"
 
@@ -26,20 +25,8 @@ constexpr double kLaterPlyAlpha = 0.45;
 
 }  // namespace
 
-MoveTape::MoveTape(QWidget* parent)
-    : QWidget(parent), _scroll(new QScrollArea(this)), _content(new QWidget) {
+MoveTape::MoveTape(QWidget* parent) : QWidget(parent) {
   setLayoutDirection(Qt::LeftToRight);
-  _scroll->setObjectName(QStringLiteral("move-tape"));
-  _scroll->setFrameShape(QFrame::NoFrame);
-  _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  _scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  _scroll->setWidgetResizable(false);
-  _scroll->viewport()->setAutoFillBackground(false);
-  _scroll->setWidget(_content);
-  // The scroll area fills its widget with the window colour; the panel shows through instead.
-  _content->setAutoFillBackground(false);
-  _scroll->viewport()->installEventFilter(this);
-  _content->installEventFilter(this);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   _rebuild();
 }
@@ -51,6 +38,10 @@ void MoveTape::setData(MoveTapeData data) {
   _rebuild();
 }
 
+int MoveTape::maximumScroll() const {
+  return std::max(0, _contentWidth - width());
+}
+
 bool MoveTape::event(QEvent* event) {
   if (event->type() == UiContext::changeEventType()) _rebuild();
   return QWidget::event(event);
@@ -58,7 +49,6 @@ bool MoveTape::event(QEvent* event) {
 
 void MoveTape::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  _scroll->setGeometry(rect());
   _layoutTiles();
 }
 
@@ -70,49 +60,30 @@ void MoveTape::_rebuild() {
   const int count = static_cast<int>(_data.plies.size());
   const int currentPly = _data.current - 1;
 
-  while (_tiles.size() > count) {
-    StyledRunsLabel* surplus = _tiles.takeLast();
-    surplus->hide();
-    // A tap on this tile may be what is being handled right now.
-    surplus->deleteLater();
-  }
-  while (_tiles.size() < count) {
-    auto* tile = new StyledRunsLabel(_content);
-    _tiles.append(tile);
-    tile->show();
-  }
-  _currentTile = nullptr;
+  _tiles.assign(count, {});
+  _currentTile = -1;
   for (int i = 0; i < count; ++i) {
-    StyledRunsLabel* tile = _tiles[i];
-    tile->setObjectName(QStringLiteral("move-tape-%1").arg(i));
+    MoveTapeTile& tile = _tiles[i];
     const bool isCurrent = i == currentPly;
     const QColor color = i < _data.current ? base : withAlpha(base, kLaterPlyAlpha);
     QString text = i % 2 == 0 ? QStringLiteral("%1. ").arg(i / 2 + 1) : QString();
     text += _data.plies[i];
-    QList<TextRun> runs{{text, isCurrent ? bold : regular, color}};
+    tile.runs = {{text, isCurrent ? bold : regular, color}};
     if (i < static_cast<int>(_data.marks.size()) && _data.marks[i]) {
       const MoveMark mark = *_data.marks[i];
-      runs.append({moveMarkSymbol(mark), bold, moveMarkColor(mark, context->theme())});
+      tile.runs.append({moveMarkSymbol(mark), bold, moveMarkColor(mark, context->theme())});
     }
-    tile->setRuns(runs);
     if (isCurrent) {
-      tile->setBox(RunsBox{currentMoveBoxFill(), currentMoveBoxBorder(), kCurrentMoveBoxRadius,
-                           kCurrentMoveBoxInset});
-      _currentTile = tile;
-    } else {
-      tile->setBox(std::nullopt);
+      tile.box = RunsBox{currentMoveBoxFill(), currentMoveBoxBorder(), kCurrentMoveBoxRadius,
+                         kCurrentMoveBoxInset};
+      _currentTile = i;
     }
+    tile.rect.setSize(styledRunsSize(tile.runs, tile.box));
   }
+  _result.reset();
   if (_data.result) {
-    if (!_result) {
-      _result = new StyledRunsLabel(_content);
-      _result->setObjectName(QStringLiteral("move-tape-result"));
-      _result->show();
-    }
-    _result->setRuns({{*_data.result, regular, base}});
-  } else if (_result) {
-    _result->deleteLater();
-    _result = nullptr;
+    _result = MoveTapeTile{{{*_data.result, regular, base}}, std::nullopt, {}};
+    _result->rect.setSize(styledRunsSize(_result->runs, std::nullopt));
   }
   _layoutTiles();
 }
@@ -121,19 +92,20 @@ void MoveTape::_layoutTiles() {
   const int inset = width() / 2;
   const int tapeHeight = std::max(0, height());
   int x = inset;
-  for (int i = 0; i < _tiles.size(); ++i) {
+  for (std::size_t i = 0; i < _tiles.size(); ++i) {
     if (i > 0) x += i % 2 == 1 ? kGapBeforeOddPly : kGapBeforeEvenPly;
-    const int tileWidth = _tiles[i]->sizeHint().width();
-    _tiles[i]->setGeometry(x, 0, tileWidth, tapeHeight);
-    x += tileWidth;
+    QRect& rect = _tiles[i].rect;
+    rect = QRect(x, 0, rect.width(), tapeHeight);
+    x += rect.width();
   }
   if (_result) {
     x += kGapBeforeResult;
-    const int resultWidth = _result->sizeHint().width();
-    _result->setGeometry(x, 0, resultWidth, tapeHeight);
-    x += resultWidth;
+    _result->rect = QRect(x, 0, _result->rect.width(), tapeHeight);
+    x += _result->rect.width();
   }
-  _content->resize(x + (width() - inset), tapeHeight);
+  _contentWidth = x + (width() - inset);
+  _scrollTo(_offset);
+  update();
   if (_follow && !_centreQueued) {
     _centreQueued = true;
     runAfterFrame(this, [this] {
@@ -143,79 +115,101 @@ void MoveTape::_layoutTiles() {
   }
 }
 
+void MoveTape::_scrollTo(int offset) {
+  offset = std::clamp(offset, 0, maximumScroll());
+  if (offset == _offset) return;
+  _offset = offset;
+  update();
+}
+
 void MoveTape::_centreCurrent() {
   if (!_follow) return;
-  QScrollBar* bar = _scroll->horizontalScrollBar();
   int offset = 0;
-  if (_currentTile) {
-    const QRect tile = _currentTile->geometry();
+  if (_currentTile >= 0) {
+    const QRect tile = _tiles[_currentTile].rect;
     const double centre = tile.x() + tile.width() / 2.0;
-    offset = static_cast<int>(std::lround(centre - _scroll->viewport()->width() / 2.0));
+    offset = static_cast<int>(std::lround(centre - width() / 2.0));
   }
-  offset = std::clamp(offset, bar->minimum(), bar->maximum());
-  if (bar->value() != offset) bar->setValue(offset);
+  _scrollTo(offset);
 }
 
-void MoveTape::_tapAt(QPoint viewportPosition) {
-  const QPoint at = _content->mapFrom(_scroll->viewport(), viewportPosition);
-  for (int i = 0; i < _tiles.size(); ++i) {
-    if (!_tiles[i]->geometry().contains(at)) continue;
-    if (_onSeek) {
-      const std::function<void(int)> onSeek = _onSeek;
-      onSeek(i + 1);
-    }
+void MoveTape::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  // Only the tiles in sight: a long game has thousands.
+  const QRect dirty = event->rect().translated(_offset, 0);
+  painter.translate(-_offset, 0);
+  for (const MoveTapeTile& tile : _tiles) {
+    if (tile.rect.intersects(dirty)) paintStyledRuns(painter, tile.rect, tile.runs, tile.box, 1.0);
+  }
+  if (_result && _result->rect.intersects(dirty)) {
+    paintStyledRuns(painter, _result->rect, _result->runs, std::nullopt, 1.0);
+  }
+}
+
+int MoveTape::_tileAt(QPoint point) const {
+  const QPoint at = point + QPoint(_offset, 0);
+  // The tiles are in order along the tape.
+  const auto after = std::upper_bound(
+      _tiles.begin(), _tiles.end(), at.x(),
+      [](int x, const MoveTapeTile& tile) { return x < tile.rect.left(); });
+  if (after == _tiles.begin()) return -1;
+  const auto tile = std::prev(after);
+  return tile->rect.contains(at) ? static_cast<int>(tile - _tiles.begin()) : -1;
+}
+
+void MoveTape::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) {
+    QWidget::mousePressEvent(event);
     return;
   }
+  _pressAt = event->position().toPoint();
+  _pressScroll = _offset;
+  _dragging = false;
+  event->accept();
 }
 
-bool MoveTape::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != _scroll->viewport() && watched != _content)
-    return QWidget::eventFilter(watched, event);
-  QScrollBar* bar = _scroll->horizontalScrollBar();
-  switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-      auto* mouse = static_cast<QMouseEvent*>(event);
-      if (mouse->button() != Qt::LeftButton) break;
-      _pressAt = _scroll->viewport()->mapFromGlobal(mouse->globalPosition().toPoint());
-      _pressScroll = bar->value();
-      _dragging = false;
-      return true;
-    }
-    case QEvent::MouseMove: {
-      if (!_pressAt) break;
-      auto* mouse = static_cast<QMouseEvent*>(event);
-      const QPoint at = _scroll->viewport()->mapFromGlobal(mouse->globalPosition().toPoint());
-      const int dx = at.x() - _pressAt->x();
-      if (!_dragging && std::abs(dx) >= QApplication::startDragDistance()) {
-        _dragging = true;
-        // A scroll the user started: stop recentring until the next move or position change.
-        _follow = false;
-      }
-      if (_dragging) bar->setValue(_pressScroll - dx);
-      return true;
-    }
-    case QEvent::MouseButtonRelease: {
-      if (!_pressAt) break;
-      auto* mouse = static_cast<QMouseEvent*>(event);
-      const bool tap = !_dragging;
-      _pressAt.reset();
-      _dragging = false;
-      if (tap) _tapAt(_scroll->viewport()->mapFromGlobal(mouse->globalPosition().toPoint()));
-      return true;
-    }
-    case QEvent::Wheel: {
-      auto* wheel = static_cast<QWheelEvent*>(event);
-      const QPoint delta =
-          wheel->pixelDelta().isNull() ? wheel->angleDelta() / 4 : wheel->pixelDelta();
-      const int step = std::abs(delta.x()) > std::abs(delta.y()) ? delta.x() : delta.y();
-      if (step == 0) break;
-      _follow = false;
-      bar->setValue(bar->value() - step);
-      return true;
-    }
-    default: break;
+void MoveTape::mouseMoveEvent(QMouseEvent* event) {
+  if (!_pressAt) {
+    QWidget::mouseMoveEvent(event);
+    return;
   }
-  return QWidget::eventFilter(watched, event);
+  const int dx = event->position().toPoint().x() - _pressAt->x();
+  if (!_dragging && std::abs(dx) >= QApplication::startDragDistance()) {
+    _dragging = true;
+    // A scroll the user started: stop recentring until the next move or position change.
+    _follow = false;
+  }
+  if (_dragging) _scrollTo(_pressScroll - dx);
+  event->accept();
+}
+
+void MoveTape::mouseReleaseEvent(QMouseEvent* event) {
+  if (!_pressAt) {
+    QWidget::mouseReleaseEvent(event);
+    return;
+  }
+  const bool tap = !_dragging;
+  _pressAt.reset();
+  _dragging = false;
+  event->accept();
+  if (!tap) return;
+  const int tile = _tileAt(event->position().toPoint());
+  if (tile >= 0 && _onSeek) {
+    const std::function<void(int)> onSeek = _onSeek;
+    onSeek(tile + 1);
+  }
+}
+
+void MoveTape::wheelEvent(QWheelEvent* event) {
+  const QPoint delta = event->pixelDelta().isNull() ? event->angleDelta() / 4 : event->pixelDelta();
+  const int step = std::abs(delta.x()) > std::abs(delta.y()) ? delta.x() : delta.y();
+  if (step == 0) {
+    QWidget::wheelEvent(event);
+    return;
+  }
+  _follow = false;
+  _scrollTo(_offset - step);
+  event->accept();
 }
 
 }  // namespace zorvathan

@@ -9,6 +9,57 @@
 
 namespace zorvathan {
 
+QString styledRunsText(const QList<TextRun>& runs) {
+  QString joined;
+  for (const TextRun& run : runs) joined += run.text;
+  return joined;
+}
+
+QSize styledRunsSize(const QList<TextRun>& runs, const std::optional<RunsBox>& box) {
+  double width = 0.0;
+  double height = 0.0;
+  for (const TextRun& run : runs) {
+    const QFontMetricsF metrics(run.font);
+    width += metrics.horizontalAdvance(run.text);
+    height = std::max(height, metrics.height());
+  }
+  if (box) width += 2 * box->horizontalInset;
+  return {int(std::ceil(width)), int(std::ceil(height))};
+}
+
+void paintStyledRuns(QPainter& painter, const QRectF& rect, const QList<TextRun>& runs,
+                     const std::optional<RunsBox>& box, double opacity) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::TextAntialiasing);
+  painter.setLayoutDirection(Qt::LeftToRight);
+  painter.setOpacity(painter.opacity() * opacity);
+  if (box) {
+    painter.setPen(QPen(box->border, 1.0));
+    painter.setBrush(box->fill);
+    painter.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), box->radius, box->radius);
+  }
+  double ascent = 0.0;
+  double lineHeight = 0.0;
+  double runsWidth = 0.0;
+  for (const TextRun& run : runs) {
+    const QFontMetricsF metrics(run.font);
+    ascent = std::max(ascent, metrics.ascent());
+    lineHeight = std::max(lineHeight, metrics.height());
+    runsWidth += metrics.horizontalAdvance(run.text);
+  }
+  // Centred in the rectangle, which may be wider than its text (a tap target).
+  const double baseline = rect.top() + (rect.height() - lineHeight) / 2.0 + ascent;
+  double x = rect.left() + (rect.width() - runsWidth) / 2.0;
+  for (const TextRun& run : runs) {
+    painter.setFont(run.font);
+    painter.setPen(run.color);
+    painter.drawText(QPointF(x, baseline), run.text);
+    x += QFontMetricsF(run.font).horizontalAdvance(run.text);
+  }
+  painter.restore();
+}
+
 StyledRunsLabel::StyledRunsLabel(QWidget* parent) : QWidget(parent) {
   setLayoutDirection(Qt::LeftToRight);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -22,9 +73,7 @@ void StyledRunsLabel::setRuns(const QList<TextRun>& runs) {
 }
 
 QString StyledRunsLabel::text() const {
-  QString joined;
-  for (const TextRun& run : _runs) joined += run.text;
-  return joined;
+  return styledRunsText(_runs);
 }
 
 void StyledRunsLabel::setBox(std::optional<RunsBox> box) {
@@ -46,47 +95,12 @@ void StyledRunsLabel::setOnTap(std::function<void()> onTap) {
 }
 
 QSize StyledRunsLabel::sizeHint() const {
-  double width = 0.0;
-  double height = 0.0;
-  for (const TextRun& run : _runs) {
-    const QFontMetricsF metrics(run.font);
-    width += metrics.horizontalAdvance(run.text);
-    height = std::max(height, metrics.height());
-  }
-  if (_box) width += 2 * _box->horizontalInset;
-  return {int(std::ceil(width)), int(std::ceil(height))};
+  return styledRunsSize(_runs, _box);
 }
 
 void StyledRunsLabel::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setRenderHint(QPainter::TextAntialiasing);
-  painter.setLayoutDirection(Qt::LeftToRight);
-  painter.setOpacity(_opacity);
-  if (_box) {
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(QPen(_box->border, 1.0));
-    painter.setBrush(_box->fill);
-    painter.drawRoundedRect(box, _box->radius, _box->radius);
-  }
-  double ascent = 0.0;
-  double lineHeight = 0.0;
-  double runsWidth = 0.0;
-  for (const TextRun& run : _runs) {
-    const QFontMetricsF metrics(run.font);
-    ascent = std::max(ascent, metrics.ascent());
-    lineHeight = std::max(lineHeight, metrics.height());
-    runsWidth += metrics.horizontalAdvance(run.text);
-  }
-  // Centred in the label, which may be wider than its text (a tap target).
-  const double baseline = (height() - lineHeight) / 2.0 + ascent;
-  double x = (width() - runsWidth) / 2.0;
-  for (const TextRun& run : _runs) {
-    painter.setFont(run.font);
-    painter.setPen(run.color);
-    painter.drawText(QPointF(x, baseline), run.text);
-    x += QFontMetricsF(run.font).horizontalAdvance(run.text);
-  }
+  paintStyledRuns(painter, rect(), _runs, _box, _opacity);
 }
 
 void StyledRunsLabel::mousePressEvent(QMouseEvent* event) {

@@ -6,6 +6,9 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <optional>
+
+class QPainter;
 
 namespace zorvathan {
 
@@ -27,6 +30,15 @@ struct RunsBox {
 
   friend bool operator==(const RunsBox&, const RunsBox&) = default;
 };
+
+// The runs' texts joined.
+QString styledRunsText(const QList<TextRun>& runs);
+// The size of a line of runs on its optional box.
+QSize styledRunsSize(const QList<TextRun>& runs, const std::optional<RunsBox>& box);
+// Paints a line of runs centred in `rect`, on the box when there is one, at an opacity; left to
+// right whatever the painter's direction. Lists that paint many lines in one widget use it.
+void paintStyledRuns(QPainter& painter, const QRectF& rect, const QList<TextRun>& runs,
+                     const std::optional<RunsBox>& box, double opacity);
 
 // One line of text runs, never wrapped, always written left to right (notation and counts read
 // the same in every language), centred, optionally on a box and faded. A tap calls onTap when
