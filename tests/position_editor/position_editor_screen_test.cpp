@@ -357,6 +357,7 @@ TEST(EditorScreenshots, EveryStageInEveryLook) {
     clickSquare(*editor, 35);
     shoot(app, QStringLiteral("free_white_") + suffix);
     ASSERT_TRUE(app.press(QStringLiteral("position-editor-continue")));
+    testing::pumpEvents(30);  // the palette turns to Black's pieces
     choosePiece(app, "pawn");
     clickSquare(*editor, 12);
     shoot(app, QStringLiteral("free_black_") + suffix);
@@ -400,6 +401,18 @@ TEST(EditorScreenshots, EveryStageInEveryLook) {
     clickSquare(*editor, 58);
     ASSERT_TRUE(app.press(QStringLiteral("position-editor-save-preset")));
     ASSERT_TRUE(app.press(QStringLiteral("position-editor-preset-save")));
+    QWidget* saved = nullptr;
+    ASSERT_TRUE(testing::pumpUntil([&] {
+      saved = editor->window()->findChild<QWidget*>(QStringLiteral("status-overlay"));
+      return saved != nullptr;
+    }));
+    {
+      auto* header = editor->findChild<ScreenHeader*>();
+      ASSERT_NE(header, nullptr);
+      EXPECT_GE(saved->mapTo(editor->window(), QPoint(0, 0)).y(),
+                header->mapTo(editor->window(), QPoint(0, header->height())).y())
+          << "the notice leaves the header readable";
+    }
     testing::pumpEvents(200);
     ASSERT_TRUE(app.press(QStringLiteral("position-editor-open-preset")));
     ASSERT_TRUE(testing::pumpUntil([&] {
@@ -413,6 +426,7 @@ TEST(EditorScreenshots, EveryStageInEveryLook) {
     ASSERT_TRUE(testing::pumpUntil([&] {
       return app.current()->findChild<QWidget*>(QStringLiteral("setup-preset-preview-board"));
     }));
+    expectInsideWindow(app.current());
     shoot(app, QStringLiteral("presets_library_") + suffix);
     app.navigator().pop();
     testing::pumpEvents(20);

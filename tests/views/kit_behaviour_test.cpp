@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QGlyphRun>
+#include <QLineEdit>
 #include <QTest>
 #include <QTextLayout>
+#include <QTimer>
+#include <QVBoxLayout>
 
 #include "core/settings/app_themes.h"
 #include "l10n/localization_lookup.h"
@@ -10,9 +14,11 @@
 #include "ui/kit/countdown_body_text.h"
 #include "ui/kit/custom_dialog.h"
 #include "ui/kit/game_segmented_control.h"
+#include "ui/kit/notification_banner.h"
 #include "ui/kit/rounded_button.h"
 #include "ui/kit/status_overlay.h"
 #include "ui/kit/style_helpers.h"
+#include "ui/kit/text_block.h"
 #include "ui/shell/app_shell.h"
 #include "ui/shell/dialog_layer.h"
 #include "ui/shell/navigator.h"
@@ -143,6 +149,50 @@ TEST_F(KitTest, AlertGivesThePressedChoiceAndNothingWhenDismissed) {
   QTest::mouseClick(shell.dialogLayer()->routes().front(), Qt::LeftButton, {}, QPoint(5, 5));
   ASSERT_TRUE(pumpUntil([&] { return dismissed->done(); }));
   EXPECT_FALSE(dismissed->value->has_value());
+}
+
+// A dialog's field that asks for the keyboard as the dialog opens (the name dialogs do) still
+// has it once the opening transition is over.
+TEST_F(KitTest, AFieldThatAsksForTheKeyboardWhileTheDialogOpensKeepsIt) {
+  shell.dialogLayer()->setTransitionDuration(60);
+  auto content = std::make_unique<QWidget>();
+  auto* column = new QVBoxLayout(content.get());
+  auto* field = new QLineEdit;
+  column->addWidget(field);
+  column->addWidget(new QLineEdit);
+  QTimer::singleShot(0, field, [field] { field->setFocus(Qt::OtherFocusReason); });
+  auto shown = start(showCustomGeneralDialog(page(), std::move(content)));
+  ASSERT_TRUE(pumpUntil([&] { return field->isVisible(); }));
+  pumpEvents(30);
+  EXPECT_TRUE(field->hasFocus());
+  QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Twin horses"));
+  EXPECT_EQ(field->text(), QStringLiteral("Twin horses"));
+  DialogLayer::close(field, QVariant(field->text()));
+  ASSERT_TRUE(pumpUntil([&] { return shown->done(); }));
+}
+
+// A banner as narrow as a phone gives every wrapped line of its body room below the title.
+TEST_F(KitTest, ABannerKeepsEachLineOfAWrappedBodyInsideItself) {
+  auto* body = new TextBlock(QStringLiteral(
+      "Waiting for the other player to lock in their setup, which may take a little while."));
+  body->setTextFont(UiContext::of(page())->font(13));
+  NotificationBanner banner(new NotificationBannerIcon(false), QStringLiteral("Locked"), body,
+                            {}, false, page());
+  for (int width : {360, 390, 720}) {
+    SCOPED_TRACE(width);
+    banner.setGeometry(0, 0, width, banner.heightForWidth(width));
+    banner.show();
+    banner.layout()->activate();
+    TextBlock* title = nullptr;
+    for (TextBlock* text : banner.findChildren<TextBlock*>()) {
+      if (text != body) title = text;
+    }
+    ASSERT_NE(title, nullptr);
+    EXPECT_GE(body->y(), title->geometry().bottom());
+    EXPECT_GE(body->height(), body->heightForWidth(body->width()));
+    EXPECT_LE(body->geometry().bottom(), banner.height());
+  }
+  EXPECT_GT(body->heightForWidth(body->width() / 2), body->heightForWidth(1000)) << "it wraps";
 }
 
 TEST_F(KitTest, AlertButtonsShareTheStandardHeightInListOrder) {

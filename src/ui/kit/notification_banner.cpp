@@ -110,8 +110,10 @@ NotificationBanner::NotificationBanner(QWidget* leading, const QString& title, Q
       row->addWidget(_leading, 0, Qt::AlignVCenter);
     }
   }
+  // The texts stand at the top of the full height the row gives them: an aligned nested layout
+  // would get only its preferred height, which counts wrapped lines as one.
+  if (_tall) column->addStretch(1);
   row->addLayout(column, 1);
-  if (_tall) row->setAlignment(column, Qt::AlignTop);
 
   auto* effect = new BoxShadowEffect(this);
   effect->setRadius(14);

@@ -74,10 +74,10 @@ void showStatusOverlay(QWidget* context, const QString& message) {
   }
 }
 
-void showAppStatusOverlay(OverlayLayer* overlay, const QString& message) {
+void showAppStatusOverlay(OverlayLayer* overlay, const QString& message, int top) {
   if (!overlay || overlay->size().isEmpty()) return;
   // A desktop window reports no top padding.
-  insertToast(overlay, 0, 15, overlay->width(), message);
+  insertToast(overlay, 0, top, overlay->width(), message);
 }
 
 }  // namespace zorvathan

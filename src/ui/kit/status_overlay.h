@@ -13,9 +13,10 @@ class OverlayLayer;
 // never closer than 15 to the window's top. Does nothing before the component is laid out.
 void showStatusOverlay(QWidget* context, const QString& message);
 
-// The same notice across the top of a window-level overlay, 15 below the top, for callers
-// without a screen of their own. Does nothing while the overlay has no size.
-void showAppStatusOverlay(OverlayLayer* overlay, const QString& message);
+// The same notice across the top of a window-level overlay, `top` below its top (15 unless a
+// caller keeps a header in sight), for callers without a screen of their own. Does nothing
+// while the overlay has no size.
+void showAppStatusOverlay(OverlayLayer* overlay, const QString& message, int top = 15);
 
 // The pill of one notice; the overlay removes it after its duration.
 class StatusToast : public QWidget {

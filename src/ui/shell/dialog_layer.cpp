@@ -1,5 +1,6 @@
 #include "ui/shell/dialog_layer.h"
 
+#include <QApplication>
 #include <QChildEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -51,8 +52,7 @@ void DialogRoute::open() {
   show();
   raise();
   _content->show();
-  _content->setFocus();
-  if (!_content->hasFocus()) setFocus();
+  focusContent();
   if (_transitionMs <= 0) {
     _t = 1.0;
     update();
@@ -64,8 +64,19 @@ void DialogRoute::open() {
     _snapshot = QPixmap();
     if (_closing) return;
     _content->show();
-    _content->setFocus();
+    focusContent();
   });
+}
+
+void DialogRoute::focusContent() {
+  // A child that asked for the keyboard while the dialog faded in (a name field) keeps it.
+  QWidget* chosen = _content->focusWidget();
+  if (chosen && chosen != _content && _content->isAncestorOf(chosen)) {
+    chosen->setFocus();
+  } else {
+    _content->setFocus();
+  }
+  if (!_content->hasFocus() && !_content->isAncestorOf(QApplication::focusWidget())) setFocus();
 }
 
 void DialogRoute::close(std::optional<QVariant> value) {

@@ -43,6 +43,7 @@ class DialogRoute : public QWidget {
 
  private:
   void animate(double from, double to, std::function<void()> done);
+  void focusContent();
 
   QPointer<QWidget> _content;
   std::shared_ptr<RouteResult> _result = std::make_shared<RouteResult>();

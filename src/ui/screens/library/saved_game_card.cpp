@@ -35,6 +35,9 @@ QWidget* buildColumn(const SavedGameCardTexts& texts) {
   status->setObjectName(QStringLiteral("saved-game-status"));
   auto* savedAt = new TextBlock(texts.savedAt, column);
   savedAt->setObjectName(QStringLiteral("saved-game-saved-at"));
+  // A card without one of these texts gives it no room.
+  status->setVisible(!texts.status.isEmpty());
+  savedAt->setVisible(!texts.savedAt.isEmpty());
   auto* layout = new QVBoxLayout(column);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(4);

@@ -14,6 +14,7 @@
 #include "ui/kit/app_icons.h"
 #include "ui/kit/custom_dialog.h"
 #include "ui/kit/rounded_button.h"
+#include "ui/kit/screen_header.h"
 #include "ui/kit/status_overlay.h"
 #include "ui/kit/style_helpers.h"
 #include "ui/screens/library/saved_game_dialogs.h"
@@ -251,7 +252,18 @@ QCoro::Task<bool> showSavePositionToLibraryDialog(AppModel& appModel, QWidget* c
 }
 
 void showSetupPresetStatusBanner(QWidget* context, const QString& message) {
-  showAppStatusOverlay(OverlayLayer::of(context), message);
+  OverlayLayer* overlay = OverlayLayer::of(context);
+  if (!overlay) return;
+  // Just below the screen's header, whose title and back chevron stay readable; the notice
+  // outlives a closing screen, and the screen below has its header at the same height.
+  int top = 15;
+  for (ScreenHeader* header : context->findChildren<ScreenHeader*>()) {
+    if (!header->isVisible() || header->size().isEmpty()) continue;  // one a rebuild let go
+    top = header->mapTo(overlay->parentWidget(), QPoint(0, header->height())).y() - overlay->y() +
+          8;
+    break;
+  }
+  showAppStatusOverlay(overlay, message, top);
 }
 
 bool sharePositionFromEditor(QWidget* context, AppModel& appModel,

@@ -124,6 +124,10 @@ QColor barColor(int used) {
 
 }  // namespace
 
+bool editorUsesWideArrangement(const QWidget* screen, int width) {
+  return useWideLayout(screen) && width >= 784;
+}
+
 QString editorPieceLabel(const AppLocalizations& texts, ChessPieceType type) {
   switch (type) {
     case ChessPieceType::pawn: return texts.piecePawn();

@@ -100,4 +100,8 @@ class PositionEditorReviewPanel : public QWidget {
 // The localized name of a palette piece.
 QString editorPieceLabel(const AppLocalizations& texts, ChessPieceType type);
 
+// The editor and its presets library put their panes side by side only where a window of this
+// width leaves room for a board beside them; narrower windows get the phone arrangement.
+bool editorUsesWideArrangement(const QWidget* screen, int width);
+
 }  // namespace zorvathan

@@ -37,8 +37,7 @@ int bannerHeight(QWidget* banner, int width) {
   return banner->hasHeightForWidth() ? banner->heightForWidth(width) : banner->sizeHint().height();
 }
 
-// Narrower than this, the phone arrangement.
-constexpr int kWideMinWidth = 784;
+// Shorter than this, the wide arrangement's compact sizes.
 constexpr int kShortHeight = 900;
 
 QWidget* infoCard(QWidget* child) {
@@ -357,7 +356,7 @@ void PositionEditorView::resizeEvent(QResizeEvent* event) {
 void PositionEditorView::_rebuild() {
   _builtSignature = _structureSignature();
   const QSize available = size().isEmpty() ? QSize(1280, 800) : size();
-  _wide = useWideLayout(this) && available.width() >= kWideMinWidth;
+  _wide = editorUsesWideArrangement(this, available.width());
   int scrollPosition = 0;
   if (_content) {
     if (auto* scroll = _content->findChild<QScrollArea*>(QStringLiteral("editor-scroll"))) {

@@ -12,6 +12,7 @@
 #include "core/persistence/game_state_storage.h"
 #include "core/persistence/setup_preset_storage.h"
 #include "core/platform/app_log.h"
+#include "rules/custom_setup_validator.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/backgrounds.h"
 #include "ui/kit/custom_dialog.h"
@@ -27,6 +28,7 @@
 #include "ui/screens/library/saved_game_dialogs.h"
 #include "ui/screens/position_editor/editor_actions.h"
 #include "ui/screens/position_editor/editor_board.h"
+#include "ui/screens/position_editor/editor_panels.h"
 #include "ui/shell/after_frame.h"
 #include "ui/shell/navigator.h"
 #include "ui/shell/ui_context.h"
@@ -73,6 +75,31 @@ void applyPresetToModel(PositionEditorModel& model, const SavedGameDescriptor& p
   model.applyCustomSetup(*setup, scopeOf(preset));
 }
 
+// "White 39/39 · Black 0/39 · 14 pieces", for the one-column list where no preview stands beside.
+QString armySummary(const AppLocalizations& texts, const SavedGameDescriptor& preset) {
+  if (!preset.state) return {};
+  std::optional<CustomGameSetup> setup;
+  try {
+    setup = GameStateStorage::parseCustomSetup(*preset.state);
+  } catch (const std::exception&) {
+    return {};
+  }
+  if (!setup) return {};
+  int white = 0;
+  int black = 0;
+  for (const ChessPiecePtr& piece : setup->pieces) {
+    (piece->player == Player::player1 ? white : black) += pieceTypeArmyWeight(piece->type);
+  }
+  const int budget = CustomSetupValidator::armyBudget;
+  return QStringLiteral("%1 %2/%3 · %4 %5/%3 · %6")
+      .arg(texts.white())
+      .arg(white)
+      .arg(budget)
+      .arg(texts.black())
+      .arg(black)
+      .arg(texts.setupPresetPieceCount(int(setup->pieces.size())));
+}
+
 }  // namespace
 
 SetupPresetsLibraryView::SetupPresetsLibraryView(AppModel& appModel,
@@ -95,6 +122,15 @@ SetupPresetsLibraryView::SetupPresetsLibraryView(AppModel& appModel,
 
 SetupPresetsLibraryView::~SetupPresetsLibraryView() = default;
 
+void SetupPresetsLibraryView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  const bool wide = editorUsesWideArrangement(this, width());
+  if (wide == _wide) return;
+  _wide = wide;
+  // The header loses its docs and settings actions in the one-column arrangement.
+  runAfterFrame(this, [this] { _build(); });
+}
+
 bool SetupPresetsLibraryView::event(QEvent* event) {
   if (event->type() == UiContext::changeEventType()) {
     QTimer::singleShot(0, this, [this] { _build(); });
@@ -106,8 +142,8 @@ void SetupPresetsLibraryView::_build() {
   QVBoxLayout* column = _frame->column();
   clearLayout(column);
   const UiContext& ui = *UiContext::of(this);
-  column->addWidget(ScreenHeader::forPage(this, ui.localizations().setupPresetsLibraryTitle(),
-                                          useWideLayout(this)));
+  column->addWidget(
+      ScreenHeader::forPage(this, ui.localizations().setupPresetsLibraryTitle(), _wide));
   column->addSpacing(int(std::lround(15 * ui.textScale())));
   auto* host = new QWidget;
   host->setObjectName(QStringLiteral("setup-presets-content"));
@@ -170,8 +206,31 @@ void SetupPresetsLibraryView::_showContent() {
     _contentArea->addWidget(text, 1, Qt::AlignCenter);
     return;
   }
+  if (!_wide) {
+    // One column: the list, and below it the selected preset's board as wide as the window
+    // allows.
+    auto* column = new QWidget;
+    auto* stack = new QVBoxLayout(column);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(12);
+    stack->addWidget(new ShadowRoom(_buildList()));
+    if (_selectedId) {
+      // As wide as the cards above it, which stand inside the shadow room.
+      const QMargins room = ShadowRoom::kInsets;
+      const int available = _frame->column()->parentWidget()->width() - room.left() - room.right();
+      const int side = std::clamp(available, 200, 420);
+      QWidget* preview = _buildPreview(side);
+      preview->setFixedWidth(side);
+      stack->addWidget(preview, 0, Qt::AlignHCenter);
+    }
+    stack->addStretch(1);
+    QScrollArea* scroll = makeClearScrollArea(column);
+    _contentArea->addWidget(scroll, 1);
+    UiContext::announce(scroll);
+    return;
+  }
   QScrollArea* list = makeClearScrollArea(new ShadowRoom(_buildList()));
-  QScrollArea* preview = makeClearScrollArea(_buildPreview());
+  QScrollArea* preview = makeClearScrollArea(_buildPreview(420));
   preview->setMinimumHeight(440);
   auto* split = new WideSplitLayout(list, preview, 24);
   _contentArea->addWidget(split, 1);
@@ -193,6 +252,9 @@ QWidget* SetupPresetsLibraryView::_buildList() {
     cardTexts.title = presetName(texts, preset);
     cardTexts.moveLine = scopeLabel(texts, preset) + QStringLiteral(" · ") +
                          dates.dateTime(QDateTime::fromMSecsSinceEpoch(preset.savedAtMs));
+    // The summary takes the card's wrapping line: one unbroken line would widen the card past
+    // a narrow window.
+    if (!_wide) cardTexts.savedAt = armySummary(texts, preset);
     const QString id = preset.id;
     auto* rename = new CardActionButton(
         [self, id] {
@@ -225,7 +287,7 @@ QWidget* SetupPresetsLibraryView::_buildList() {
   return list;
 }
 
-QWidget* SetupPresetsLibraryView::_buildPreview() {
+QWidget* SetupPresetsLibraryView::_buildPreview(int boardSide) {
   const UiContext& ui = *UiContext::of(this);
   auto* pane = new QWidget;
   pane->setObjectName(QStringLiteral("setup-presets-preview"));
@@ -241,9 +303,10 @@ QWidget* SetupPresetsLibraryView::_buildPreview() {
     column->addStretch(1);
     return pane;
   }
-  auto* board = new EditorBoard(*_preview, 420, true, scopeOf(*selected) == Player::player2, false);
+  auto* board =
+      new EditorBoard(*_preview, boardSide, true, scopeOf(*selected) == Player::player2, false);
   board->setObjectName(QStringLiteral("setup-preset-preview-board"));
-  board->setFixedHeight(420);
+  board->setFixedHeight(boardSide);
   column->addWidget(board);
   column->addStretch(1);
   return pane;
@@ -318,8 +381,8 @@ QCoro::Task<bool> openSetupPresetsLibrary(AppModel& appModel, QWidget* context,
                                           PositionEditorModel& editorModel, Player side) {
   Navigator* navigator = Navigator::of(context);
   if (!navigator) co_return false;
-  QCoro::Task<std::optional<QVariant>> shown = navigator->push(
-      std::make_unique<SetupPresetsLibraryView>(appModel, editorModel, side));
+  QCoro::Task<std::optional<QVariant>> shown =
+      navigator->push(std::make_unique<SetupPresetsLibraryView>(appModel, editorModel, side));
   const std::optional<QVariant> result = co_await std::move(shown);
   co_return result && result->toBool();
 }

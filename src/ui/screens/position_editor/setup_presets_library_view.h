@@ -43,6 +43,7 @@ class SetupPresetsLibraryView : public QWidget {
 
  protected:
   bool event(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void _build();
@@ -50,7 +51,7 @@ class SetupPresetsLibraryView : public QWidget {
   QCoro::Task<> _load(int generation);
   void _showContent();
   QWidget* _buildList();
-  QWidget* _buildPreview();
+  QWidget* _buildPreview(int boardSide);
   void _select(const QString& id);
   QCoro::Task<> _loadSelected(SavedGameDescriptor descriptor);
   QCoro::Task<> _rename(SavedGameDescriptor descriptor);
@@ -66,6 +67,7 @@ class SetupPresetsLibraryView : public QWidget {
   std::optional<std::vector<SavedGameDescriptor>> _presets;
   std::optional<QString> _selectedId;
   int _loadGeneration = 0;
+  bool _wide = true;  // list beside preview; else one column
 };
 
 // Pushes the library for `side`; true when a preset was loaded into `editorModel`.
