@@ -112,7 +112,7 @@ TEST_F(MainMenuTest, EntriesOpenTheirScreens) {
     ASSERT_TRUE(testing::pumpUntil([&] { return app.navigator().depth() == 2; }));
     EXPECT_EQ(app.current()->objectName(), QString::fromLatin1(c.page));
     app.navigator().pop();
-    testing::pumpFor(5ms);
+    testing::pumpEvents(5);
   }
   ASSERT_TRUE(app.press(QStringLiteral("main-menu-play")));
   ASSERT_TRUE(testing::pumpUntil([&] { return app.navigator().depth() == 2; }));
@@ -135,7 +135,7 @@ TEST_F(MainMenuTest, WhatsNewIsShownOnceToUsersWhoFinishedTheTutorial) {
   {
     testing::RootFixture again;
     again.reachMainMenu();
-    testing::pumpFor(100ms);
+    testing::pumpEvents(100);
     EXPECT_EQ(again.openDialogs(), 0) << "not twice for the same version";
   }
 }
@@ -156,7 +156,7 @@ TEST_F(MainMenuTest, TheTutorialComesFirstAndMarksTheNewsAsSeen) {
     return app.current() && app.current()->objectName() == QStringLiteral("mainMenuView");
   }));
   EXPECT_TRUE(app.model().preferences().hasSeenOnboarding());
-  testing::pumpFor(100ms);
+  testing::pumpEvents(100);
   EXPECT_EQ(app.openDialogs(), 0) << "the news were part of the tutorial just finished";
 }
 

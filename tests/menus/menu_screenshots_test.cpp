@@ -32,7 +32,7 @@ TEST(MenuScreenshotsTest, MainMenuAndPlayMenuInEveryForm) {
         app.reachMainMenu();
         QCoro::waitFor(app.model().setTheme(theme));
         QCoro::waitFor(app.model().setLanguageCode(QString::fromLatin1(language)));
-        testing::pumpFor(150ms);
+        testing::pumpEvents(150);
         const QImage menu = app.root().grab().toImage();
         ASSERT_FALSE(menu.isNull());
         EXPECT_EQ(menu.size(), form.size);
@@ -40,7 +40,7 @@ TEST(MenuScreenshotsTest, MainMenuAndPlayMenuInEveryForm) {
 
         ASSERT_TRUE(app.press(QStringLiteral("main-menu-play")));
         ASSERT_TRUE(testing::pumpUntil([&] { return app.navigator().depth() == 2; }));
-        testing::pumpFor(150ms);
+        testing::pumpEvents(150);
         const QImage play = app.root().grab().toImage();
         EXPECT_TRUE(play.save(testing::screenshotsDir() + "/play_menu_" + stem + ".png"));
       }

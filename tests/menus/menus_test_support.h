@@ -4,18 +4,13 @@
 #include <QString>
 #include <QTcpServer>
 #include <QWidget>
-#include <chrono>
-#include <functional>
 
 #include "support/root_fixture.h"
+#include "support/screenshot_support.h"
 #include "support/test_support.h"
+#include "support/widget_test_support.h"
 
 namespace zorvathan::testing {
-
-// Runs the event loop until the condition holds or the limit passes.
-bool pumpUntil(const std::function<bool()>& done,
-               std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
-void pumpFor(std::chrono::milliseconds duration);
 
 // A local HTTP server that answers every request with the given update manifest.
 class ManifestServer {
@@ -31,10 +26,5 @@ class ManifestServer {
   int _status;
   int _requests = 0;
 };
-
-// Where screenshot tests write: ZORVATHAN_SCREENSHOT_DIR, or a temporary folder.
-QString screenshotsDir();
-// The index of the first light application theme.
-int firstLightTheme();
 
 }  // namespace zorvathan::testing

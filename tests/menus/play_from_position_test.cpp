@@ -120,7 +120,7 @@ class PlayFromPositionFlowTest : public ::testing::Test {
     ASSERT_TRUE(app->press(QStringLiteral("main-menu-play")));
     ASSERT_TRUE(testing::pumpUntil(
         [&] { return app->find<QWidget>(QStringLiteral("play-menu-from-position")); }));
-    testing::pumpFor(10ms);
+    testing::pumpEvents(10);
   }
   QPlainTextEdit* openDialog() {
     EXPECT_TRUE(app->press(QStringLiteral("play-menu-from-position")));
@@ -140,7 +140,7 @@ class PlayFromPositionFlowTest : public ::testing::Test {
     input->setPlainText(text);
     EXPECT_TRUE(app->press(QStringLiteral("playFromFenAction")));
     testing::pumpUntil([&] { return app->navigator().depth() == 3 || alertShown(); });
-    testing::pumpFor(20ms);
+    testing::pumpEvents(20);
     return app->current();
   }
   ChessBoard* board() {
@@ -164,7 +164,7 @@ TEST_F(PlayFromPositionFlowTest, AFenStartsAGameFromThatPosition) {
     EXPECT_EQ(game->args().customSetup->pieces.size(), 3u);
     EXPECT_EQ(board()->moveStack.size(), 0u);
     app->navigator().pop();
-    testing::pumpFor(10ms);
+    testing::pumpEvents(10);
   }
 }
 
@@ -186,7 +186,7 @@ TEST_F(PlayFromPositionFlowTest, ASnapshotKeepsItsClockAndOutOfRangeValuesAreCla
   ASSERT_NE(game, nullptr);
   ASSERT_TRUE(testing::pumpUntil([&] { return board() && board()->moveStack.size() == 3; }));
   AppModel& model = app->model();
-  testing::pumpFor(100ms);
+  testing::pumpEvents(100);
   EXPECT_EQ(model.engineState().aiDifficulty, 5);
   EXPECT_EQ(model.timeLimit(), 5);
   EXPECT_EQ(model.timers().player1Remaining(), std::chrono::seconds(290));
@@ -211,7 +211,7 @@ TEST_F(PlayFromPositionFlowTest, CancelLeavesEverythingAsItWas) {
   ASSERT_NE(openDialog(), nullptr);
   ASSERT_TRUE(app->press(QStringLiteral("cancel")));
   ASSERT_TRUE(testing::pumpUntil([&] { return app->openDialogs() == 0; }));
-  testing::pumpFor(20ms);
+  testing::pumpEvents(20);
   EXPECT_EQ(app->navigator().depth(), 2);
   EXPECT_EQ(resets, 0);
   app->model().clearLanMatch(false);
@@ -256,7 +256,7 @@ TEST_F(PlayFromPositionFlowTest, EachImportErrorIsShownAndTheTextComesBack) {
     EXPECT_EQ(field()->toPlainText(), c.pasted) << "the dialog comes back with the text";
     ASSERT_TRUE(app->press(QStringLiteral("cancel")));
     ASSERT_TRUE(testing::pumpUntil([&] { return app->openDialogs() == 0; }));
-    testing::pumpFor(10ms);
+    testing::pumpEvents(10);
   }
   EXPECT_EQ(app->navigator().depth(), 2) << "nothing was opened";
 }

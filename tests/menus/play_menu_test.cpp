@@ -36,12 +36,12 @@ class PlayMenuTest : public ::testing::Test {
       return app->current() && app->current()->objectName() == QStringLiteral("playMenuView") &&
              app->find<QWidget>(QStringLiteral("gameModePicker"));
     }));
-    testing::pumpFor(20ms);
+    testing::pumpEvents(20);
   }
   void TearDown() override {
     app.reset();
     // The next test's model starts the engine again only once this one has shut it down.
-    ASSERT_TRUE(testing::pumpUntil([] { return !ZorvathanEngine::initialized(); }, 10s));
+    ASSERT_TRUE(testing::pumpUntil([] { return !ZorvathanEngine::initialized(); }, 10000));
   }
   QWidget* menu() { return app->current(); }
   AppModel& model() { return app->model(); }
@@ -59,11 +59,11 @@ class PlayMenuTest : public ::testing::Test {
 
 TEST_F(PlayMenuTest, ClassicGameAgainstTheEngineWithTheChosenLevelAndSide) {
   ASSERT_TRUE(testing::chooseSegment(menu(), QStringLiteral("gameModePicker"), 0));
-  testing::pumpFor(10ms);
+  testing::pumpEvents(10);
   ASSERT_TRUE(testing::chooseSegment(menu(), QStringLiteral("aiDifficultyPicker"), 3));  // 4
-  testing::pumpFor(10ms);
+  testing::pumpEvents(10);
   ASSERT_TRUE(testing::chooseSegment(menu(), QStringLiteral("sidePicker"), 1));  // Black
-  testing::pumpFor(10ms);
+  testing::pumpEvents(10);
   EXPECT_EQ(model().engineState().aiDifficulty, 4);
   EXPECT_EQ(model().selectedSide(), Player::player2);
 
@@ -76,29 +76,29 @@ TEST_F(PlayMenuTest, ClassicGameAgainstTheEngineWithTheChosenLevelAndSide) {
   EXPECT_EQ(model().playerSide(), Player::player2);
   EXPECT_EQ(model().timeLimit(), 0);
   // The engine plays White and opens; then it is the user's turn with Black.
-  ASSERT_TRUE(testing::pumpUntil([&] { return plies() == 1; }, 10s));
+  ASSERT_TRUE(testing::pumpUntil([&] { return plies() == 1; }, 10000));
   EXPECT_EQ(model().gameSession().turn(), Player::player2);
   EXPECT_EQ(model().currentEngineDifficulty(), 4);
   ASSERT_TRUE(testing::playTaps(model(), "e7e5") || testing::playTaps(model(), "d7d5"));
-  EXPECT_TRUE(testing::pumpUntil([&] { return plies() == 3; }, 10s)) << "the engine replies";
+  EXPECT_TRUE(testing::pumpUntil([&] { return plies() == 3; }, 10000)) << "the engine replies";
 }
 
 TEST_F(PlayMenuTest, EngineAgainstEngine) {
   ASSERT_TRUE(testing::chooseSegment(menu(), QStringLiteral("gameModePicker"), 2));
   ASSERT_TRUE(testing::pumpUntil(
       [&] { return app->find<QWidget>(QStringLiteral("engineWhiteDifficultyPicker")); }));
-  testing::pumpFor(10ms);
+  testing::pumpEvents(10);
   EXPECT_EQ(menu()->findChild<QWidget*>(QStringLiteral("sidePicker")), nullptr);
   ASSERT_TRUE(testing::chooseSegment(menu(), QStringLiteral("engineWhiteDifficultyPicker"), 1));
-  testing::pumpFor(10ms);
+  testing::pumpEvents(10);
   ASSERT_TRUE(testing::chooseSegment(menu(), QStringLiteral("engineBlackDifficultyPicker"), 4));
-  testing::pumpFor(10ms);
+  testing::pumpEvents(10);
   EXPECT_EQ(model().engineState().engineWhiteDifficulty, 2);
   EXPECT_EQ(model().engineState().engineBlackDifficulty, 5);
 
   ASSERT_NE(startClassic(), nullptr);
   EXPECT_EQ(model().playerCount(), 3);
-  ASSERT_TRUE(testing::pumpUntil([&] { return plies() >= 4; }, 20s)) << plies();
+  ASSERT_TRUE(testing::pumpUntil([&] { return plies() >= 4; }, 20000)) << plies();
 }
 
 TEST_F(PlayMenuTest, TwoPlayersAtOneMachine) {
@@ -111,7 +111,7 @@ TEST_F(PlayMenuTest, TwoPlayersAtOneMachine) {
   EXPECT_EQ(model().playerCount(), 2);
   ASSERT_TRUE(testing::playTaps(model(), "e2e4"));
   ASSERT_TRUE(testing::playTaps(model(), "e7e5"));
-  testing::pumpFor(100ms);
+  testing::pumpEvents(100);
   EXPECT_EQ(plies(), 2u) << "no engine joins in";
   EXPECT_EQ(model().gameSession().turn(), Player::player1);
 }
@@ -150,14 +150,14 @@ TEST_F(PlayMenuTest, AGameOnTopKeepsItsClockAndTheMenuResetsItOnReturn) {
   // A timed game taken over while the play menu lies below, as a restore or import does.
   model().setTimeLimitMinutes(5);
   model().notifyListeners();
-  testing::pumpFor(100ms);
+  testing::pumpEvents(100);
   EXPECT_EQ(model().timeLimit(), 5) << "the menu below must not take the clock away";
   app->navigator().pop();
   EXPECT_TRUE(testing::pumpUntil([&] { return model().timeLimit() == 0; }));
 }
 
 TEST_F(PlayMenuTest, MistakesButtonFollowsTheStoredPuzzles) {
-  testing::pumpFor(50ms);
+  testing::pumpEvents(50);
   auto* button = menu()->findChild<QWidget*>(QStringLiteral("play-menu-mistakes"));
   ASSERT_NE(button, nullptr);
   // The store is empty in a fresh home; a count that changes shows or hides the button at once.
@@ -182,7 +182,7 @@ TEST_F(PlayMenuTest, StartingAGameLeavesANetworkMatchOpeningSavedGamesDoesNot) {
   EXPECT_EQ(resets, 0);
   EXPECT_TRUE(model().lanState().active);
   app->navigator().pop();
-  testing::pumpFor(10ms);
+  testing::pumpEvents(10);
   ASSERT_NE(startClassic(), nullptr);
   EXPECT_EQ(resets, 1);
   EXPECT_FALSE(model().lanState().active);

@@ -55,7 +55,7 @@ TEST_F(RootTest, UpdateBannerOffersANewerVersionUntilItIsClosed) {
     next.reachMainMenu();
     const int asked = server.requests();
     ASSERT_TRUE(testing::pumpUntil([&] { return server.requests() > asked; }) || asked > 0);
-    testing::pumpFor(200ms);
+    testing::pumpEvents(200);
     EXPECT_FALSE(next.root().updateBanner().bar()->isVisible()) << "a closed version stays away";
   }
   server.setBody(R"({"version": "1.4.1"})");
@@ -74,7 +74,7 @@ TEST_F(RootTest, NoBarForTheSameOrAnUnreadableVersion) {
     testing::RootFixture app(nullptr, server.origin());
     app.reachMainMenu();
     ASSERT_TRUE(testing::pumpUntil([&] { return server.requests() > 0; }));
-    testing::pumpFor(150ms);
+    testing::pumpEvents(150);
     EXPECT_FALSE(app.root().updateBanner().bar()->isVisible());
   }
 }
@@ -126,7 +126,7 @@ TEST_F(RootTest, GateBlocksUntilAnInstallationCompletes) {
   QTest::mouseClick(gate.findChild<QAbstractButton*>(QStringLiteral("mandatoryUpdateButton")),
                     Qt::LeftButton);
   ASSERT_TRUE(testing::pumpUntil([&] { return !gate.updateRequired() && !gate.installing(); }));
-  testing::pumpFor(10ms);
+  testing::pumpEvents(10);
   EXPECT_EQ(gate.blocker(), nullptr);
   EXPECT_FALSE(gate.installFailed());
 }
@@ -134,7 +134,7 @@ TEST_F(RootTest, GateBlocksUntilAnInstallationCompletes) {
 TEST_F(RootTest, ThePlatformStoreNeverBlocks) {
   testing::RootFixture app;
   app.reachMainMenu();
-  testing::pumpFor(50ms);
+  testing::pumpEvents(50);
   EXPECT_FALSE(app.root().updateGate().updateRequired());
 }
 
@@ -158,7 +158,7 @@ TEST_F(RootTest, MenuChannelOpensTheSupportScreenAndRefusesOtherMethods) {
   ASSERT_TRUE(testing::pumpUntil([&] { return app.navigator().depth() == 2; }));
   EXPECT_EQ(app.current()->objectName(), QStringLiteral("support-purchase-view"));
   app.navigator().pop();
-  testing::pumpFor(10ms);
+  testing::pumpEvents(10);
 }
 
 TEST_F(RootTest, TheHandlerGoesWithTheRoot) {
@@ -179,7 +179,7 @@ TEST_F(RootTest, AFailedAutosaveIsToldEachTime) {
     return count;
   };
   emit app.model().saveFailedChanged(false);
-  testing::pumpFor(10ms);
+  testing::pumpEvents(10);
   EXPECT_EQ(notices(), 0);
   emit app.model().saveFailedChanged(true);
   ASSERT_TRUE(testing::pumpUntil([&] { return notices() == 1; }));
@@ -200,7 +200,7 @@ TEST_F(RootTest, ResetSettingsAreToldOnceInADialog) {
   ASSERT_TRUE(testing::pumpUntil([&] { return app.openDialogs() == 0; }));
   // Later rebuilds of the window do not tell it again.
   emit app.model().changed();
-  testing::pumpFor(50ms);
+  testing::pumpEvents(50);
   EXPECT_EQ(app.openDialogs(), 0);
 }
 

@@ -8,7 +8,9 @@
 #include <QJsonObject>
 
 #include "core/platform/preferences_store.h"
-#include "menus_test_support.h"
+#include "support/root_fixture.h"
+#include "support/screenshot_support.h"
+#include "support/widget_test_support.h"
 #include "ui/kit/screen_header.h"
 #include "ui/screens/onboarding/onboarding_view.h"
 #include "ui/shell/app_shell.h"
@@ -36,7 +38,7 @@ class OnboardingPagingTest : public ::testing::Test {
 
   // The header on screen (a page change builds a new one and lets the old one go).
   static ScreenHeader* header(OnboardingView* view) {
-    pumpFor(std::chrono::milliseconds(1));
+    pumpEvents(1);
     for (auto* found : view->findChildren<ScreenHeader*>(QStringLiteral("onboarding-header"))) {
       if (found->isVisibleTo(view)) return found;
     }
@@ -48,7 +50,7 @@ class OnboardingPagingTest : public ::testing::Test {
     return shown && shown->backButton()->isVisibleTo(view);
   }
   static bool skipShown(OnboardingView* view) {
-    pumpFor(std::chrono::milliseconds(1));
+    pumpEvents(1);
     for (auto* button : view->findChildren<QAbstractButton*>(QStringLiteral("skipOnboarding"))) {
       if (button->isVisibleTo(view)) return true;
     }
@@ -124,7 +126,7 @@ TEST_F(OnboardingPagingTest, FinishStoresTheNewsVersionThenTheFlagAndShowsTheMen
   ASSERT_GE(seenAt, 0);
   EXPECT_LT(whatsNewAt, seenAt);
   EXPECT_EQ(QJsonDocument::fromJson(stored).object().value(kSeen).toBool(), true);
-  pumpFor(std::chrono::milliseconds(300));
+  pumpEvents(300);
   EXPECT_EQ(fixture.openDialogs(), 0) << "the news of this version count as seen";
 }
 
@@ -173,7 +175,7 @@ TEST_F(OnboardingPagingTest, OpenedFromDocsBeforeTheFirstFinishItIsAFirstRun) {
   EXPECT_FALSE(chevronShown(view));
   // System back is refused.
   fixture.navigator().maybePop();
-  pumpFor(std::chrono::milliseconds(20));
+  pumpEvents(20);
   EXPECT_EQ(fixture.current(), view);
   // Skip leaves the menu alone on the stack.
   ASSERT_TRUE(fixture.press(QStringLiteral("skipOnboarding")));

@@ -7,7 +7,9 @@
 #include <QScrollArea>
 #include <QVariantAnimation>
 
-#include "menus_test_support.h"
+#include "support/root_fixture.h"
+#include "support/screenshot_support.h"
+#include "support/widget_test_support.h"
 #include "ui/kit/style_helpers.h"
 #include "ui/kit/text_block.h"
 #include "ui/screens/onboarding/castling_diagram.h"
@@ -74,13 +76,13 @@ TEST(OnboardingScreenshotsTest, EveryPageInEveryForm) {
         ASSERT_TRUE(testing::pumpUntil([&] { return app.model().initialized(); }));
         QCoro::waitFor(app.model().setTheme(theme));
         QCoro::waitFor(app.model().setLanguageCode(QString::fromLatin1(language)));
-        testing::pumpFor(150ms);
+        testing::pumpEvents(150);
         for (int index = 0; index < kOnboardingPageCount; ++index) {
           SCOPED_TRACE(index);
           auto* view = qobject_cast<OnboardingView*>(app.current());
           ASSERT_NE(view, nullptr);
           view->goToPage(index);
-          testing::pumpFor(150ms);
+          testing::pumpEvents(150);
           QWidget* page = shownPage(view);
           ASSERT_NE(page, nullptr);
           // A page that was just built may take a frame or two to settle.
@@ -122,20 +124,20 @@ TEST(OnboardingScreenshotsTest, CastlingAtItsKeyMoments) {
       ASSERT_TRUE(testing::pumpUntil([&] { return app.model().initialized(); }));
       QCoro::waitFor(app.model().setTheme(theme));
       QCoro::waitFor(app.model().setLanguageCode(QString::fromLatin1(language)));
-      testing::pumpFor(150ms);
+      testing::pumpEvents(150);
       auto* view = qobject_cast<OnboardingView*>(app.current());
       ASSERT_NE(view, nullptr);
       view->goToPage(2);
-      testing::pumpFor(150ms);
+      testing::pumpEvents(150);
       auto* castling = app.find<CastlingDiagram>(QStringLiteral("castling-diagram"));
       ASSERT_NE(castling, nullptr);
       for (const CastlingSide side : {CastlingSide::kingSide, CastlingSide::queenSide}) {
         castling->setSide(side);
-        testing::pumpFor(50ms);
+        testing::pumpEvents(50);
         // Start, target lit, dot gone, pieces setting off, half way, arrived, end.
         for (const int ms : {0, 1144, 1300, 1508, 1950, 2392, 2599}) {
           castling->animation()->setCurrentTime(ms);
-          testing::pumpFor(10ms);
+          testing::pumpEvents(10);
           EXPECT_NEAR(castling->progress(), ms / 2600.0, 1e-3);
           const QString name = QStringLiteral("/castling_%1_%2_%3ms")
                                    .arg(stem,

@@ -41,7 +41,7 @@ inline void pumpEvents(int milliseconds = 0) {
 
 // Lets events run until `done` holds or `limitMs` passed; gives whether it holds.
 template <class Predicate>
-bool pumpUntil(Predicate done, int limitMs = 3000) {
+bool pumpUntil(Predicate done, int limitMs = 5000) {
   QElapsedTimer clock;
   clock.start();
   while (!done() && clock.elapsed() < limitMs) {
