@@ -2,6 +2,7 @@
 
 #include <QChar>
 #include <QLocale>
+#include <QSet>
 #include <QString>
 #include <algorithm>
 #include <functional>
@@ -101,6 +102,19 @@ TEST_P(CatalogueContent, ProductNameStaysInLatinLetters) {
     }
   });
   EXPECT_TRUE(catalogue.linuxUpdateAvailableBody(u"1.3.2"_qs).contains(u"Zorvathan"_qs));
+}
+
+// The position editor shows these buttons side by side; two alike would leave a player
+// guessing which one empties the board and which one picks the eraser.
+TEST_P(CatalogueContent, TheEditorsButtonsReadDifferently) {
+  const AppLocalizations catalogue = testing::catalogueOf(code());
+  for (const QString& primary : {catalogue.continueWithBlack(), catalogue.startSetup()}) {
+    const QStringList shown{catalogue.reset(),           catalogue.clearBoard(),
+                            catalogue.setupPresetOpen(), catalogue.setupPresetAdd(),
+                            primary,                     catalogue.setupPresetErase()};
+    EXPECT_EQ(QSet<QString>(shown.begin(), shown.end()).size(), shown.size())
+        << shown.join(u" | "_qs).toStdString();
+  }
 }
 
 TEST_P(CatalogueContent, TextsThatStayInEnglish) {

@@ -12,6 +12,7 @@
 #include "core/persistence/game_state_storage.h"
 #include "core/platform/preferences_store.h"
 #include "core/settings/app_themes.h"
+#include "l10n/localization_lookup.h"
 #include "stand_in_submitter.h"
 #include "support/game_test_support.h"
 #include "support/root_fixture.h"
@@ -167,6 +168,35 @@ TEST_F(EditorScreenTest, TheFirstSideIsCheckedBeforeTheSecondAndBackAsksBeforeLe
   ASSERT_TRUE(testing::pumpUntil([&] { return app->openDialogs() == 1; }));
   ASSERT_TRUE(app->pressDialogButton(QStringLiteral("Return to Play Menu")));
   EXPECT_TRUE(testing::pumpUntil([&] { return app->current() != editor; }));
+}
+
+// A loaded army can break several rules at once: the start names each of them, in the order of
+// the checks, in one dialog and in the window's language.
+TEST_F(EditorScreenTest, EveryStartProblemIsNamedInOneDialogInTheWindowsLanguage) {
+  // Each side a lone rook two rows ahead of an unfilled back rank: 5 of 39.
+  const CustomGameSetup broken = testing::setupFromFen("4k3/8/r7/8/8/R7/8/4K3 w - - 0 1");
+  for (const char* language : {"en", "ar"}) {
+    SCOPED_TRACE(language);
+    QCoro::waitFor(app->model().setLanguageCode(QString::fromLatin1(language)));
+    const AppLocalizations texts = lookupAppLocalizations(QLocale(QString::fromLatin1(language)));
+    PositionEditorView* editor = open(false);
+    ASSERT_NE(editor, nullptr);
+    editor->editorModel().applyCustomSetup(broken);
+    editor->editorModel().continueToBlackSetup();
+    testing::pumpEvents(20);
+    ASSERT_TRUE(app->press(QStringLiteral("position-editor-continue")));
+    ASSERT_TRUE(testing::pumpUntil([&] { return app->openDialogs() == 1; }));
+    EXPECT_TRUE(app->dialogTexts().contains(texts.invalidCustomSetup()));
+    EXPECT_TRUE(app->dialogTexts().contains(texts.armyWeightMustEqual(39) + "\n\n" +
+                                            texts.whiteRowsMustBeFilledInOrder() + "\n\n" +
+                                            texts.blackRowsMustBeFilledInOrder()))
+        << app->dialogTexts().join(" | ").toStdString();
+    ASSERT_TRUE(app->pressDialogButton(texts.back()));
+    ASSERT_TRUE(testing::pumpUntil([&] { return app->openDialogs() == 0; }));
+    EXPECT_EQ(app->current(), editor) << "the editor stays as it was";
+    app->navigator().pop();
+    testing::pumpEvents(20);
+  }
 }
 
 TEST_F(EditorScreenTest, FreePlacementStagesAndSavingThePositionToTheLibrary) {
