@@ -151,15 +151,22 @@ void closeSavedGames() {
 // A database that cannot be used (a folder where the file belongs) while it lives.
 class UnusableSavedGames {
  public:
+  // The game just started may still open the database in the background and create the file
+  // again between the removal and mkpath; go round until the folder really stands there.
   UnusableSavedGames() : _path(SavedGamesDatabase::defaultFilePath()) {
-    closeSavedGames();
-    QFile::remove(_path);
-    QDir().mkpath(_path + QStringLiteral("/x"));
+    for (int attempt = 0; attempt < 10 && !ready(); ++attempt) {
+      closeSavedGames();
+      QFile::remove(_path);
+      QDir().mkpath(_path + QStringLiteral("/x"));
+      closeSavedGames();
+    }
   }
   ~UnusableSavedGames() {
     QDir(_path).removeRecursively();
     closeSavedGames();
   }
+
+  bool ready() const { return QFileInfo(_path).isDir(); }
 
  private:
   QString _path;
@@ -183,6 +190,7 @@ TEST(SaveDialog, AFailedSaveIsToldAndTheGameStaysOpen) {
   AppModel& model = harness.model();
   harness.startTwoPlayerGame(kFoolsMate);
   UnusableSavedGames unusable;
+  ASSERT_TRUE(unusable.ready());
   auto dialog = run(showSaveGameDialog(harness.screen(), model));
   pumpEvents();
   auto* field = harness.find<QLineEdit>(QStringLiteral("saved-game-name-field"));
@@ -205,6 +213,7 @@ TEST(SaveDialog, AFailedSaveIsToldAndTheGameStaysOpen) {
 TEST(SaveDialog, TheLibraryOfAnUnusableDatabaseSaysItCouldNotBeRead) {
   DialogHarness harness;
   UnusableSavedGames unusable;
+  ASSERT_TRUE(unusable.ready());
   SavedGamesView* view = openSavedGames(harness);
   ASSERT_NE(view, nullptr);
   auto* title = view->findChild<TextBlock*>(QStringLiteral("saved-games-empty-title"));
@@ -217,6 +226,7 @@ TEST(SaveDialog, TheLibraryOfAnUnusableDatabaseSaysItCouldNotBeRead) {
 TEST(SaveDialog, TheLibraryOfAnUnusableDatabaseStillOffersTheKeptAutosave) {
   DialogHarness harness;
   UnusableSavedGames unusable;
+  ASSERT_TRUE(unusable.ready());
   harness.startTwoPlayerGame({"e2e4"});
   auto saving = start([](AppModel& model) -> QCoro::Task<bool> {
     QCoro::Task<> save = model.saveGameState(true);
