@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/online/online_pvp_controller.h"
+#include "core/online/online_match_source.h"
 #include "core/persistence/game_state_storage.h"
 #include "game_screen_test_support.h"
 #include "support/recording_network_match_peer.h"
@@ -21,21 +21,23 @@ const QString kAfterE4E5 =
     QStringLiteral("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2");
 
 // The online controller as the game screen sees it, filled in by the test.
-class FakeOnlineController : public OnlinePvpController {
+class FakeOnlineController : public OnlineMatchSource {
  public:
   std::optional<QString> userId = kMe;
-  std::optional<BackendGameSession> session;
+  std::optional<BackendGameSession> record;
+  std::optional<QDateTime> lostSince;
+  std::optional<QString> error;
   std::vector<BackendGameSessionEvent> events;
   bool catchUpInFlight = false;
   int catchUps = 0;
   int leaves = 0;
 
   std::optional<QString> currentUserId() const override { return userId; }
-  std::optional<BackendGameSession> currentSession() const override { return session; }
+  const std::optional<BackendGameSession>& session() const override { return record; }
   std::vector<BackendGameSessionEvent> sessionEvents() const override { return events; }
-  std::optional<QDateTime> connectionLostAt() const override { return std::nullopt; }
-  std::optional<QString> errorMessage() const override { return std::nullopt; }
-  bool eventsCatchUpInFlight() const override { return catchUpInFlight; }
+  const std::optional<QDateTime>& connectionLostSince() const override { return lostSince; }
+  const std::optional<QString>& errorMessage() const override { return error; }
+  bool isEventsCatchUpInFlight() const override { return catchUpInFlight; }
   void requestEventsCatchUp() override {
     ++catchUps;
     catchUpInFlight = true;
@@ -60,9 +62,9 @@ class OnlineBoardSyncTest : public ::testing::Test {
     model->setPlayerCount(2);
     model->configureOnlineMatch(std::nullopt, Player::player1, std::nullopt, std::nullopt, server);
     model->newGame();
-    controller.session = BackendGameSession{};
-    controller.session->status = QStringLiteral("Active");
-    controller.session->initialFen = kStart;
+    controller.record = BackendGameSession{};
+    controller.record->status = QStringLiteral("Active");
+    controller.record->initialFen = kStart;
   }
   void TearDown() override { model->dispose(); }
 
@@ -84,8 +86,8 @@ class OnlineBoardSyncTest : public ::testing::Test {
 TEST_F(OnlineBoardSyncTest, OpponentMovesArePlayedAndOwnMovesAreNotReplayed) {
   playOwn("e2e4");
   controller.addMove(kThem, QStringLiteral("e7e5"));
-  controller.session->currentFen = kAfterE4E5;
-  controller.session->pliesPlayed = 2;
+  controller.record->currentFen = kAfterE4E5;
+  controller.record->pliesPlayed = 2;
   sync();
   EXPECT_EQ(plies(), 2u);
   EXPECT_EQ(model->onlineState().appliedMoveEvents, 2);
@@ -98,8 +100,8 @@ TEST_F(OnlineBoardSyncTest, ARefusedServerMoveRepairsTheBoardFromTheServerPositi
   playOwn("e2e4");
   // The opponent's move as the server sent it cannot be played here (no pawn can go there).
   controller.addMove(kThem, QStringLiteral("e2e5"));
-  controller.session->currentFen = kAfterE4E5;
-  controller.session->pliesPlayed = 2;
+  controller.record->currentFen = kAfterE4E5;
+  controller.record->pliesPlayed = 2;
   sync();
   // The board was rebuilt from the server's position, never left half-played.
   EXPECT_TRUE(ChessViewSideEffects::boardInSyncWith(*model, kAfterE4E5));
@@ -117,16 +119,16 @@ TEST_F(OnlineBoardSyncTest, ARefusedServerMoveRepairsTheBoardFromTheServerPositi
 TEST_F(OnlineBoardSyncTest, AnUnreadableMovePayloadAlsoRepairsFromTheServer) {
   playOwn("e2e4");
   controller.add(QStringLiteral("move_accepted"), kThem, QStringLiteral("not json"));
-  controller.session->currentFen = kAfterE4E5;
-  controller.session->pliesPlayed = 2;
+  controller.record->currentFen = kAfterE4E5;
+  controller.record->pliesPlayed = 2;
   sync();
   EXPECT_TRUE(ChessViewSideEffects::boardInSyncWith(*model, kAfterE4E5));
 }
 
 TEST_F(OnlineBoardSyncTest, MissingEventsAskForACatchUpAndHoldTheBoard) {
   playOwn("e2e4");
-  controller.session->currentFen = kAfterE4E5;
-  controller.session->pliesPlayed = 2;
+  controller.record->currentFen = kAfterE4E5;
+  controller.record->pliesPlayed = 2;
   sync();
   EXPECT_EQ(controller.catchUps, 1);
   EXPECT_EQ(plies(), 1u);  // not rebuilt while the events are on their way
@@ -137,11 +139,11 @@ TEST_F(OnlineBoardSyncTest, MissingEventsAskForACatchUpAndHoldTheBoard) {
 }
 
 TEST_F(OnlineBoardSyncTest, HiddenSetupsLeaveTheBoardAlone) {
-  controller.session->currentFen = QStringLiteral("hidden-setup-pending-reveal");
-  controller.session->initialFen = QStringLiteral("hidden-setup-pending-reveal");
+  controller.record->currentFen = QStringLiteral("hidden-setup-pending-reveal");
+  controller.record->initialFen = QStringLiteral("hidden-setup-pending-reveal");
   EXPECT_FALSE(ChessViewSideEffects::reconcileOnlineBoardWithServerFen(
-      *model, false, controller.session->initialFen, 0, [] { return std::nullopt; },
-      *controller.session->currentFen, 0, true));
+      *model, false, controller.record->initialFen, 0, [] { return std::nullopt; },
+      *controller.record->currentFen, 0, true));
   EXPECT_EQ(plies(), 0u);
 }
 
@@ -216,8 +218,8 @@ TEST_F(OnlineBoardSyncTest, ServerEndsAreAppliedAndTheMatchIsClosed) {
 TEST_F(OnlineBoardSyncTest, TheScreenFollowsTheControllerAfterEveryChange) {
   testing::GameScreenHarness harness;
   auto online = std::make_unique<FakeOnlineController>();
-  online->session = controller.session;
-  harness.shell().setOnlinePvpController(online.get());
+  online->record = controller.record;
+  harness.shell().setOnlineMatchSource(online.get());
   AppModel& screenModel = harness.model();
   screenModel.setPlayerCount(2);
   screenModel.configureOnlineMatch(std::nullopt, Player::player2, std::nullopt, std::nullopt,
@@ -228,11 +230,11 @@ TEST_F(OnlineBoardSyncTest, TheScreenFollowsTheControllerAfterEveryChange) {
   harness.open(args);
   ASSERT_TRUE(harness.waitForBoard());
   online->addMove(kThem, QStringLiteral("e2e4"));
-  online->session->pliesPlayed = 1;
+  online->record->pliesPlayed = 1;
   emit online->changed();
   EXPECT_TRUE(pumpUntil([&] { return screenModel.gameController()->board.moveStack.size() == 1; }));
   EXPECT_TRUE(harness.find(QStringLiteral("online-status-overlay")));
-  harness.shell().setOnlinePvpController(nullptr);
+  harness.shell().setOnlineMatchSource(nullptr);
 }
 
 }  // namespace

@@ -2,43 +2,160 @@
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
-#include <QObject>
+#include <QMetaObject>
+#include <QPointer>
 #include <QString>
+#include <chrono>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "core/online/backend_records.h"
+#include "core/online/online_error_texts.h"
+#include "core/online/online_match_source.h"
+#include "rules/player.h"
+
+class QTimer;
 
 namespace zorvathan {
 
-// The online match as the game screen follows it: the signed-in user, the current session, the
-// events received so far and the connection state. Emits changed() after every change of any of
-// them. The root view owns the one instance; the game screen only reads it and asks for
-// catch-ups and for leaving.
-class OnlinePvpController : public QObject {
+class BackendApiClient;
+class OnlineIdentityService;
+class OnlineSignalRService;
+
+// How often the controller looks after the connection; tests shorten them.
+struct OnlinePvpTimings {
+  std::chrono::milliseconds heartbeatPeriod{3000};
+  // For one heartbeat, on top of the client's own request time-out.
+  std::chrono::milliseconds heartbeatTimeout{4000};
+  std::chrono::milliseconds catchUpTimeout{4000};
+};
+
+// Everything the game knows of its online play: the registered user, the current lobby, the
+// current session with its events, the last error and the connection's health. One instance
+// lives as long as the application (AppRoot owns it); the online lobby drives it through the
+// lobby and setup, the game screen follows the match through OnlineMatchSource.
+//
+// Every server call runs through one wrapper: it raises isBusy, turns a failure into
+// errorMessage (a server's message, or a network error's English text with its errorKind) and
+// starts the lost-connection time; an answer that arrives after leaveGame is dropped and its
+// operation fails with OnlineRequestAbandoned, which callers ignore. Every other failure reaches
+// the caller after it was recorded. changed() follows every change.
+class OnlinePvpController : public OnlineMatchSource {
   Q_OBJECT
 
  public:
-  using QObject::QObject;
+  // Makes the push channel for a token (none before the first registration).
+  using SignalRFactory =
+      std::function<std::unique_ptr<OnlineSignalRService>(std::optional<QString> bearerToken)>;
 
-  virtual std::optional<QString> currentUserId() const = 0;
-  virtual std::optional<BackendGameSession> currentSession() const = 0;
-  // A copy, ordered by sequence number.
-  virtual std::vector<BackendGameSessionEvent> sessionEvents() const = 0;
-  // Set when a heartbeat failed; none while connected.
-  virtual std::optional<QDateTime> connectionLostAt() const = 0;
-  virtual std::optional<QString> errorMessage() const = 0;
-  virtual bool eventsCatchUpInFlight() const = 0;
+  // The client and the identity service must outlive the controller. Without a factory the
+  // controller works without push updates, on the heartbeat and the screens' polling.
+  OnlinePvpController(BackendApiClient& client, OnlineIdentityService& identity,
+                      SignalRFactory signalRFactory, OnlinePvpTimings timings = {},
+                      QObject* parent = nullptr);
+  ~OnlinePvpController() override;
 
-  // Fetches the events after the last known one when a session is current and no catch-up
-  // runs; raises the in-flight flag at once.
-  virtual void requestEventsCatchUp() = 0;
-  // Stops following the session and clears the controller's state.
-  virtual QCoro::Task<> leaveGame() = 0;
+  bool isBusy() const { return _busy; }
+  const std::optional<QString>& errorMessage() const override { return _errorMessage; }
+  // Set for failures without a server answer; none for server refusals.
+  const std::optional<NetworkErrorKind>& errorKind() const { return _errorKind; }
+  const std::optional<BackendUser>& currentUser() const { return _currentUser; }
+  std::optional<QString> currentUserId() const override;
+  const std::optional<BackendLobby>& lobby() const { return _lobby; }
+  const std::optional<BackendGameSession>& session() const override { return _session; }
+  std::vector<BackendGameSessionEvent> sessionEvents() const override { return _events; }
+  const std::optional<QDateTime>& connectionLostSince() const override { return _lostSince; }
+  bool isEventsCatchUpInFlight() const override { return _catchUpInFlight; }
+  bool isSignalRConnected() const;
 
- signals:
-  void changed();
+  // The local side: the session's viewer side once a session is held, before that the seat in
+  // the lobby's participants (the host plays the first side).
+  std::optional<Player> localSide() const;
+  // The session's start position once both hidden armies are revealed; none before (the
+  // session then still shows the pending marker) and without a session.
+  std::optional<QString> revealedInitialFen() const;
+
+  QCoro::Task<BackendUser> ensureIdentity();
+  // An untimed lobby has no time control.
+  QCoro::Task<BackendLobby> createLobby(std::optional<QString> timeControl);
+  QCoro::Task<BackendLobby> joinLobby(QString code);
+  QCoro::Task<BackendLobby> refreshLobby(QString lobbyId);
+  QCoro::Task<BackendLobby> submitSetup(QString lobbyId, QString setupJson);
+  QCoro::Task<BackendLobby> markReady(QString lobbyId);
+  QCoro::Task<BackendGameSession> refreshSession(QString sessionId);
+  // Returns the events as fetched; the held list is merged in sequence order.
+  QCoro::Task<std::vector<BackendGameSessionEvent>> refreshEvents(
+      QString sessionId, std::optional<std::int64_t> afterSequenceNo = std::nullopt);
+  // The user's unfinished session, if any; stores nothing.
+  QCoro::Task<std::optional<BackendGameSession>> checkForActiveSession();
+  // Takes up an unfinished session: its events, its hub group, and the user's presence.
+  QCoro::Task<> resumeSession(BackendGameSession session);
+  QCoro::Task<BackendGameSession> updatePlayerPresence(QString sessionId);
+  // A refusal with TIME_EXPIRED shows no error and refreshes the session soon after; the
+  // refusal still reaches the caller.
+  QCoro::Task<BackendGameSession> submitMove(QString move, QString resultingFen,
+                                             QString sessionId);
+  QCoro::Task<BackendGameSession> offerDraw(QString sessionId);
+  QCoro::Task<BackendGameSession> respondToDrawOffer(bool accepted, QString sessionId);
+  QCoro::Task<BackendGameSession> resignSession(QString sessionId);
+  QCoro::Task<BackendGameSession> pauseSession(bool paused, QString sessionId);
+
+  // Forgets a finished game's lobby, session and events; a running game is kept.
+  void discardFinishedGame();
+  void clearError();
+  void requestEventsCatchUp() override;
+  // Leaves lobby and game: answers still on their way are dropped, the server is told that the
+  // user left, the push channel closes and everything but the client is forgotten.
+  QCoro::Task<> leaveGame() override;
+  // At application shutdown: stops everything and closes the client.
+  void dispose();
+
+ private:
+  template <typename T>
+  QCoro::Task<T> _run(QCoro::Task<T> action);
+  QCoro::Task<QString> _requireCurrentUserId();
+  QCoro::Task<> _refreshSessionFromLobby();
+  QCoro::Task<BackendLobby> _storeLobby(BackendLobby lobby, bool joinGroup);
+  QCoro::Task<BackendGameSession> _storeSessionAndRefreshEvents(BackendGameSession session);
+  void _storeSession(BackendGameSession session);
+  void _mergeEvents(std::vector<BackendGameSessionEvent> fetched, bool incremental);
+  std::optional<std::int64_t> _lastSequenceNo() const;
+  void _recordFailure(std::exception_ptr error);
+  void _ensureHeartbeat();
+  QCoro::Task<> _pingHealth();
+  QCoro::Task<> _resyncAfterReconnect();
+  QCoro::Task<> _connectSignalR();
+  void _joinLobbyGroupInBackground(const QString& lobbyId);
+  void _joinSessionGroupInBackground(const QString& sessionId);
+  QCoro::Task<> _onLobbyUpdated(QString lobbyId);
+  QCoro::Task<> _onSessionUpdated(QString sessionId);
+  QCoro::Task<> _refreshAfterFlagFall(QString sessionId);
+  QCoro::Task<> _catchUp(QString sessionId, std::optional<std::int64_t> after);
+  void _dropSignalR();
+
+  BackendApiClient& _client;
+  OnlineIdentityService& _identity;
+  SignalRFactory _signalRFactory;
+  OnlinePvpTimings _timings;
+
+  bool _busy = false;
+  std::optional<QString> _errorMessage;
+  std::optional<NetworkErrorKind> _errorKind;
+  std::optional<BackendUser> _currentUser;
+  std::optional<BackendLobby> _lobby;
+  std::optional<BackendGameSession> _session;
+  std::vector<BackendGameSessionEvent> _events;
+  std::optional<QDateTime> _lostSince;
+  bool _catchUpInFlight = false;
+  // Raised by leaveGame only: a request that started under an older value was abandoned.
+  std::uint64_t _requestGeneration = 0;
+  QTimer* _heartbeatTimer = nullptr;
+  QPointer<OnlineSignalRService> _signalR;
+  std::vector<QMetaObject::Connection> _signalRConnections;
+  bool _disposed = false;
 };
 
 }  // namespace zorvathan

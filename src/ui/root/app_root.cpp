@@ -7,6 +7,11 @@
 #include <QVBoxLayout>
 
 #include "core/game/app_model.h"
+#include "core/online/backend_api_client.h"
+#include "core/online/online_identity_service.h"
+#include "core/online/online_pvp_controller.h"
+#include "core/online/websocket_signalr_service.h"
+#include "core/platform/credential_store.h"
 #include "core/platform/linux_update_service.h"
 #include "core/platform/preferences_store.h"
 #include "l10n/localization_lookup.h"
@@ -69,6 +74,16 @@ AppRoot::AppRoot(std::unique_ptr<AppModel> appModel,
   homeLayout->setSpacing(0);
   _shell = new AppShell(home);
   _shell->setAppModel(_appModel.get());
+  _onlineClient = std::make_unique<BackendApiClient>();
+  _onlineCredentials = std::make_unique<KeychainCredentialStore>();
+  _onlineIdentity = std::make_unique<OnlineIdentityService>(
+      *_onlineClient, PreferencesStore::instance(), *_onlineCredentials);
+  _onlineController = std::make_unique<OnlinePvpController>(
+      *_onlineClient, *_onlineIdentity,
+      [origin = _onlineClient->origin()](std::optional<QString> token) {
+        return std::make_unique<WebSocketSignalRService>(origin, std::move(token));
+      });
+  _shell->setOnlinePvpController(_onlineController.get());
   navigator().setHomePageFactory([] { return std::make_unique<MainMenuView>(); });
   homeLayout->addWidget(_shell);
   _spinner = new Spinner(home);
@@ -101,6 +116,7 @@ AppRoot::~AppRoot() {
   DesktopTopActions::setSettingsPage({});
   AppMenuChannel::instance().setMethodCallHandler({});
   disconnect(_appModel.get(), nullptr, this, nullptr);
+  _onlineController->dispose();
   _appModel->dispose();
   // The screens hold on to the model until they are gone: take them down while it still exists.
   delete _banner;

@@ -11,11 +11,16 @@ namespace zorvathan {
 
 class AppModel;
 class AppShell;
+class BackendApiClient;
+class CredentialStore;
 class LinuxUpdateBanner;
 class MandatoryUpdateGate;
 class Navigator;
+class OnlineIdentityService;
+class OnlinePvpController;
 
-// The root of the window: it owns the one AppModel and shows a spinner until the preferences
+// The root of the window: it owns the one AppModel and the online match controller with the
+// game server's client and the identity it uses, and shows a spinner until the preferences
 // are loaded, then the main menu, or the tutorial while it has not been seen. The update banner
 // and the update gate wrap whichever screen is shown. It answers the window menu's channel and
 // tells the user when an autosave failed or the settings had to be reset.
@@ -48,6 +53,11 @@ class AppRoot : public QWidget {
   QCoro::Task<> _tellSettingsReset();
 
   std::unique_ptr<AppModel> _appModel;
+  // Declared in the order they are built on: the controller goes first.
+  std::unique_ptr<BackendApiClient> _onlineClient;
+  std::unique_ptr<CredentialStore> _onlineCredentials;
+  std::unique_ptr<OnlineIdentityService> _onlineIdentity;
+  std::unique_ptr<OnlinePvpController> _onlineController;
   AppShell* _shell = nullptr;
   QWidget* _spinner = nullptr;
   MandatoryUpdateGate* _gate = nullptr;

@@ -47,6 +47,15 @@ OnlinePvpController* AppShell::onlinePvpController() const {
 
 void AppShell::setOnlinePvpController(OnlinePvpController* controller) {
   _onlinePvpController = controller;
+  _onlineMatchSource = controller;
+}
+
+OnlineMatchSource* AppShell::onlineMatchSource() const {
+  return _onlineMatchSource.data();
+}
+
+void AppShell::setOnlineMatchSource(OnlineMatchSource* source) {
+  _onlineMatchSource = source;
 }
 
 AppModel* appModelOf(const QWidget* widget) {

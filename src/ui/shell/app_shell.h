@@ -6,6 +6,7 @@
 namespace zorvathan {
 
 class AppModel;
+class OnlineMatchSource;
 class OnlinePvpController;
 class Navigator;
 class UiContext;
@@ -32,9 +33,13 @@ class AppShell : public QWidget {
   // that build a shell without one.
   AppModel* appModel() const;
   void setAppModel(AppModel* appModel);
-  // The online match controller the root view owns; none until online play is set up.
+  // The online match controller the root view owns; none in tests that build a shell without
+  // one. Setting it makes it the match source too.
   OnlinePvpController* onlinePvpController() const;
   void setOnlinePvpController(OnlinePvpController* controller);
+  // What the game screen follows of an online match: the controller, or a test's stand-in.
+  OnlineMatchSource* onlineMatchSource() const;
+  void setOnlineMatchSource(OnlineMatchSource* source);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -44,6 +49,7 @@ class AppShell : public QWidget {
   Navigator* _navigator;
   QPointer<AppModel> _appModel;
   QPointer<OnlinePvpController> _onlinePvpController;
+  QPointer<OnlineMatchSource> _onlineMatchSource;
 };
 
 // The AppModel of the shell the widget lives in; none outside a shell or before it is set.

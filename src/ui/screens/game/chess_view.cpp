@@ -6,7 +6,7 @@
 
 #include "board/chess_game.h"
 #include "core/game/app_model.h"
-#include "core/online/online_pvp_controller.h"
+#include "core/online/online_match_source.h"
 #include "core/platform/app_log.h"
 #include "ui/kit/custom_dialog.h"
 #include "ui/kit/backgrounds.h"
@@ -91,7 +91,7 @@ ChessView::~ChessView() {
   _appModel.updateScreenAwakeForChessView(false);
 }
 
-OnlinePvpController* ChessView::_onlineController() const {
+OnlineMatchSource* ChessView::_onlineController() const {
   return _online.data();
 }
 
@@ -100,7 +100,7 @@ QCoro::Task<> ChessView::_leaveMatches() {
   QCoro::Task<> close = _appModel.closeLanSession();
   co_await std::move(close);
   if (!self) co_return;
-  if (QPointer<OnlinePvpController> online = _online) {
+  if (QPointer<OnlineMatchSource> online = _online) {
     QCoro::Task<> leave = online->leaveGame();
     co_await std::move(leave);
     if (!self) co_return;
@@ -113,9 +113,9 @@ QCoro::Task<> ChessView::_initializeGameAfterTransition() {
   QPointer<ChessView> self(this);
   if (!_onlineLookedUp) {
     _onlineLookedUp = true;
-    if (AppShell* shell = AppShell::of(this)) _online = shell->onlinePvpController();
+    if (AppShell* shell = AppShell::of(this)) _online = shell->onlineMatchSource();
     if (_online) {
-      connect(_online, &OnlinePvpController::changed, this, &ChessView::_build);
+      connect(_online, &OnlineMatchSource::changed, this, &ChessView::_build);
       _onlineOverlay = new QWidget(this);
       _onlineOverlay->setObjectName(QStringLiteral("online-status-overlay"));
       _onlineOverlay->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -228,7 +228,7 @@ void ChessView::_runSideEffects() {
 }
 
 void ChessView::_scheduleOnlineSync() {
-  OnlinePvpController* online = _onlineController();
+  OnlineMatchSource* online = _onlineController();
   if (online) ChessViewSideEffects::syncOnlineConnectionState(_appModel, *online);
   QPointer<ChessView> self(this);
   _onlineSync.schedule(this, [self] {

@@ -17,7 +17,7 @@ class ChessViewBody;
 class ChessViewCelebrationOverlay;
 class ChessViewLocalState;
 class ConfettiController;
-class OnlinePvpController;
+class OnlineMatchSource;
 class BackgroundPattern;
 
 // What the screens that open a game hand to it; fixed once the screen exists.
@@ -72,7 +72,7 @@ class ChessView : public QWidget {
   void _build();
   void _runSideEffects();
   void _scheduleOnlineSync();
-  OnlinePvpController* _onlineController() const;
+  OnlineMatchSource* _onlineController() const;
   void _layoutLayers();
 
   AppModel& _appModel;
@@ -85,7 +85,7 @@ class ChessView : public QWidget {
   ChessViewCelebrationOverlay* _celebrationOverlay;
   QWidget* _lanOverlay;
   QWidget* _onlineOverlay = nullptr;
-  QPointer<OnlinePvpController> _online;
+  QPointer<OnlineMatchSource> _online;
   bool _onlineLookedUp = false;
   bool _started = false;
   bool _backGuardInstalled = false;

@@ -131,12 +131,12 @@ bool ChessViewSideEffects::boardInSyncWith(AppModel& model, const QString& fen) 
 }
 
 void ChessViewSideEffects::syncOnlineConnectionState(AppModel& model,
-                                                     const OnlinePvpController& controller) {
-  model.setOnlineConnectionProblem(controller.connectionLostAt().has_value() ||
+                                                     const OnlineMatchSource& controller) {
+  model.setOnlineConnectionProblem(controller.connectionLostSince().has_value() ||
                                    controller.errorMessage().has_value());
 }
 
-void ChessViewSideEffects::runOnlineSyncPasses(AppModel& model, OnlinePvpController* controller) {
+void ChessViewSideEffects::runOnlineSyncPasses(AppModel& model, OnlineMatchSource* controller) {
   maybeApplyOnlinePauseState(model, controller);
   maybeSyncOnlineClocks(model, controller);
   maybeApplyOnlineBackendMoves(model, controller);
@@ -145,9 +145,9 @@ void ChessViewSideEffects::runOnlineSyncPasses(AppModel& model, OnlinePvpControl
 }
 
 void ChessViewSideEffects::maybeApplyOnlinePauseState(AppModel& model,
-                                                      OnlinePvpController* controller) {
+                                                      OnlineMatchSource* controller) {
   if (!model.onlineState().active || !controller) return;
-  const std::optional<BackendGameSession> session = controller->currentSession();
+  const std::optional<BackendGameSession> session = controller->session();
   if (!session) return;
   const std::optional<QString> myId = controller->currentUserId();
   const bool paused = session->isPaused && session->status == QLatin1String("Active");
@@ -160,17 +160,17 @@ void ChessViewSideEffects::maybeApplyOnlinePauseState(AppModel& model,
   model.applyOnlinePauseState(paused, pausedByMe);
 }
 
-void ChessViewSideEffects::maybeSyncOnlineClocks(AppModel& model, OnlinePvpController* controller) {
+void ChessViewSideEffects::maybeSyncOnlineClocks(AppModel& model, OnlineMatchSource* controller) {
   if (!model.onlineState().active || !controller) return;
-  const std::optional<BackendGameSession> session = controller->currentSession();
+  const std::optional<BackendGameSession> session = controller->session();
   if (!session || !session->whiteRemainingMs || !session->blackRemainingMs) return;
   model.syncOnlineClocks(*session->whiteRemainingMs, *session->blackRemainingMs);
 }
 
 void ChessViewSideEffects::maybeApplyOnlineBackendMoves(AppModel& model,
-                                                        OnlinePvpController* controller) {
+                                                        OnlineMatchSource* controller) {
   if (!model.onlineState().active || !controller || !model.gameController()) return;
-  const std::optional<BackendGameSession> session = controller->currentSession();
+  const std::optional<BackendGameSession> session = controller->session();
   std::vector<BackendGameSessionEvent> moveEvents;
   for (const BackendGameSessionEvent& event : controller->sessionEvents()) {
     if (isMoveEvent(event)) moveEvents.push_back(event);
@@ -182,7 +182,7 @@ void ChessViewSideEffects::maybeApplyOnlineBackendMoves(AppModel& model,
   }
   if (session->currentFen) {
     reconcileOnlineBoardWithServerFen(
-        model, controller->eventsCatchUpInFlight(), session->initialFen,
+        model, controller->isEventsCatchUpInFlight(), session->initialFen,
         std::int64_t(moveEvents.size()),
         [&moveEvents] { return moveStringsFromEvents(moveEvents); }, *session->currentFen,
         session->pliesPlayed, forceReload);
@@ -251,9 +251,9 @@ bool ChessViewSideEffects::reconcileOnlineBoardWithServerFen(
 }
 
 void ChessViewSideEffects::maybeApplyOnlineBackendGameEnd(AppModel& model,
-                                                          OnlinePvpController* controller) {
+                                                          OnlineMatchSource* controller) {
   if (!model.onlineState().active || !controller) return;
-  const std::optional<BackendGameSession> session = controller->currentSession();
+  const std::optional<BackendGameSession> session = controller->session();
   const std::optional<QString> myId = controller->currentUserId();
   const auto mine = [&](const BackendGameSessionEvent& event) {
     return myId && event.actorUserId == myId;
@@ -355,10 +355,10 @@ void ChessViewSideEffects::applyServerGameEnd(AppModel& model, const std::option
 }
 
 void ChessViewSideEffects::maybeCloseFinishedOnlineSession(AppModel& model,
-                                                           OnlinePvpController* controller) {
+                                                           OnlineMatchSource* controller) {
   if (!model.onlineState().active || !controller || !model.isGameFinished()) return;
   model.clearOnlineMatch(true);
-  [](QPointer<OnlinePvpController> controller) -> QCoro::Task<> {
+  [](QPointer<OnlineMatchSource> controller) -> QCoro::Task<> {
     if (!controller) co_return;
     QCoro::Task<> leave = controller->leaveGame();
     co_await std::move(leave);

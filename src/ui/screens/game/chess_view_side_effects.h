@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/online/online_pvp_controller.h"
+#include "core/online/online_match_source.h"
 
 namespace zorvathan {
 
@@ -35,14 +35,14 @@ class ChessViewSideEffects {
                                    ConfettiController& celebration);
 
   // ---- online synchronisation ----
-  static void syncOnlineConnectionState(AppModel& model, const OnlinePvpController& controller);
-  static void maybeApplyOnlinePauseState(AppModel& model, OnlinePvpController* controller);
-  static void maybeSyncOnlineClocks(AppModel& model, OnlinePvpController* controller);
-  static void maybeApplyOnlineBackendMoves(AppModel& model, OnlinePvpController* controller);
-  static void maybeApplyOnlineBackendGameEnd(AppModel& model, OnlinePvpController* controller);
-  static void maybeCloseFinishedOnlineSession(AppModel& model, OnlinePvpController* controller);
+  static void syncOnlineConnectionState(AppModel& model, const OnlineMatchSource& controller);
+  static void maybeApplyOnlinePauseState(AppModel& model, OnlineMatchSource* controller);
+  static void maybeSyncOnlineClocks(AppModel& model, OnlineMatchSource* controller);
+  static void maybeApplyOnlineBackendMoves(AppModel& model, OnlineMatchSource* controller);
+  static void maybeApplyOnlineBackendGameEnd(AppModel& model, OnlineMatchSource* controller);
+  static void maybeCloseFinishedOnlineSession(AppModel& model, OnlineMatchSource* controller);
   // The five passes in their order.
-  static void runOnlineSyncPasses(AppModel& model, OnlinePvpController* controller);
+  static void runOnlineSyncPasses(AppModel& model, OnlineMatchSource* controller);
 
   // True when the board must be rebuilt from the server.
   static bool applyBackendMoveDeltas(AppModel& model, const std::optional<QString>& myId,

@@ -1,0 +1,416 @@
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <memory>
+
+#include "core/online/backend_api_client.h"
+#include "core/online/online_identity_service.h"
+#include "core/online/online_pvp_controller.h"
+#include "core/online/online_signalr_service.h"
+#include "core/platform/credential_store.h"
+#include "core/platform/online_request_abandoned.h"
+#include "core/platform/preferences_store.h"
+#include "support/local_http_server.h"
+#include "support/test_support.h"
+
+namespace zorvathan {
+namespace {
+
+using namespace std::chrono_literals;
+using Json = nlohmann::ordered_json;
+using testing::awaitTask;
+using testing::LocalHttpServer;
+using testing::runEventsFor;
+using testing::waitUntil;
+
+// Reads of the session name the viewer once the user is registered.
+const QByteArray kSessionPath = "/api/game-sessions/s1?viewerUserId=me";
+const QByteArray kEventsPath = "/api/game-sessions/s1/events";
+const QByteArray kHeartbeatPath = "/api/game-sessions/s1/heartbeat";
+const QByteArray kPresencePath = "/api/game-sessions/s1/presence";
+
+QByteArray sessionBody(const char* id = "s1", bool completed = false,
+                       const char* viewerSide = "White",
+                       const char* initialFen = "hidden-setup-pending-reveal") {
+  Json session{{"id", id},
+               {"publicId", "p"},
+               {"status", completed ? "Completed" : "Active"},
+               {"mode", "Friend"},
+               {"visibilityMode", "Hidden"},
+               {"initialFen", initialFen},
+               {"currentFen", initialFen},
+               {"moveCount", 0},
+               {"pliesPlayed", 0},
+               {"startedAtUtc", "2026-12-14T10:00:00Z"},
+               {"completedAtUtc", completed ? Json("2026-12-14T10:30:00Z") : Json()},
+               {"updatedAtUtc", "2026-12-14T10:00:00Z"},
+               {"version", 1},
+               {"viewerContext",
+                {{"viewerUserId", "me"},
+                 {"side", viewerSide},
+                 {"connectedState", "Connected"},
+                 {"isMyTurn", true},
+                 {"canSubmitMoves", true},
+                 {"isPrivateStateVisible", true}}},
+               {"players", Json::array()}};
+  return QByteArray::fromStdString(session.dump());
+}
+
+QByteArray lobbyBody(const char* id, const char* seat, std::optional<const char*> sessionId) {
+  Json lobby{{"id", id},
+             {"publicId", "p"},
+             {"joinCode", "CODE"},
+             {"status", sessionId ? "Started" : "Open"},
+             {"mode", "Friend"},
+             {"timeControl", nullptr},
+             {"isHiddenSetupEnabled", true},
+             {"hostUserId", "host"},
+             {"createdAtUtc", "2026-12-14T10:00:00Z"},
+             {"updatedAtUtc", "2026-12-14T10:00:00Z"},
+             {"startedGameSessionId", sessionId ? Json(*sessionId) : Json()},
+             {"version", 1},
+             {"participants",
+              {{{"userId", "other"}, {"seat", "Host"}, {"isReady", true},
+                {"joinedAtUtc", "2026-12-14T10:00:00Z"}},
+               {{"userId", "me"}, {"seat", seat}, {"isReady", false},
+                {"joinedAtUtc", "2026-12-14T10:00:00Z"}}}}};
+  return QByteArray::fromStdString(lobby.dump());
+}
+
+QByteArray eventsBody(const std::vector<int>& sequenceNumbers) {
+  Json events = Json::array();
+  for (int number : sequenceNumbers) {
+    events.push_back({{"id", number},
+                      {"sequenceNo", number},
+                      {"eventType", "move_accepted"},
+                      {"actorUserId", "me"},
+                      {"payloadJson", "{\"move\":\"e2e4\"}"},
+                      {"createdAtUtc", "2026-12-14T10:00:00Z"}});
+  }
+  return QByteArray::fromStdString(events.dump());
+}
+
+QByteArray refusal(const char* code, const char* message) {
+  return QByteArray::fromStdString(Json{{"message", message}, {"code", code}}.dump());
+}
+
+std::vector<std::int64_t> sequenceNumbers(const std::vector<BackendGameSessionEvent>& events) {
+  std::vector<std::int64_t> numbers;
+  for (const auto& event : events) numbers.push_back(event.sequenceNo);
+  return numbers;
+}
+
+// The push channel as the controller sees it: the test raises its signals.
+class FakeSignalRService : public OnlineSignalRService {
+ public:
+  QCoro::Task<> connect() override {
+    connected = true;
+    co_return;
+  }
+  bool isConnected() const override { return connected; }
+  QCoro::Task<> joinLobbyGroup(QString lobbyId) override {
+    joined.push_back(QStringLiteral("lobby:") + lobbyId);
+    co_return;
+  }
+  QCoro::Task<> joinSessionGroup(QString sessionId) override {
+    joined.push_back(QStringLiteral("session:") + sessionId);
+    co_return;
+  }
+  QCoro::Task<> dispose() override {
+    connected = false;
+    co_return;
+  }
+
+  bool connected = false;
+  QStringList joined;
+};
+
+class OnlinePvpControllerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    server.answer("/api/users/ensure",
+                  {200, R"({"id":"me","publicId":"p","createdAtUtc":"2026-01-01T00:00:00Z",)"
+                        R"("token":"tok"})"});
+    server.answer(kSessionPath, {200, sessionBody()});
+    server.answer(kPresencePath, {200, sessionBody()});
+    server.answer(kHeartbeatPath, {200, sessionBody()});
+    server.answer(kEventsPath, {200, eventsBody({})});
+    makeController(OnlinePvpTimings{1h, 4s, 4s});
+  }
+
+  void makeController(OnlinePvpTimings timings) {
+    controller.reset();
+    controller = std::make_unique<OnlinePvpController>(
+        client, identity,
+        [this](std::optional<QString>) {
+          auto hub = std::make_unique<FakeSignalRService>();
+          this->hub = hub.get();
+          return hub;
+        },
+        timings);
+  }
+
+  // Takes up session s1 holding the events with these numbers.
+  void resumeWith(const std::vector<int>& held) {
+    server.answer(kEventsPath, {200, eventsBody(held)});
+    awaitTask(controller->resumeSession(BackendGameSession::fromJson(Json::parse(sessionBody()))));
+    ASSERT_TRUE(waitUntil([&] { return hub && hub->connected; }));
+  }
+
+  QTemporaryDir folder;
+  LocalHttpServer server;
+  BackendApiClient client{server.origin()};
+  PreferencesStore preferences{folder.filePath(QStringLiteral("prefs.json"))};
+  MemoryCredentialStore credentials;
+  OnlineIdentityService identity{client, preferences, credentials, QStringLiteral("test.")};
+  QPointer<FakeSignalRService> hub;
+  std::unique_ptr<OnlinePvpController> controller;
+};
+
+TEST_F(OnlinePvpControllerTest, EventsAreMergedInOrderWithoutDuplicates) {
+  struct Case {
+    const char* name;
+    std::vector<int> held;
+    std::optional<int> after;
+    std::vector<int> fetched;
+    std::vector<std::int64_t> expected;
+  };
+  const std::vector<Case> cases{
+      {"a full read older than the held list keeps the newer events", {1, 2, 3, 4, 5, 6, 7, 8, 9},
+       {}, {1, 2, 3, 4, 5, 6, 7}, {1, 2, 3, 4, 5, 6, 7, 8, 9}},
+      {"a newer full read replaces the list", {1, 2, 3}, {}, {1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}},
+      {"a full read comes sorted and unique", {}, {}, {3, 1, 2, 2}, {1, 2, 3}},
+      {"an empty full read keeps what is held", {1, 2, 3}, {}, {}, {1, 2, 3}},
+      {"an incremental read skips what is held", {1, 2, 3, 4, 5, 6, 7, 8, 9}, 9, {9, 10},
+       {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+      {"an incremental read out of order", {1, 2}, 2, {5, 3, 4, 3}, {1, 2, 3, 4, 5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    resumeWith(c.held);
+    ASSERT_EQ(controller->sessionEvents().size(), c.held.size());
+    QByteArray path = kEventsPath;
+    if (c.after) path += "?afterSequenceNo=" + QByteArray::number(*c.after);
+    server.answer(path, {200, eventsBody(c.fetched)});
+    const auto fetched = awaitTask(controller->refreshEvents(
+        QStringLiteral("s1"), c.after ? std::optional<std::int64_t>(*c.after) : std::nullopt));
+    EXPECT_EQ(fetched.size(), c.fetched.size());
+    EXPECT_EQ(sequenceNumbers(controller->sessionEvents()), c.expected);
+  }
+}
+
+TEST_F(OnlinePvpControllerTest, AnAnswerAfterLeavingChangesNothing) {
+  resumeWith({1});
+  server.answer(kSessionPath, {200, sessionBody(), 300});
+  std::exception_ptr failure;
+  bool ended = false;
+  [](OnlinePvpController* controller, std::exception_ptr& failure, bool& ended) -> QCoro::Task<> {
+    try {
+      QCoro::Task<BackendGameSession> refreshing = controller->refreshSession(QStringLiteral("s1"));
+      co_await std::move(refreshing);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    ended = true;
+  }(controller.get(), failure, ended);
+  EXPECT_TRUE(controller->isBusy());
+  awaitTask(controller->leaveGame());
+  ASSERT_TRUE(waitUntil([&] { return ended; }));
+  ASSERT_TRUE(failure);
+  EXPECT_THROW(std::rethrow_exception(failure), OnlineRequestAbandoned);
+  EXPECT_FALSE(controller->isBusy());
+  EXPECT_FALSE(controller->session());
+  EXPECT_FALSE(controller->currentUser());
+  EXPECT_FALSE(controller->errorMessage());
+  EXPECT_FALSE(controller->connectionLostSince());
+  EXPECT_TRUE(controller->sessionEvents().empty());
+  // Leaving told the server that the user is gone.
+  const auto& last = server.requests().back();
+  EXPECT_EQ(last.path, kPresencePath);
+  EXPECT_EQ(Json::parse(last.body.toStdString()).at("connected"), false);
+}
+
+TEST_F(OnlinePvpControllerTest, HeartbeatsMarkTheLostConnectionOnceAndResyncOnceOnRecovery) {
+  makeController(OnlinePvpTimings{40ms, 500ms, 4s});
+  resumeWith({1});
+  server.answer(kHeartbeatPath, {503, refusal("INTERNAL_ERROR", "down")});
+  ASSERT_TRUE(waitUntil([&] { return controller->connectionLostSince().has_value(); }));
+  const QDateTime lostSince = *controller->connectionLostSince();
+  EXPECT_EQ(controller->errorKind(), NetworkErrorKind::connectionLost);
+  EXPECT_EQ(controller->errorMessage(),
+            QStringLiteral("Connection to the server was lost. Trying to reconnect\u2026"));
+  int changes = 0;
+  QObject::connect(controller.get(), &OnlinePvpController::changed, [&] { ++changes; });
+  const int beats = server.requestsTo(kHeartbeatPath);
+  ASSERT_TRUE(waitUntil([&] { return server.requestsTo(kHeartbeatPath) >= beats + 3; }));
+  EXPECT_EQ(changes, 0);
+  EXPECT_EQ(controller->connectionLostSince(), lostSince);
+
+  const int eventReads = server.requestsTo(kEventsPath);
+  const int sessionReads = server.requestsTo(kSessionPath);
+  hub->joined.clear();
+  server.answer(kHeartbeatPath, {200, sessionBody()});
+  ASSERT_TRUE(waitUntil([&] { return !controller->connectionLostSince(); }));
+  EXPECT_FALSE(controller->errorMessage());
+  EXPECT_FALSE(controller->errorKind());
+  ASSERT_TRUE(waitUntil([&] { return server.requestsTo(kSessionPath) == sessionReads + 1; }));
+  const int recovered = server.requestsTo(kHeartbeatPath);
+  ASSERT_TRUE(waitUntil([&] { return server.requestsTo(kHeartbeatPath) >= recovered + 3; }));
+  EXPECT_EQ(server.requestsTo(kEventsPath), eventReads + 1);
+  EXPECT_EQ(server.requestsTo(kSessionPath), sessionReads + 1);
+  EXPECT_EQ(hub->joined, QStringList{QStringLiteral("session:s1")});
+}
+
+TEST_F(OnlinePvpControllerTest, NoHeartbeatGoesOutWhileARequestIsInFlight) {
+  makeController(OnlinePvpTimings{30ms, 500ms, 4s});
+  resumeWith({1});
+  ASSERT_TRUE(waitUntil([&] { return server.requestsTo(kHeartbeatPath) >= 1; }));
+  server.answer(kEventsPath, {200, eventsBody({1}), 400});
+  bool done = false;
+  [](OnlinePvpController* controller, bool& done) -> QCoro::Task<> {
+    QCoro::Task<std::vector<BackendGameSessionEvent>> reading =
+        controller->refreshEvents(QStringLiteral("s1"));
+    co_await std::move(reading);
+    done = true;
+  }(controller.get(), done);
+  // A heartbeat sent just before the request may still arrive.
+  runEventsFor(60ms);
+  const int beats = server.requestsTo(kHeartbeatPath);
+  runEventsFor(250ms);
+  EXPECT_FALSE(done);
+  EXPECT_EQ(server.requestsTo(kHeartbeatPath), beats);
+  ASSERT_TRUE(waitUntil([&] { return done; }));
+  ASSERT_TRUE(waitUntil([&] { return server.requestsTo(kHeartbeatPath) > beats; }));
+}
+
+TEST_F(OnlinePvpControllerTest, RefusedMovesAndFlagFalls) {
+  resumeWith({});
+  const QByteArray movesPath = "/api/game-sessions/s1/moves";
+
+  server.answer(movesPath, {409, refusal("MOVE_REJECTED", "Illegal move")});
+  try {
+    awaitTask(controller->submitMove(QStringLiteral("e2e5"), QStringLiteral("fen"),
+                                     QStringLiteral("s1")));
+    ADD_FAILURE() << "the refusal did not reach the caller";
+  } catch (const BackendApiException& error) {
+    EXPECT_EQ(error.code, ApiErrorCode::moveRejected);
+  }
+  EXPECT_EQ(controller->errorMessage(), QStringLiteral("Illegal move"));
+  EXPECT_FALSE(controller->errorKind());
+  EXPECT_TRUE(controller->connectionLostSince());
+
+  const int sessionReads = server.requestsTo(kSessionPath);
+  server.answer(movesPath, {409, refusal("TIME_EXPIRED", "Time is up")});
+  try {
+    awaitTask(controller->submitMove(QStringLiteral("e2e4"), QStringLiteral("fen"),
+                                     QStringLiteral("s1")));
+    ADD_FAILURE() << "the refusal did not reach the caller";
+  } catch (const BackendApiException& error) {
+    EXPECT_EQ(error.code, ApiErrorCode::timeExpired);
+  }
+  EXPECT_FALSE(controller->errorMessage());
+  EXPECT_FALSE(controller->connectionLostSince());
+  // The session with the game's end is fetched soon after.
+  server.answer(kSessionPath, {200, sessionBody("s1", true)});
+  EXPECT_TRUE(waitUntil([&] { return server.requestsTo(kSessionPath) > sessionReads; }));
+  EXPECT_TRUE(waitUntil([&] { return controller->session()->completedAtUtc.has_value(); }));
+}
+
+TEST_F(OnlinePvpControllerTest, ACatchUpRunsOnceAtATimeAndGivesUpWaitingAfterItsTime) {
+  makeController(OnlinePvpTimings{1h, 4s, 150ms});
+  resumeWith({1, 2});
+  const QByteArray incremental = kEventsPath + "?afterSequenceNo=2";
+  server.answer(incremental, {200, eventsBody({3}), 400});
+  controller->requestEventsCatchUp();
+  controller->requestEventsCatchUp();
+  EXPECT_TRUE(controller->isEventsCatchUpInFlight());
+  ASSERT_TRUE(waitUntil([&] { return !controller->isEventsCatchUpInFlight(); }));
+  EXPECT_EQ(server.requestsTo(incremental), 1);
+  EXPECT_EQ(controller->sessionEvents().size(), 2u);
+  // The late answer still brings its event.
+  EXPECT_TRUE(waitUntil([&] { return controller->sessionEvents().size() == 3; }));
+  EXPECT_EQ(server.requestsTo(incremental), 1);
+}
+
+TEST_F(OnlinePvpControllerTest, OnlyAFinishedGameIsDiscarded) {
+  resumeWith({1});
+  controller->discardFinishedGame();
+  EXPECT_TRUE(controller->session());
+  EXPECT_EQ(controller->sessionEvents().size(), 1u);
+
+  server.answer(kSessionPath, {200, sessionBody("s1", true)});
+  awaitTask(controller->refreshSession(QStringLiteral("s1")));
+  controller->discardFinishedGame();
+  EXPECT_FALSE(controller->session());
+  EXPECT_TRUE(controller->sessionEvents().empty());
+  EXPECT_EQ(controller->currentUserId(), QStringLiteral("me"));
+}
+
+TEST_F(OnlinePvpControllerTest, AnAnswerAboutAnotherSessionIsNotStored) {
+  resumeWith({1});
+  server.answer("/api/game-sessions/old?viewerUserId=me", {200, sessionBody("old")});
+  server.answer("/api/game-sessions/old/events", {200, eventsBody({1, 2, 3, 4})});
+  awaitTask(controller->refreshSession(QStringLiteral("old")));
+  awaitTask(controller->refreshEvents(QStringLiteral("old")));
+  EXPECT_EQ(controller->session()->id, QStringLiteral("s1"));
+  EXPECT_EQ(controller->sessionEvents().size(), 1u);
+}
+
+TEST_F(OnlinePvpControllerTest, PushesRefreshTheWatchedLobbyAndSession) {
+  resumeWith({1, 2});
+  const QByteArray incremental = kEventsPath + "?afterSequenceNo=2";
+  server.answer(incremental, {200, eventsBody({3})});
+  const int sessionReads = server.requestsTo(kSessionPath);
+  emit hub->sessionUpdated(QStringLiteral("another"));
+  emit hub->sessionUpdated(QStringLiteral("s1"));
+  ASSERT_TRUE(waitUntil([&] { return server.requestsTo(kSessionPath) == sessionReads + 1; }));
+  EXPECT_EQ(server.requestsTo(incremental), 1);
+  EXPECT_EQ(sequenceNumbers(controller->sessionEvents()), (std::vector<std::int64_t>{1, 2, 3}));
+
+  // After a reconnection the groups are joined again and everything is read in full.
+  hub->joined.clear();
+  const int fullReads = server.requestsTo(kEventsPath);
+  emit hub->reconnected();
+  ASSERT_TRUE(waitUntil([&] { return server.requestsTo(kSessionPath) == sessionReads + 2; }));
+  EXPECT_EQ(server.requestsTo(kEventsPath), fullReads + 1);
+  EXPECT_EQ(hub->joined, QStringList{QStringLiteral("session:s1")});
+
+  // A lobby's push refreshes only the lobby held.
+  server.answer("/api/lobbies/l1?viewerUserId=me", {200, lobbyBody("l1", "Guest", {})});
+  awaitTask(controller->refreshLobby(QStringLiteral("l1")));
+  const int lobbyReads = server.requestsTo("/api/lobbies/l1?viewerUserId=me");
+  emit hub->lobbyUpdated(QStringLiteral("l2"));
+  emit hub->lobbyUpdated(QStringLiteral("l1"));
+  EXPECT_TRUE(waitUntil(
+      [&] { return server.requestsTo("/api/lobbies/l1?viewerUserId=me") == lobbyReads + 1; }));
+  runEventsFor(50ms);
+  EXPECT_EQ(server.requestsTo("/api/lobbies/l1?viewerUserId=me"), lobbyReads + 1);
+}
+
+TEST_F(OnlinePvpControllerTest, TheLocalSideAndTheStartPositionComeFromTheSession) {
+  awaitTask(controller->ensureIdentity());
+  // Before the session: the seat in the lobby, whatever its case and the participants' order.
+  server.answer("/api/lobbies/l1?viewerUserId=me", {200, lobbyBody("l1", "guest", {})});
+  awaitTask(controller->refreshLobby(QStringLiteral("l1")));
+  EXPECT_EQ(controller->localSide(), Player::player2);
+  server.answer("/api/lobbies/l1?viewerUserId=me", {200, lobbyBody("l1", "host", {})});
+  awaitTask(controller->refreshLobby(QStringLiteral("l1")));
+  EXPECT_EQ(controller->localSide(), Player::player1);
+  EXPECT_FALSE(controller->revealedInitialFen());
+
+  // Once the session is there, its viewer side counts, and the start waits for the reveal.
+  server.answer("/api/lobbies/l1?viewerUserId=me", {200, lobbyBody("l1", "Host", "s1")});
+  server.answer(kSessionPath, {200, sessionBody("s1", false, "Black")});
+  awaitTask(controller->refreshLobby(QStringLiteral("l1")));
+  ASSERT_TRUE(controller->session());
+  EXPECT_EQ(controller->localSide(), Player::player2);
+  EXPECT_FALSE(controller->revealedInitialFen());
+  const char* revealed = "4k3/8/8/8/8/8/8/4K3 w - - 0 1";
+  server.answer(kSessionPath,
+                {200, sessionBody("s1", false, "Black", revealed)});
+  awaitTask(controller->refreshSession(QStringLiteral("s1")));
+  EXPECT_EQ(controller->revealedInitialFen(), QString::fromLatin1(revealed));
+}
+
+}  // namespace
+}  // namespace zorvathan
