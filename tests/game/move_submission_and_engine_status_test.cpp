@@ -81,6 +81,45 @@ TEST(OnlineMoveRefusalTest, ServerRefusalsAndLostMovesAreToldApart) {
   }
 }
 
+// A peer whose move waits until the test lets it through, as a slow server's answer does.
+class SlowMovePeer : public testing::RecordingNetworkMatchPeer {
+ public:
+  bool released = false;
+  QCoro::Task<> sendMove(NetworkMatchMove move) override {
+    moves.push_back(move);
+    while (!released) {
+      QCoro::Task<> waiting = QCoro::sleepFor(5ms);
+      co_await std::move(waiting);
+    }
+  }
+};
+
+TEST(OnlineMoveRefusalTest, ALateAnswerKeepsTheBoardLockedAndThenPlaysTheMoveOnce) {
+  testing::ensureApplication();
+  AppModel model;
+  model.setPlayerCount(2);
+  auto server = std::make_shared<SlowMovePeer>();
+  model.configureOnlineMatch(std::nullopt, Player::player1, std::nullopt, std::nullopt, server);
+  model.newGame();
+  ASSERT_TRUE(testing::playTaps(model, "e2e4"));
+  ASSERT_TRUE(waitUntil([&] { return server->moves.size() == 1; }));
+  // Longer than any fixed wait for a move's answer could sensibly be.
+  testing::runEventsFor(6500ms);
+  // Waiting is no failure: no notice, nothing played, and the board takes no other move.
+  EXPECT_TRUE(model.onlineState().moveSending);
+  EXPECT_FALSE(model.onlineState().moveNotSentNotice);
+  EXPECT_TRUE(model.gameController()->board.moveStack.empty());
+  testing::playTaps(model, "d2d4");
+  EXPECT_EQ(server->moves.size(), 1u);
+  EXPECT_TRUE(model.gameController()->board.moveStack.empty());
+  server->released = true;
+  ASSERT_TRUE(waitUntil([&] { return !model.onlineState().moveSending; }));
+  EXPECT_EQ(model.gameController()->board.moveStack.size(), 1u);
+  EXPECT_EQ(model.gameSession().turn(), Player::player2);
+  EXPECT_FALSE(model.onlineState().moveNotSentNotice);
+  EXPECT_EQ(server->moves.size(), 1u);
+}
+
 // A peer whose draw offer waits until the test lets it through.
 class HeldPeer : public testing::RecordingNetworkMatchPeer {
  public:

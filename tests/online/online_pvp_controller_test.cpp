@@ -159,7 +159,8 @@ class OnlinePvpControllerTest : public ::testing::Test {
 
   QTemporaryDir folder;
   LocalHttpServer server;
-  BackendApiClient client{server.origin()};
+  // Short enough for a test to outwait it.
+  BackendApiClient client{server.origin(), 1500ms};
   PreferencesStore preferences{folder.filePath(QStringLiteral("prefs.json"))};
   MemoryCredentialStore credentials;
   OnlineIdentityService identity{client, preferences, credentials, QStringLiteral("test.")};
@@ -314,6 +315,41 @@ TEST_F(OnlinePvpControllerTest, RefusedMovesAndFlagFalls) {
   server.answer(kSessionPath, {200, sessionBody("s1", true)});
   EXPECT_TRUE(waitUntil([&] { return server.requestsTo(kSessionPath) > sessionReads; }));
   EXPECT_TRUE(waitUntil([&] { return controller->session()->completedAtUtc.has_value(); }));
+}
+
+TEST_F(OnlinePvpControllerTest, AMoveWithoutAnswerCountsAsSentOnlyWhenTheServerTookIt) {
+  struct Case {
+    const char* name;
+    std::vector<int> eventsAfter;
+    bool sent;
+  };
+  const std::vector<Case> cases{
+      {"the events hold the move", {1, 2}, true},
+      {"the events do not", {1}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    resumeWith({1});
+    const int sends = server.requestsTo("/api/game-sessions/s1/moves");
+    server.answer("/api/game-sessions/s1/moves", {200, sessionBody(), 2500});
+    server.answer(kEventsPath, {200, eventsBody(c.eventsAfter)});
+    bool sent = false;
+    try {
+      const BackendGameSession session = awaitTask(controller->submitMove(
+          QStringLiteral("e2e4"), QStringLiteral("fen"), QStringLiteral("s1")));
+      sent = true;
+      EXPECT_EQ(session.id, QStringLiteral("s1"));
+    } catch (const BackendApiException&) {
+      ADD_FAILURE() << "no answer is no refusal";
+    } catch (const std::exception&) {
+    }
+    EXPECT_EQ(sent, c.sent);
+    EXPECT_EQ(controller->errorMessage().has_value(), !c.sent);
+    // Never sent twice.
+    EXPECT_EQ(server.requestsTo("/api/game-sessions/s1/moves"), sends + 1);
+    server.answer(kEventsPath, {200, eventsBody({})});
+    awaitTask(controller->leaveGame());
+  }
 }
 
 TEST_F(OnlinePvpControllerTest, ACatchUpRunsOnceAtATimeAndGivesUpWaitingAfterItsTime) {

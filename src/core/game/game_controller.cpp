@@ -7,16 +7,9 @@
 #include "core/online/backend_api_exception.h"
 #include "core/persistence/state_map_codecs.h"
 #include "core/platform/app_log.h"
-#include "core/platform/async_timeout.h"
 #include "rules/tile_geometry.h"
 
 namespace zorvathan {
-
-namespace {
-
-constexpr std::chrono::milliseconds onlineMoveTimeout{6000};
-
-}  // namespace
 
 GameController::GameController(AppModel& appModel)
     : QObject(&appModel),
@@ -167,9 +160,12 @@ QCoro::Task<> GameController::_commitOnlineMove(Move move) {
   bool accepted = false;
   bool clockExpired = false;
   try {
+    // The server's answer decides, however late it comes: a move is never given up while the
+    // server may still take it. The board stays locked meanwhile; the online controller bounds
+    // the wait and, when no answer comes, asks the server whether the move was taken.
     QCoro::Task<> submission = _appModel.submitOnlineMove(
         {move, QString::fromStdString(moveToNotationString(move)), fen});
-    co_await withTimeout(std::move(submission), onlineMoveTimeout);
+    co_await std::move(submission);
     accepted = true;
   } catch (const BackendApiException& refusal) {
     AppLog::record(AppErrorCode::onlineMoveRejected, refusal);

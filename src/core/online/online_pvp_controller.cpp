@@ -8,6 +8,7 @@
 #include "core/online/online_signalr_service.h"
 #include "core/platform/app_log.h"
 #include "core/platform/async_timeout.h"
+#include "core/platform/bounded_json.h"
 #include "core/platform/online_request_abandoned.h"
 
 namespace zorvathan {
@@ -376,33 +377,89 @@ QCoro::Task<BackendGameSession> OnlinePvpController::submitMove(QString move, QS
   QCoro::Task<QString> identifying = _requireCurrentUserId();
   const QString userId = co_await std::move(identifying);
   if (!self) throw OnlineRequestAbandoned();
+  const std::int64_t lastKnown = _lastSequenceNo().value_or(0);
   std::optional<BackendGameSession> session;
-  std::exception_ptr refused;
-  bool flagFell = false;
+  std::exception_ptr failure;
+  std::optional<ApiErrorCode> refusedWith;
   try {
-    QCoro::Task<BackendGameSession> request = _client.submitMove(sessionId, userId, std::move(move), std::move(resultingFen));
+    QCoro::Task<BackendGameSession> request =
+        _client.submitMove(sessionId, userId, move, std::move(resultingFen));
     QCoro::Task<BackendGameSession> running = _run(std::move(request));
     session = co_await std::move(running);
+  } catch (const OnlineRequestAbandoned&) {
+    throw;
   } catch (const BackendApiException& refusal) {
     AppLog::record(AppErrorCode::onlineMoveSubmit, refusal);
-    flagFell = refusal.code == ApiErrorCode::timeExpired;
-    refused = std::current_exception();
+    refusedWith = refusal.code;
+    failure = std::current_exception();
+  } catch (...) {
+    failure = std::current_exception();
   }
-  // Outside the handler: GCC 12 mangles the arguments of a coroutine started inside one.
-  if (refused) {
-    if (flagFell) {
-      // A flag fall is the game's end, not a connection problem: no error, and the session
-      // brings the result.
-      _errorMessage.reset();
-      _errorKind.reset();
-      _lostSince.reset();
-      emit changed();
-      runInBackground(_refreshAfterFlagFall(sessionId), AppErrorCode::onlineFlagFallRefresh);
+  if (refusedWith == ApiErrorCode::timeExpired) {
+    // A flag fall is the game's end, not a connection problem: no error, and the session
+    // brings the result.
+    _errorMessage.reset();
+    _errorKind.reset();
+    _lostSince.reset();
+    emit changed();
+    runInBackground(_refreshAfterFlagFall(sessionId), AppErrorCode::onlineFlagFallRefresh);
+  }
+  if (failure && refusedWith) std::rethrow_exception(failure);
+  if (failure) {
+    const std::optional<QString> failedMessage = _errorMessage;
+    const std::optional<NetworkErrorKind> failedKind = _errorKind;
+    // No answer is no refusal: the server may have taken the move all the same, and sending
+    // it again would be refused. The session's events decide.
+    bool taken = false;
+    try {
+      QCoro::Task<bool> confirming = _moveWasTaken(sessionId, userId, move, lastKnown);
+      taken = co_await std::move(confirming);
+    } catch (const OnlineRequestAbandoned&) {
+      throw;
+    } catch (...) {
+      AppLog::record(AppErrorCode::onlineMoveSubmit, std::current_exception());
     }
-    std::rethrow_exception(refused);
+    if (!self) throw OnlineRequestAbandoned();
+    if (!taken || !_session) {
+      // The reads that asked went through; the failure that counts is the move's.
+      _errorMessage = failedMessage;
+      _errorKind = failedKind;
+      emit changed();
+      std::rethrow_exception(failure);
+    }
+    BackendGameSession held = *_session;
+    co_return held;
   }
   QCoro::Task<BackendGameSession> storing = _storeSessionAndRefreshEvents(std::move(*session));
   co_return co_await std::move(storing);
+}
+
+QCoro::Task<bool> OnlinePvpController::_moveWasTaken(QString sessionId, QString userId,
+                                                     QString move, std::int64_t after) {
+  QPointer<OnlinePvpController> self(this);
+  QCoro::Task<std::vector<BackendGameSessionEvent>> listing = refreshEvents(sessionId);
+  co_await std::move(listing);
+  if (!self) throw OnlineRequestAbandoned();
+  bool taken = false;
+  for (const BackendGameSessionEvent& event : _events) {
+    if (event.sequenceNo <= after || event.actorUserId != userId) continue;
+    if (event.eventType != QLatin1String("move_accepted") &&
+        event.eventType != QLatin1String("MoveSubmitted")) {
+      continue;
+    }
+    const QByteArray payload = event.payloadJson.toUtf8();
+    const auto json =
+        parseBoundedJson(std::string_view(payload.constData(), std::size_t(payload.size())));
+    const auto found = json.is_object() ? json.find("move") : json.end();
+    if (found != json.end() && found->is_string() &&
+        QString::fromStdString(found->get<std::string>()) == move) {
+      taken = true;
+    }
+  }
+  if (!taken) co_return false;
+  QCoro::Task<BackendGameSession> refreshing = refreshSession(std::move(sessionId));
+  co_await std::move(refreshing);
+  co_return true;
 }
 
 QCoro::Task<> OnlinePvpController::_refreshAfterFlagFall(QString sessionId) {

@@ -95,7 +95,8 @@ class OnlinePvpController : public OnlineMatchSource {
   QCoro::Task<> resumeSession(BackendGameSession session);
   QCoro::Task<BackendGameSession> updatePlayerPresence(QString sessionId);
   // A refusal with TIME_EXPIRED shows no error and refreshes the session soon after; the
-  // refusal still reaches the caller.
+  // refusal still reaches the caller. When no answer came back at all, the session's events
+  // decide: a move the server took counts as sent, and only one it did not take fails.
   QCoro::Task<BackendGameSession> submitMove(QString move, QString resultingFen,
                                              QString sessionId);
   QCoro::Task<BackendGameSession> offerDraw(QString sessionId);
@@ -133,6 +134,9 @@ class OnlinePvpController : public OnlineMatchSource {
   QCoro::Task<> _onLobbyUpdated(QString lobbyId);
   QCoro::Task<> _onSessionUpdated(QString sessionId);
   QCoro::Task<> _refreshAfterFlagFall(QString sessionId);
+  // Whether the session's events hold this user's move after `after`; reads them in full.
+  QCoro::Task<bool> _moveWasTaken(QString sessionId, QString userId, QString move,
+                                  std::int64_t after);
   QCoro::Task<> _catchUp(QString sessionId, std::optional<std::int64_t> after);
   void _dropSignalR();
 
