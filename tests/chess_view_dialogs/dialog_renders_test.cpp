@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QMutex>
 #include <QPixmap>
 #include <functional>
 
@@ -136,6 +137,69 @@ TEST(DialogRenders, EveryDialogFitsInBothThemesAndDirections) {
       }
     }
   }
+}
+
+// Messages of Qt's painting while a test runs; the handler is the test's own.
+class PainterMessages {
+ public:
+  PainterMessages() { _previous = qInstallMessageHandler(&PainterMessages::record); }
+  ~PainterMessages() { qInstallMessageHandler(_previous); }
+
+  static QStringList taken() {
+    QMutexLocker lock(&mutex());
+    return std::exchange(messages(), {});
+  }
+
+ private:
+  static void record(QtMsgType, const QMessageLogContext&, const QString& message) {
+    if (!message.contains(QLatin1String("QPainter"))) return;
+    QMutexLocker lock(&mutex());
+    messages().append(message);
+  }
+  static QMutex& mutex() {
+    static QMutex instance;
+    return instance;
+  }
+  static QStringList& messages() {
+    static QStringList instance;
+    return instance;
+  }
+
+  QtMessageHandler _previous = nullptr;
+};
+
+// Panels with shadows hold buttons with shadows: opening and closing every dialog, with its
+// transitions, in a window that paints, must not make Qt paint one device with two painters.
+TEST(DialogRenders, DialogsOpenAndCloseWithoutPainterWarnings) {
+  PainterMessages painterMessages;
+  int opened = 0;
+  for (const RenderCase& c : renderCases()) {
+    for (const char* theme : {"Ocean", "Paper"}) {
+      SCOPED_TRACE(std::string(c.name) + " " + theme);
+      DialogHarness harness;
+      harness.setTheme(QString::fromLatin1(theme));
+      harness.dialogs().setTransitionDuration(60);
+      c.prepare(harness);
+      pumpEvents(20);
+      PainterMessages::taken();
+      keep(c.open(harness));
+      ASSERT_TRUE(pumpUntil([&] { return harness.dialogs().routes().size() == 1; }));
+      // Through the opening transition and a few frames of the open dialog.
+      pumpEvents(150);
+      harness.shell().repaint();
+      harness.dialogs().routes().back()->close(std::nullopt);
+      ASSERT_TRUE(
+          pumpUntil([&] { return harness.dialogs().findChildren<DialogRoute*>().isEmpty(); }));
+      pumpEvents(20);
+      ++opened;
+      const QStringList messages = PainterMessages::taken();
+      EXPECT_TRUE(messages.isEmpty())
+          << messages.size() << " messages, the first: " << messages.value(0).toStdString();
+      harness.model().clearLanMatch(false);
+      harness.model().clearOnlineMatch(false);
+    }
+  }
+  EXPECT_GE(opened, 12);
 }
 
 }  // namespace

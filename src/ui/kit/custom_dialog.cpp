@@ -8,10 +8,10 @@
 #include <QVBoxLayout>
 
 #include "ui/kit/backgrounds.h"
-#include "ui/kit/box_shadow_effect.h"
 #include "ui/kit/rounded_button.h"
 #include "ui/kit/style_helpers.h"
 #include "ui/kit/text_block.h"
+#include "ui/kit/widget_shadow.h"
 #include "ui/shell/ui_context.h"
 
 namespace zorvathan {
@@ -23,9 +23,8 @@ constexpr double kDialogRadius = 16.0;
 }  // namespace
 
 DialogPanel::DialogPanel(bool bordered, QWidget* parent) : QWidget(parent), _bordered(bordered) {
-  auto* effect = new BoxShadowEffect(this);
+  auto* effect = new WidgetShadow(this);
   effect->setRadius(kDialogRadius);
-  setGraphicsEffect(effect);
   refresh();
 }
 
@@ -56,8 +55,8 @@ void DialogPanel::paintEvent(QPaintEvent*) {
 }
 
 void DialogPanel::refresh() {
-  static_cast<BoxShadowEffect*>(graphicsEffect())
-      ->setShadows({BoxShadow{deepShadowColor(appThemeOf(this)), QPointF(0, 5), 20, 2}});
+  WidgetShadow::of(this)->setShadows(
+      {BoxShadow{deepShadowColor(appThemeOf(this)), QPointF(0, 5), 20, 2}});
 }
 
 CustomDialogShell::CustomDialogShell(std::unique_ptr<QWidget> child, QWidget* parent, bool bordered)

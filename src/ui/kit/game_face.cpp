@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui/kit/box_shadow_effect.h"
+#include "ui/kit/widget_shadow.h"
 #include "ui/shell/ui_context.h"
 
 namespace zorvathan {
@@ -75,7 +75,7 @@ void paintGameWell(QPainter& painter, const QRectF& box, double radius, const QW
 GameFace::GameFace(const GameFaceStyle& style, QWidget* parent)
     : QWidget(parent), _style(style), _layout(new QVBoxLayout(this)) {
   _layout->setSpacing(0);
-  setGraphicsEffect(new BoxShadowEffect(this));
+  new WidgetShadow(this);
   applyStyle();
 }
 
@@ -98,7 +98,7 @@ void GameFace::applyStyle() {
   _layout->setContentsMargins(int(std::ceil(bw)), int(std::ceil(bw + _style.pressOffset)),
                               int(std::ceil(bw)),
                               int(std::ceil(bw + _style.depth - _style.pressOffset)));
-  auto* effect = static_cast<BoxShadowEffect*>(graphicsEffect());
+  auto* effect = WidgetShadow::of(this);
   effect->setRadius(_style.radius);
   effect->setShadows(_style.shadows);
   update();
@@ -112,10 +112,9 @@ void GameFace::paintEvent(QPaintEvent*) {
 GameWell::GameWell(double radius, QWidget* parent)
     : QWidget(parent), _radius(radius), _layout(new QVBoxLayout(this)) {
   _layout->setSpacing(0);
-  auto* effect = new BoxShadowEffect(this);
+  auto* effect = new WidgetShadow(this);
   effect->setRadius(radius);
   effect->setShadows({gameWellShadow()});
-  setGraphicsEffect(effect);
   const int bw = int(std::ceil(adaptivePanelBorderWidth(this)));
   _layout->setContentsMargins(bw, bw, bw, bw);
 }

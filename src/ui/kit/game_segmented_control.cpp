@@ -7,8 +7,8 @@
 #include <QVariantAnimation>
 #include <cmath>
 
-#include "ui/kit/box_shadow_effect.h"
 #include "ui/kit/game_face.h"
+#include "ui/kit/widget_shadow.h"
 #include "ui/shell/ui_context.h"
 
 namespace zorvathan {

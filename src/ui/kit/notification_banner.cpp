@@ -10,8 +10,8 @@
 #include <QVariantAnimation>
 #include <cmath>
 
-#include "ui/kit/box_shadow_effect.h"
 #include "ui/kit/text_block.h"
+#include "ui/kit/widget_shadow.h"
 #include "ui/shell/ui_context.h"
 
 namespace zorvathan {
@@ -115,10 +115,9 @@ NotificationBanner::NotificationBanner(QWidget* leading, const QString& title, Q
   if (_tall) column->addStretch(1);
   row->addLayout(column, 1);
 
-  auto* effect = new BoxShadowEffect(this);
+  auto* effect = new WidgetShadow(this);
   effect->setRadius(14);
   effect->setShapeMargins(QMarginsF(kSideMargin, kTopMargin, kSideMargin, 0));
-  setGraphicsEffect(effect);
   refresh();
 }
 
@@ -128,8 +127,7 @@ void NotificationBanner::refresh() {
   _title->setTextFont(context->font(13, QFont::Bold));
   _title->setColor(colours.title);
   if (auto* body = qobject_cast<TextBlock*>(_body)) body->setColor(colours.body);
-  static_cast<BoxShadowEffect*>(graphicsEffect())
-      ->setShadows({BoxShadow{colours.shadow, QPointF(0, 8), 18, 0}});
+  WidgetShadow::of(this)->setShadows({BoxShadow{colours.shadow, QPointF(0, 8), 18, 0}});
   update();
 }
 

@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "core/settings/game_palette.h"
-#include "ui/kit/box_shadow_effect.h"
 #include "ui/kit/text_block.h"
+#include "ui/kit/widget_shadow.h"
 #include "ui/shell/ui_context.h"
 
 namespace zorvathan {
@@ -54,7 +54,7 @@ RoundedButton::RoundedButton(const QString& label, std::function<void()> onPress
   _row->setSpacing(0);
   _label->setAlignment(Qt::AlignCenter);
   makeInert(_label);
-  setGraphicsEffect(new BoxShadowEffect(this));
+  new WidgetShadow(this);
   connect(this, &QAbstractButton::pressed, this, &RoundedButton::refresh);
   connect(this, &QAbstractButton::released, this, &RoundedButton::refresh);
   connect(this, &QAbstractButton::clicked, this, [this] {
@@ -196,7 +196,7 @@ void RoundedButton::refresh() {
   _label->setColor(labelColor());
   _label->setMaxLines(_options.maxLines);
 
-  auto* effect = static_cast<BoxShadowEffect*>(graphicsEffect());
+  auto* effect = WidgetShadow::of(this);
   effect->setRadius(style.radius);
   effect->setShadows(style.shadows);
 

@@ -8,8 +8,8 @@
 #include <QVariantAnimation>
 
 #include "ui/kit/app_icons.h"
-#include "ui/kit/box_shadow_effect.h"
 #include "ui/kit/style_helpers.h"
+#include "ui/kit/widget_shadow.h"
 #include "ui/shell/ui_context.h"
 
 namespace zorvathan {
@@ -79,10 +79,9 @@ SelectableCard::SelectableCard(bool selected, std::function<void()> onTap,
     update();
   });
 
-  auto* shadows = new BoxShadowEffect(this);
+  auto* shadows = new WidgetShadow(this);
   shadows->setRadius(kRadius);
   shadows->setShadows(panelShadows());
-  setGraphicsEffect(shadows);
 }
 
 void SelectableCard::setSelected(bool selected) {

@@ -9,9 +9,9 @@
 
 #include "core/game/app_model.h"
 #include "core/settings/game_palette.h"
-#include "ui/kit/box_shadow_effect.h"
 #include "ui/kit/style_helpers.h"
 #include "ui/kit/text_block.h"
+#include "ui/kit/widget_shadow.h"
 #include "ui/screens/game/move_tape.h"
 #include "ui/screens/game/review_graph.h"
 #include "ui/screens/game/review_mark_style.h"
@@ -71,10 +71,9 @@ MoveList::MoveList(AppModel& appModel, MoveListOptions options, QWidget* parent)
   _graph->setOnSeek([this](int position) { _seek(position); });
   _tape->setOnSeek([this](int position) { _seek(position); });
 
-  auto* shadow = new BoxShadowEffect(this);
+  auto* shadow = new WidgetShadow(this);
   shadow->setShadows(panelShadows());
   shadow->setRadius(kListPanelRadius);
-  setGraphicsEffect(shadow);
 
   connect(&appModel, &AppModel::changed, this, &MoveList::_refresh);
   connect(&appModel, &AppModel::gameStateChanged, this, &MoveList::_refresh);

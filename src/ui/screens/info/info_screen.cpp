@@ -8,10 +8,10 @@
 #include <cmath>
 
 #include "ui/kit/backgrounds.h"
-#include "ui/kit/box_shadow_effect.h"
 #include "ui/kit/layout_helpers.h"
 #include "ui/kit/screen_header.h"
 #include "ui/kit/style_helpers.h"
+#include "ui/kit/widget_shadow.h"
 #include "ui/shell/ui_context.h"
 
 namespace zorvathan {

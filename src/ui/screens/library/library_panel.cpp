@@ -3,8 +3,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "ui/kit/box_shadow_effect.h"
 #include "ui/kit/style_helpers.h"
+#include "ui/kit/widget_shadow.h"
 #include "ui/shell/ui_context.h"
 
 namespace zorvathan {
@@ -13,10 +13,9 @@ LibraryPanel::LibraryPanel(QWidget* child, int padding, QWidget* parent) : QWidg
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(padding, padding, padding, padding);
   layout->addWidget(child);
-  auto* shadows = new BoxShadowEffect(this);
+  auto* shadows = new WidgetShadow(this);
   shadows->setRadius(kPanelRadius);
   shadows->setShadows(panelShadows());
-  setGraphicsEffect(shadows);
 }
 
 void LibraryPanel::paintEvent(QPaintEvent*) {

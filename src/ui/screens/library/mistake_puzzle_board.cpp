@@ -16,8 +16,8 @@
 #include "core/settings/board_themes.h"
 #include "rules/chess_piece.h"
 #include "ui/kit/board_frame.h"
-#include "ui/kit/box_shadow_effect.h"
 #include "ui/kit/style_helpers.h"
+#include "ui/kit/widget_shadow.h"
 #include "ui/shell/app_shell.h"
 #include "ui/shell/ui_context.h"
 
@@ -228,10 +228,9 @@ MistakePuzzleBoard::MistakePuzzleBoard(MistakePuzzleSession& session, QWidget* p
     _squares[std::size_t(tile)] = new MistakePuzzleSquare(this, tile);
   _relief->setAttribute(Qt::WA_TransparentForMouseEvents);
   _notation = new NotationOverlay(this);
-  auto* shadow = new BoxShadowEffect(this);
+  auto* shadow = new WidgetShadow(this);
   shadow->setRadius(8);
   shadow->setShadows({BoxShadow{QColor::fromRgba(0x81000000), {0, 0}, 10, 0}});
-  setGraphicsEffect(shadow);
   connect(&session, &MistakePuzzleSession::changed, this, [this] { refresh(); });
 }
 

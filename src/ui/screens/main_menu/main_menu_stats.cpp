@@ -6,9 +6,9 @@
 
 #include "core/game/app_model.h"
 #include "ui/kit/app_icons.h"
-#include "ui/kit/box_shadow_effect.h"
 #include "ui/kit/style_helpers.h"
 #include "ui/kit/text_block.h"
+#include "ui/kit/widget_shadow.h"
 #include "ui/shell/ui_context.h"
 
 namespace zorvathan {
@@ -45,10 +45,9 @@ MainMenuStatCard::MainMenuStatCard(const QString& value, const QString& label,
   _value->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
   _value->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
   row->addWidget(_value, 0, Qt::AlignVCenter);
-  auto* shadows = new BoxShadowEffect(this);
+  auto* shadows = new WidgetShadow(this);
   shadows->setRadius(kPanelRadius);
   shadows->setShadows(panelShadows());
-  setGraphicsEffect(shadows);
   setValue(value);
 }
 

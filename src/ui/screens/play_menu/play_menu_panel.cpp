@@ -3,8 +3,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "ui/kit/box_shadow_effect.h"
 #include "ui/kit/style_helpers.h"
+#include "ui/kit/widget_shadow.h"
 #include "ui/shell/ui_context.h"
 
 namespace zorvathan {
@@ -17,10 +17,9 @@ PlayMenuPanel::PlayMenuPanel(QWidget* child, QMargins padding, QWidget* parent) 
   layout->setContentsMargins(padding);
   layout->setSpacing(0);
   if (child) layout->addWidget(child);
-  auto* shadows = new BoxShadowEffect(this);
+  auto* shadows = new WidgetShadow(this);
   shadows->setRadius(kPanelRadius);
   shadows->setShadows(panelShadows());
-  setGraphicsEffect(shadows);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
 }
 

@@ -7,11 +7,11 @@
 #include <QVBoxLayout>
 
 #include "core/game/app_model.h"
-#include "ui/kit/box_shadow_effect.h"
 #include "ui/kit/game_face.h"
 #include "ui/kit/game_segmented_control.h"
 #include "ui/kit/style_helpers.h"
 #include "ui/kit/text_block.h"
+#include "ui/kit/widget_shadow.h"
 #include "ui/screens/settings/language_picker.h"
 #include "ui/screens/settings/theme_pickers.h"
 #include "ui/shell/ui_context.h"
