@@ -15,6 +15,7 @@
 #include "core/online/backend_api_client.h"
 #include "core/platform/app_log.h"
 #include "ui/kit/app_fonts.h"
+#include "ui/kit/kit_style.h"
 #include "ui/root/app_root.h"
 
 namespace {
@@ -112,6 +113,7 @@ int main(int argc, char* argv[]) {
                      if (state != Qt::ApplicationActive) AppLog::flush();
                    });
   zorvathan::loadApplicationFonts();
+  zorvathan::KitStyle::install();
   // ZORVATHAN_API_ORIGIN points the game at a stand-in game server for local play.
   zorvathan::BackendApiConfig::applyEnvironmentOrigin();
 

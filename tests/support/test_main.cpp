@@ -16,6 +16,7 @@ using TestApplication = QGuiApplication;
 #include <QApplication>
 
 #include "ui/kit/app_fonts.h"
+#include "ui/kit/kit_style.h"
 using TestApplication = QApplication;
 #endif
 
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("zorvathan-tests"));
 #if ZORVATHAN_TEST_APPLICATION == 3
     zorvathan::loadApplicationFonts();
+    zorvathan::KitStyle::install();
 #endif
     zorvathan::testing::isolateEachTest();
     result = RUN_ALL_TESTS();

@@ -1,19 +1,24 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/settings/app_themes.h"
+#include "l10n/app_language.h"
 #include "l10n/localization_lookup.h"
 #include "support/widget_test_support.h"
 #include "ui/kit/countdown_body_text.h"
 #include "ui/kit/custom_dialog.h"
 #include "ui/kit/game_segmented_control.h"
+#include "ui/kit/kit_style.h"
 #include "ui/kit/notification_banner.h"
 #include "ui/kit/rounded_button.h"
 #include "ui/kit/status_overlay.h"
@@ -128,6 +133,32 @@ TEST_F(KitTest, SegmentedControlReportsTheTappedValueAndFollowsTheCaller) {
   EXPECT_TRUE(control.separatorVisible(1));
   EXPECT_TRUE(control.separatorVisible(2));
   EXPECT_EQ(control.heightForWidth(203), 28);
+}
+
+// Every label of the game-mode control fits the height the control takes, in every language
+// and at every width: a label measured wider than it is drawn wrapped to more lines than
+// measured and lost its last one ("AI vs AI" in Arabic).
+TEST_F(KitTest, SegmentedControlLabelsFitAtEveryWidthInEveryLanguage) {
+  for (const AppLanguage& language : appLanguages()) {
+    const AppLocalizations texts = lookupAppLocalizations(QLocale(language.code));
+    SCOPED_TRACE(texts.languageCode().toStdString());
+    shell.uiContext()->setLocalizations(texts);
+    GameSegmentedControl control(
+        {{1, texts.onePlayer()}, {2, texts.twoPlayer()}, {3, texts.engineVsEngineShort()}}, 1, {},
+        QMargins(4, 4, 4, 4), page());
+    for (int width = 180; width <= 520; width += 7) {
+      control.setGeometry(0, 0, width, control.heightForWidth(width));
+      for (int i = 0; i < 3; ++i) {
+        const QRectF box = control.labelRect(i);
+        const QFontMetricsF metrics(control.labelFont(true));
+        const QString label = i == 0   ? texts.onePlayer()
+                              : i == 1 ? texts.twoPlayer()
+                                       : texts.engineVsEngineShort();
+        const QRectF needed = metrics.boundingRect(box, Qt::AlignCenter | Qt::TextWordWrap, label);
+        EXPECT_LE(needed.height(), box.height() + 0.5) << width << " " << label.toStdString();
+      }
+    }
+  }
 }
 
 TEST_F(KitTest, AlertGivesThePressedChoiceAndNothingWhenDismissed) {
@@ -293,6 +324,37 @@ TEST_F(KitTest, ThemeChangesReachWidgetsThroughTheContext) {
   EXPECT_EQ(appThemeOf(&button).name, "Cream");
   QWidget lone;
   EXPECT_EQ(appThemeOf(&lone).name, "Ocean");
+}
+
+// A text field's scroll bar is the kit's in a dark and a light theme: slim, its thumb in the
+// theme's icon colour, and below the thumb nothing (no grey groove, no arrow) over the page.
+TEST_F(KitTest, ScrollBarsAreDrawnFromTheTheme) {
+  for (const int themeIndex : {0, 7}) {
+    const AppTheme& theme = appThemes().at(themeIndex);
+    SCOPED_TRACE(theme.name.toStdString());
+    shell.uiContext()->setTheme(theme);
+    QPlainTextEdit field(page());
+    field.setPlainText(QStringLiteral("line\n").repeated(200));
+    field.setGeometry(0, 0, 300, 200);
+    field.show();
+    pumpEvents();
+    QScrollBar* bar = field.verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->width(), KitStyle::kScrollBarExtent);
+
+    QImage image(bar->size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    bar->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QColor thumb = image.pixelColor(bar->width() / 2, KitStyle::kThumbMinimum / 2);
+    const QColor expected = withAlpha(iconColor(theme), 0.28);
+    EXPECT_NEAR(thumb.alpha(), expected.alpha(), 2);
+    EXPECT_NEAR(thumb.red(), expected.red(), 3);
+    EXPECT_NEAR(thumb.green(), expected.green(), 3);
+    EXPECT_NEAR(thumb.blue(), expected.blue(), 3);
+    for (const int y : {bar->height() / 2, bar->height() - 3}) {
+      EXPECT_EQ(image.pixelColor(bar->width() / 2, y).alpha(), 0) << y;
+    }
+  }
 }
 
 TEST_F(KitTest, CountdownAppendsTheSecondsWhileTheCallbackGivesThem) {

@@ -16,6 +16,8 @@ namespace zorvathan {
 namespace {
 
 constexpr double kMinLabelHeight = 28.0;
+// Room kept free at each side of a label inside its segment.
+constexpr double kLabelInset = 4.0;
 const QColor kSeparator = QColor::fromRgba(0x4D8E8E93);
 
 }  // namespace
@@ -79,6 +81,10 @@ QRectF GameSegmentedControl::segmentRect(int index) const {
   return QRectF(_padding.left() + visual * (w + 1), _padding.top(), w, h);
 }
 
+QRectF GameSegmentedControl::labelRect(int index) const {
+  return segmentRect(index).adjusted(kLabelInset, 0, -kLabelInset, 0);
+}
+
 QRectF GameSegmentedControl::thumbRect() const {
   const int n = int(_segments.size());
   if (n == 0 || _thumbPosition < 0 || selectedIndex() < 0) return {};
@@ -112,7 +118,9 @@ double GameSegmentedControl::labelHeight(double segmentWidth) const {
   const QFontMetricsF metrics(labelFont(true));
   double tallest = kMinLabelHeight;
   for (const Segment& segment : _segments) {
-    const QRectF box = metrics.boundingRect(QRectF(0, 0, std::max(1.0, segmentWidth), 1e6),
+    // The width the label is drawn in: measured in a wider box it could wrap to fewer lines.
+    const double textWidth = std::max(1.0, segmentWidth - 2 * kLabelInset);
+    const QRectF box = metrics.boundingRect(QRectF(0, 0, textWidth, 1e6),
                                             Qt::AlignCenter | Qt::TextWordWrap, segment.label);
     tallest = std::max(tallest, std::ceil(box.height()));
   }
@@ -178,8 +186,7 @@ void GameSegmentedControl::paintEvent(QPaintEvent*) {
     const bool isSelected = i == selected;
     painter.setFont(labelFont(isSelected));
     painter.setPen(isSelected ? selectedColour : idleColour);
-    painter.drawText(segmentRect(i).adjusted(4, 0, -4, 0), Qt::AlignCenter | Qt::TextWordWrap,
-                     _segments[i].label);
+    painter.drawText(labelRect(i), Qt::AlignCenter | Qt::TextWordWrap, _segments[i].label);
   }
 }
 

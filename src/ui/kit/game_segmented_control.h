@@ -34,6 +34,9 @@ class GameSegmentedControl : public QWidget {
   int selectedIndex() const;
   int segmentAt(QPoint position) const;
   QRectF segmentRect(int index) const;
+  // Where the segment's label is drawn, wrapped to its width, and in which face.
+  QRectF labelRect(int index) const;
+  QFont labelFont(bool selected) const;
   QRectF thumbRect() const;
   // Whether the separator before segment `index` (1..n-1) is shown.
   bool separatorVisible(int index) const;
@@ -54,7 +57,6 @@ class GameSegmentedControl : public QWidget {
  private:
   double labelHeight(double segmentWidth) const;
   double innerWidth() const;
-  QFont labelFont(bool selected) const;
 
   QList<Segment> _segments;
   QVariant _selected;
