@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "rules/chess_board.h"
+#include "rules/pending_promotion.h"
 
 namespace zorvathan {
 
@@ -163,6 +164,16 @@ void ChessBoard::_checkMoveAmbiguity(const ChessPiece& moving, const Move& move,
       meta.showFromFile = true;
     }
   }
+}
+
+}  // namespace zorvathan
+
+namespace zorvathan {
+
+bool promotionPending(const ChessBoard& board) {
+  if (board.moveStack.empty()) return false;
+  const MoveStackObject& last = board.moveStack.back();
+  return last.promotion && last.movedPiece && last.movedPiece->type == ChessPieceType::promotion;
 }
 
 }  // namespace zorvathan

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "core/game/game_controller.h"
+#include "rules/move_notation.h"
+#include "rules/pending_promotion.h"
 #include "support/game_test_support.h"
 
 namespace zorvathan {
@@ -78,23 +80,62 @@ TEST_F(TwoPlayerGameTest, UndoIsForFinishedGamesAndKeepsTheLockedResult) {
   EXPECT_EQ(session().moveMetaList().size(), 4u);
 }
 
-TEST_F(TwoPlayerGameTest, PromotionWaitsForThePieceBeforeTheTurnChanges) {
-  model.newCustomGame(testing::setupFromFen("7k/P7/8/8/8/8/8/K7 w - - 0 1 -"));
-  play({"a7a8"});
-  EXPECT_EQ(board().tiles[0]->type, ChessPieceType::queen);
-  EXPECT_EQ(session().turn(), Player::player1);
-  EXPECT_TRUE(session().consumePromotionRequest());
-  model.promote(ChessPieceType::knight);
-  EXPECT_EQ(board().tiles[0]->type, ChessPieceType::knight);
-  EXPECT_EQ(session().turn(), Player::player2);
-  ASSERT_EQ(session().moveMetaList().size(), 1u);
-  EXPECT_EQ(session().moveMetaList().back().promotionType, ChessPieceType::knight);
+// Until the player chooses, the pawn waits on its last rank: no piece that nobody chose stands
+// on the board, in the move list or in the side's material, and the turn stays. The chosen
+// piece then completes the move, in an orthodox game and for a variant army alike.
+TEST_F(TwoPlayerGameTest, APromotionWaitsWithThePawnUntilThePieceIsChosen) {
+  struct Case {
+    const char* name;
+    const char* fen;
+    ChessPieceType chosen;
+    const char* notation;
+  };
+  // The pawns keep enough material on the board for the game to go on after the choice.
+  for (const Case& c :
+       {Case{"orthodox", "7k/P6p/8/8/8/8/6P1/K7 w - - 0 1 -", ChessPieceType::knight, "1. a8=N"},
+        Case{"variant army", "7k/P6p/8/8/8/8/6P1/K7 w - - 0 1 V -", ChessPieceType::archbishop,
+             "1. a8=A"}}) {
+    SCOPED_TRACE(c.name);
+    model.newCustomGame(testing::setupFromFen(c.fen));
+    play({"a7a8"});
+    EXPECT_TRUE(promotionPending(board()));
+    ASSERT_TRUE(board().tiles[0]);
+    EXPECT_EQ(pieceTypeToSvgAssetName(board().tiles[0]->type), "pawn");
+    EXPECT_EQ(buildMoveListEntries(session()), std::vector<std::string>{"1. a8=?"});
+    EXPECT_EQ(session().turn(), Player::player1);
+    EXPECT_TRUE(session().consumePromotionRequest());
+
+    model.promote(c.chosen);
+    EXPECT_FALSE(promotionPending(board()));
+    EXPECT_EQ(board().tiles[0]->type, c.chosen);
+    EXPECT_EQ(session().turn(), Player::player2);
+    EXPECT_EQ(buildMoveListEntries(session()), std::vector<std::string>{c.notation});
+    EXPECT_EQ(session().moveMetaList().back().promotionType, c.chosen);
+    // A second choice for the same move changes nothing.
+    model.promote(ChessPieceType::queen);
+    EXPECT_EQ(board().tiles[0]->type, c.chosen);
+  }
 }
 
-TEST_F(TwoPlayerGameTest, AVariantSideThatStartedUnorthodoxPromotesToTheZorvathanByDefault) {
-  model.newCustomGame(testing::setupFromFen("7k/P7/8/8/8/8/8/K7 w - - 0 1 V -"));
-  play({"a7a8"});
-  EXPECT_EQ(board().tiles[0]->type, ChessPieceType::amazon);
+// A queen or a bishop on b8 would stalemate the king on h1 (Black's pawn is blocked), a rook or
+// a knight would not: the game is judged on the piece chosen, not on one put there before.
+TEST_F(TwoPlayerGameTest, APromotionIsJudgedOnlyWithTheChosenPiece) {
+  struct Case {
+    ChessPieceType chosen;
+    bool stalemate;
+  };
+  for (const Case& c : {Case{ChessPieceType::queen, true}, Case{ChessPieceType::bishop, true},
+                        Case{ChessPieceType::rook, false}, Case{ChessPieceType::knight, false}}) {
+    SCOPED_TRACE(pieceTypeToString(c.chosen));
+    model.newCustomGame(testing::setupFromFen("8/1P6/8/8/8/p7/P4K2/7k w - - 0 1 -"));
+    play({"b7b8"});
+    EXPECT_FALSE(session().gameOver());
+    EXPECT_TRUE(session().consumePromotionRequest());
+    model.promote(c.chosen);
+    EXPECT_EQ(session().gameOver(), c.stalemate);
+    EXPECT_EQ(session().stalemate(), c.stalemate);
+    EXPECT_EQ(session().endReason(), c.stalemate ? GameEndReason::stalemate : GameEndReason::none);
+  }
 }
 
 TEST_F(TwoPlayerGameTest, FivefoldRepetitionEndsTheGameOnItsFifthOccurrence) {

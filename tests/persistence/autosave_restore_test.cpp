@@ -12,6 +12,7 @@
 #include "core/persistence/game_state_storage.h"
 #include "core/persistence/saved_games_database.h"
 #include "core/platform/preferences_store.h"
+#include "rules/pending_promotion.h"
 #include "support/game_test_support.h"
 #include "support/test_support.h"
 
@@ -140,6 +141,30 @@ TEST_F(AutosaveRestoreTest, PromotedPiecesComeBackAsTheirCompoundTypes) {
   EXPECT_EQ(restored.gameSession().turn(), Player::player2);
   ASSERT_TRUE(restored.customSetup());
   EXPECT_EQ(*restored.customSetup(), promotionArmy());
+}
+
+// Saved while the pawn waited for its piece: the restored game waits too, with the same side to
+// move and the choice asked for again, and completes with the piece chosen then.
+TEST_F(AutosaveRestoreTest, APromotionWaitingForItsPieceIsAskedForAgain) {
+  AppModel original;
+  original.setPlayerCount(2);
+  original.newCustomGame(promotionArmy());
+  play(original, {"a7a8"});
+  ASSERT_TRUE(promotionPending(original.gameController()->board));
+  awaitTask(original.saveGameState(true));
+
+  AppModel restored;
+  awaitTask(restored.restoreGameState());
+  GameController* controller = restored.gameController();
+  ASSERT_TRUE(controller);
+  EXPECT_TRUE(promotionPending(controller->board));
+  EXPECT_EQ(restored.gameSession().turn(), Player::player1);
+  EXPECT_FALSE(restored.gameSession().gameOver());
+  EXPECT_TRUE(restored.gameSession().consumePromotionRequest());
+  restored.promote(ChessPieceType::archbishop);
+  ASSERT_TRUE(controller->board.tiles[0]);
+  EXPECT_EQ(controller->board.tiles[0]->type, ChessPieceType::archbishop);
+  EXPECT_EQ(restored.gameSession().turn(), Player::player2);
 }
 
 struct DamagedMapCase {

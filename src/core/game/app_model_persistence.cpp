@@ -10,6 +10,7 @@
 #include "core/persistence/snapshot_text.h"
 #include "core/platform/app_log.h"
 #include "rules/move_notation.h"
+#include "rules/pending_promotion.h"
 
 namespace zorvathan {
 
@@ -94,6 +95,8 @@ void AppModel::restoreGameStateFromMap(const StateMap& state) {
     turn = oppositePlayer(turn);
   }
   if (stored.turn && *stored.turn != Player::random) turn = *stored.turn;
+  // The side whose pawn waits for its piece is still to move.
+  if (promotionPending(board)) turn = board.moveStack.back().movedPiece->player;
 
   _stopActiveGame(false);
   _restoredSession = true;
@@ -137,6 +140,8 @@ void AppModel::restoreGameStateFromMap(const StateMap& state) {
   restored->restoreEvaluations(stored.evaluation);
   restored->restoreVariations(stored.variations);
   restored->restoreDerivedState();
+  // A game saved while its pawn waited for the promoted piece asks for the piece again.
+  if (promotionPending(restored->board)) requestPromotion();
 
   // A game saved after its mating move but before its end was recorded.
   if (!isGameFinished() && !restored->board.moveStack.empty() &&
@@ -145,7 +150,7 @@ void AppModel::restoreGameStateFromMap(const StateMap& state) {
     _finishedGameLocked = true;
     restored->endGameWithNoLegalMoves();
   }
-  refreshDrawState(true);
+  if (!promotionPending(restored->board)) refreshDrawState(true);
 
   _startClocks();
   if (_gamePaused || _engineState.paused) _timers->pause();

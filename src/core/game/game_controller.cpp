@@ -7,6 +7,7 @@
 #include "core/online/backend_api_exception.h"
 #include "core/persistence/state_map_codecs.h"
 #include "core/platform/app_log.h"
+#include "rules/pending_promotion.h"
 #include "rules/tile_geometry.h"
 
 namespace zorvathan {
@@ -76,13 +77,6 @@ bool GameController::_isPromotionMove(const ChessPiece& piece, int to) {
   return piece.type == ChessPieceType::pawn && (tileToRow(to) == 0 || tileToRow(to) == 7);
 }
 
-ChessPieceType GameController::_defaultPromotionTypeForMove(const ChessPiece& piece, int to) const {
-  if (!_isPromotionMove(piece, to)) return ChessPieceType::promotion;
-  if (board.rulesProfile == ZorvathanRulesProfile::standard) return ChessPieceType::queen;
-  if (!board.orthodoxStartOf(piece.player)) return ChessPieceType::amazon;
-  return ChessPieceType::queen;
-}
-
 void GameController::selectPiece(const ChessPiecePtr& piece) {
   if (!piece || piece->player != _sideToMoveOnBoard()) return;
   _selectedPiece = piece;
@@ -104,7 +98,9 @@ void GameController::movePiece(int tile) {
       std::find(_validMoves.begin(), _validMoves.end(), tile) == _validMoves.end()) {
     return;
   }
-  const Move move{_selectedPiece->tile, tile, _defaultPromotionTypeForMove(*_selectedPiece, tile)};
+  // A promotion is played without a piece: the pawn waits on its last rank until the player
+  // chooses, and no piece that nobody chose is shown, counted or evaluated meanwhile.
+  const Move move{_selectedPiece->tile, tile, ChessPieceType::promotion};
   const bool isPromotion = _isPromotionMove(*_selectedPiece, tile);
 
   if (_appModel.lanState().active) {
@@ -112,7 +108,7 @@ void GameController::movePiece(int tile) {
     _selectedPiece = nullptr;
     notifyBoardStateChanged();
     if (isPromotion) {
-      _appModel.requestLanPromotion(Move{move.from, move.to, ChessPieceType::promotion});
+      _appModel.requestLanPromotion(move);
     } else {
       if (!_appModel.beginLanMoveSubmission()) return;
       _appModel.submitLanMove(move);
@@ -203,13 +199,16 @@ void GameController::_moveCompletion(MoveMeta meta, CompletionOptions options) {
   _lastMove = meta.move;
   _checkTile.reset();
 
+  // Check, mate and the draw rules wait for the promoted piece: a queen that stalemates is no
+  // verdict on a player who may still choose a rook.
+  const bool pending = promotionPending(board);
   const Player opponent = oppositePlayer(session.turn());
-  if (board.kingInCheck(opponent)) {
+  if (!pending && board.kingInCheck(opponent)) {
     meta.check = true;
     if (const ChessPiecePtr& king = board.kingOf(opponent)) _checkTile = king->tile;
   }
 
-  const bool noReply = board.kingInCheckmate(opponent);
+  const bool noReply = !pending && board.kingInCheckmate(opponent);
   if (onLine && !options.undoing && noReply) {
     if (!meta.check) meta.endedWithoutMate = true;
     meta.check = false;
@@ -243,7 +242,7 @@ void GameController::_moveCompletion(MoveMeta meta, CompletionOptions options) {
 
   if (options.changeTurn) model.changeTurn(true);
 
-  if (!session.gameOver()) {
+  if (!session.gameOver() && !pending) {
     model.refreshDrawState(!options.undoing && options.changeTurn && !onLine);
     if (session.gameOver()) {
       meta.endedWithoutMate = true;
@@ -313,10 +312,7 @@ void GameController::promote(ChessPieceType type) {
   }
   GameSessionController& session = _appModel.gameSession();
   // Only a promotion that stands on the board waiting for its piece can take one.
-  if (board.moveStack.empty() || !board.moveStack.back().promotion ||
-      session.moveMetaList().empty()) {
-    return;
-  }
+  if (!promotionPending(board) || session.moveMetaList().empty()) return;
   MoveStackObject& entry = board.moveStack.back();
   entry.movedPiece->type = type;
   entry.promotionType = type;

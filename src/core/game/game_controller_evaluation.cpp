@@ -4,6 +4,7 @@
 #include "core/game/app_model.h"
 #include "core/game/game_controller.h"
 #include "core/platform/app_log.h"
+#include "rules/pending_promotion.h"
 
 namespace zorvathan {
 
@@ -96,6 +97,8 @@ Player GameController::_sideOfFen(std::string_view fen) {
 
 void GameController::refreshEvaluation() {
   if (!evaluationAvailable() || _appModel.disposed()) return;
+  // The evaluation shown stays that of the last position with every piece chosen.
+  if (promotionPending(board)) return;
   const bool ready = _engineReadyForEvaluation();
   const bool finished = _appModel.isGameFinished();
   if (finished && ready && (!_reviewPlies || _reviewLive)) {

@@ -19,6 +19,7 @@
 #include "core/game/game_result_status_text.h"
 #include "core/game/game_status_view_model.h"
 #include "rules/game_result_status.h"
+#include "rules/pending_promotion.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/rounded_button.h"
 #include "ui/kit/screen_header.h"
@@ -93,7 +94,15 @@ PlayerBadges PlayerBadges::of(const AppModel& model, Player side) {
   if (!controller) return {};
   const ChessBoard& board = controller->board;
   PlayerBadges badges;
-  const int lead = board.armyPointsOnBoard(side) - board.armyPointsOnBoard(oppositePlayer(side));
+  // A pawn that waits for its promoted piece still counts as the pawn it is on the board.
+  const auto points = [&](Player player) {
+    int sum = board.armyPointsOnBoard(player);
+    if (promotionPending(board) && board.moveStack.back().movedPiece->player == player) {
+      sum += pieceTypeArmyWeight(ChessPieceType::pawn);
+    }
+    return sum;
+  };
+  const int lead = points(side) - points(oppositePlayer(side));
   badges.materialAdvantage = lead < 1 ? 0 : lead;
   const bool mine = board.orthodoxStartOf(side);
   const bool theirs = board.orthodoxStartOf(oppositePlayer(side));
