@@ -2,10 +2,13 @@
 
 #include <QDir>
 #include <QImage>
+#include <QSet>
 
 #include "core/settings/app_themes.h"
 #include "game_screen_test_support.h"
 #include "l10n/localization_lookup.h"
+#include "ui/kit/rounded_button.h"
+#include "ui/kit/text_block.h"
 #include "ui/screens/game/celebration_overlay.h"
 #include "ui/screens/game/chess_view_header_and_players.h"
 #include "ui/screens/game/chess_view_layouts.h"
@@ -115,6 +118,42 @@ TEST(GameScreenLayoutRender, ArrangementsFitInEveryThemeLanguageAndScale) {
         }
       }
     }
+  }
+}
+
+
+// A screen opened in Arabic shows no text of the English catalogue that Arabic says otherwise:
+// parts made before they join the window read the window's language, in the phone and in the
+// wide arrangement, the empty move list included.
+TEST(GameScreenLayoutRender, AScreenOpenedInArabicShowsNoEnglishText) {
+  const AppLocalizations english = lookupAppLocalizations(QLocale(QStringLiteral("en")));
+  const AppLocalizations arabic = lookupAppLocalizations(QLocale(QStringLiteral("ar")));
+  QSet<QString> englishOnly;
+  for (std::size_t i = 0; i < messageKeyCount; ++i) {
+    const auto key = static_cast<MessageKey>(i);
+    if (english.text(key) != arabic.text(key)) englishOnly.insert(english.text(key));
+  }
+  for (const QSize size : {QSize(420, 860), QSize(1280, 800)}) {
+    SCOPED_TRACE(size.width());
+    GameScreenHarness harness(nullptr, size);
+    harness.shell().uiContext()->setLocalizations(arabic);
+    harness.model().setPlayerCount(2);
+    harness.open();
+    ASSERT_TRUE(harness.waitForBoard());
+    pumpEvents(30);
+    auto* hint = harness.find<TextBlock>(QStringLiteral("move-list-empty"));
+    ASSERT_TRUE(hint);
+    EXPECT_EQ(hint->text(), arabic.moveListEmpty());
+    int texts = 0;
+    for (TextBlock* text : harness.view().findChildren<TextBlock*>()) {
+      ++texts;
+      EXPECT_FALSE(englishOnly.contains(text->text())) << text->text().toStdString();
+    }
+    for (RoundedButton* button : harness.view().findChildren<RoundedButton*>()) {
+      ++texts;
+      EXPECT_FALSE(englishOnly.contains(button->label())) << button->label().toStdString();
+    }
+    EXPECT_GT(texts, 3);
   }
 }
 

@@ -6,6 +6,7 @@
 #include "core/engine_binding/native_engine_gateway.h"
 #include "game_screen_test_support.h"
 #include "support/recording_network_match_peer.h"
+#include "ui/kit/rounded_button.h"
 #include "ui/kit/screen_header.h"
 #include "ui/screens/game/celebration_overlay.h"
 #include "ui/screens/game/chess_view_header_and_players.h"
@@ -120,6 +121,30 @@ TEST_F(GameScreenPlayTest, PlaysAgainstTheEngineThroughTheScreen) {
   EXPECT_FALSE(harness->find(QStringLiteral("chess-history-undo-one")));
   playAndAwaitReply("f1", "c4");
   EXPECT_EQ(plies(), 6u);
+}
+
+// The wide sidebar's header offers Share whenever a game exists: at the start of a new game,
+// after a move, and after the window was narrowed to a phone's and widened again.
+TEST_F(GameScreenPlayTest, TheHistoryHeaderOffersShareWheneverAGameExists) {
+  model().setPlayerCount(2);
+  harness->open();
+  ASSERT_TRUE(harness->waitForBoard());
+  const auto shareShown = [&] {
+    auto* header = harness->find<MoveHistorySectionHeader>(QStringLiteral("move-history-header"));
+    return header && header->isVisible() && header->shareButton()->isVisible() &&
+           header->shareButton()->isEnabled();
+  };
+  EXPECT_TRUE(shareShown());
+  harness->tapTile(tileOf("e2"));
+  harness->tapTile(tileOf("e4"));
+  ASSERT_EQ(plies(), 1u);
+  pumpEvents(20);
+  EXPECT_TRUE(shareShown());
+  harness->shell().resize(400, 800);
+  ASSERT_TRUE(pumpUntil([&] { return !harness->view().body()->wideArrangement(); }));
+  harness->shell().resize(1200, 800);
+  ASSERT_TRUE(pumpUntil([&] { return harness->view().body()->wideArrangement(); }));
+  EXPECT_TRUE(pumpUntil(shareShown));
 }
 
 TEST_F(GameScreenPlayTest, ResignationEndsTheGameAndCelebratesOnlyAWin) {

@@ -9,9 +9,10 @@
 #include "core/persistence/saved_game_export.h"
 #include "core/platform/app_log.h"
 #include "l10n/localization_lookup.h"
-#include "ui/kit/move_list_import_issue_message.h"
 #include "library_test_support.h"
 #include "ui/kit/locale_date_format.h"
+#include "ui/kit/move_list_import_issue_message.h"
+#include "ui/kit/screen_header.h"
 #include "ui/kit/status_overlay.h"
 #include "ui/kit/text_block.h"
 #include "ui/screens/game/chess_view.h"
@@ -19,6 +20,7 @@
 #include "ui/screens/library/saved_games_view.h"
 #include "ui/shell/dialog_layer.h"
 #include "ui/shell/navigator.h"
+#include "ui/shell/ui_context.h"
 
 namespace zorvathan {
 namespace {
@@ -235,6 +237,21 @@ TEST_F(SavedGamesViewTest, TheAutosaveOpensAsTheResumedGame) {
   ASSERT_TRUE(game);
   EXPECT_TRUE(game->args().resumeSavedGame);
   EXPECT_FALSE(game->args().savedState);
+}
+
+// In a phone-sized window the header is the narrow one, without the docs and settings actions,
+// and its whole title fits; widened again, the desktop header comes back.
+TEST_F(SavedGamesViewTest, APhoneSizedWindowTakesTheNarrowHeader) {
+  const auto header = [&] {
+    return harness.find<ScreenHeader>(QStringLiteral("saved-games-header"));
+  };
+  harness.shell().resize(390, 800);
+  open();
+  ASSERT_TRUE(pumpUntil([&] { return header() && !header()->actions(); }));
+  const QFontMetricsF metrics(UiContext::of(header())->font(20, QFont::Bold));
+  EXPECT_LE(metrics.horizontalAdvance(header()->title()), header()->titleSlot().width());
+  harness.shell().resize(1200, 800);
+  EXPECT_TRUE(pumpUntil([&] { return header() && header()->actions(); }));
 }
 
 TEST_F(SavedGamesViewTest, RenamesTrimmedAndFallsBackToTheDateWhenBlank) {

@@ -234,6 +234,12 @@ void ChessViewBody::_arrange() {
       _mobile->show();
     }
     if (_board) _board->show();
+    // Parts made before they joined this tree read the fallback context (English, the first
+    // theme): they read the window's now.
+    for (QWidget* part : {static_cast<QWidget*>(_topBar), static_cast<QWidget*>(_sidebar),
+                          static_cast<QWidget*>(_mobile)}) {
+      if (part) UiContext::announce(part);
+    }
   }
   if (wide) {
     const double h = inner.height();

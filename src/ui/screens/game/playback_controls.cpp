@@ -377,7 +377,6 @@ void MoveHistorySectionHeader::_refresh() {
   const bool enabled = _model.gameController() != nullptr;
   _share->setOnPressed(enabled ? std::function<void()>([this] { openMoveHistoryActions(this); })
                                : std::function<void()>());
-  _share->setVisible(!isPhoneViewport(this));
   if (auto* leading = _share->findChild<StyledIconBadge*>()) {
     leading->setWindowOpacity(enabled ? 1.0 : 0.45);
   }
@@ -420,6 +419,12 @@ MoveHistoryNavShareButton::MoveHistoryNavShareButton(AppModel& model, QWidget* p
 
 void MoveHistoryNavShareButton::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+}
+
+bool MoveHistoryNavShareButton::event(QEvent* event) {
+  // Made before it joined the window, it is made again in the window's language and theme.
+  if (event->type() == UiContext::changeEventType()) _refresh();
+  return QWidget::event(event);
 }
 
 void MoveHistoryNavShareButton::_refresh() {

@@ -118,6 +118,7 @@ class MoveHistoryNavShareButton : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   void _refresh();

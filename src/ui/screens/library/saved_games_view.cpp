@@ -41,6 +41,12 @@ namespace zorvathan {
 
 namespace {
 
+// A phone-sized window takes the narrow header: no docs and settings actions, and a title that
+// shrinks to fit instead of being cut.
+bool wideHeader(const QWidget* view) {
+  return useWideLayout(view) && !isPhoneViewport(view);
+}
+
 // The import control: plain text in the theme's caption colour, no face.
 class TextButton : public QAbstractButton {
  public:
@@ -99,6 +105,13 @@ bool SavedGamesView::event(QEvent* event) {
   if (event->type() == UiContext::changeEventType()) {
     QTimer::singleShot(0, this, [this] { _build(); });
   }
+  // A window narrowed to a phone's or widened again changes the header's layout.
+  if (event->type() == QEvent::Resize) {
+    const auto* header = findChild<ScreenHeader*>(QStringLiteral("saved-games-header"));
+    if (header && (header->actions() != nullptr) != wideHeader(this)) {
+      QTimer::singleShot(0, this, [this] { _build(); });
+    }
+  }
   return QWidget::event(event);
 }
 
@@ -118,7 +131,7 @@ void SavedGamesView::_build() {
   const AppLocalizations& texts = ui->localizations();
   const double scale = ui->textScale();
 
-  auto* header = ScreenHeader::forPage(this, texts.savedGamesTitle(), useWideLayout(this));
+  auto* header = ScreenHeader::forPage(this, texts.savedGamesTitle(), wideHeader(this));
   header->setObjectName(QStringLiteral("saved-games-header"));
   column->addWidget(header);
   column->addSpacing(int(std::lround(15 * scale)));
