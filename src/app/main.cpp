@@ -16,6 +16,7 @@
 #include "core/platform/app_log.h"
 #include "ui/kit/app_fonts.h"
 #include "ui/kit/kit_style.h"
+#include "ui/kit/kit_style.h"
 #include "ui/root/app_root.h"
 
 namespace {
@@ -114,6 +115,7 @@ int main(int argc, char* argv[]) {
                    });
   zorvathan::loadApplicationFonts();
   zorvathan::KitStyle::install();
+  zorvathan::KitStyle::install();
   // ZORVATHAN_API_ORIGIN points the game at a stand-in game server for local play.
   zorvathan::BackendApiConfig::applyEnvironmentOrigin();
 
@@ -125,7 +127,12 @@ int main(int argc, char* argv[]) {
                                   .audioBackend = audio,
                                   .screenAwakeController = nullptr});
   zorvathan::AppRoot root(std::move(appModel));
-  root.resize(1024, 768);
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    root.setMinimumSize(zorvathan::smallestWindowSize(screen->availableGeometry()));
+    root.setGeometry(zorvathan::firstWindowGeometry(screen->availableGeometry()));
+  } else {
+    root.resize(1024, 768);
+  }
   root.show();
   const int result = app.exec();
   QCoro::waitFor(AppLog::flush());

@@ -10,6 +10,7 @@
 #include "ui/kit/status_overlay.h"
 #include "ui/kit/text_block.h"
 #include "ui/root/app_menu_channel.h"
+#include "ui/root/app_root.h"
 #include "ui/shell/app_shell.h"
 #include "ui/shell/overlay_layer.h"
 #include "ui/update/linux_update_banner.h"
@@ -19,6 +20,41 @@ namespace zorvathan {
 namespace {
 
 using namespace std::chrono_literals;
+
+// The first window fits the screen's free area, frame included, whatever the desktop scale: its
+// usual size where there is room, never below the smallest size, and centred.
+TEST(FirstWindowTest, TheFirstWindowFitsTheScreen) {
+  const struct {
+    const char* name;
+    QRect available;
+  } cases[] = {
+      {"full HD", QRect(0, 0, 1920, 1040)},
+      {"1400 by 900 at 150 %", QRect(0, 0, 933, 600)},
+      {"laptop with a panel on top", QRect(0, 32, 1366, 736)},
+      {"second screen", QRect(1920, 0, 1280, 1024)},
+      {"narrow", QRect(0, 0, 480, 800)},
+      {"smaller than the smallest window", QRect(0, 0, 320, 480)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QRect window = firstWindowGeometry(c.available);
+    const QSize smallest = smallestWindowSize(c.available);
+    EXPECT_TRUE(c.available.contains(window));
+    EXPECT_GE(window.width(), smallest.width());
+    EXPECT_GE(window.height(), smallest.height());
+    EXPECT_LE(smallest.width(), c.available.width());
+    EXPECT_LE(smallest.height(), c.available.height());
+    EXPECT_LE(std::abs(window.center().x() - c.available.center().x()), 1);
+    EXPECT_LE(std::abs(window.center().y() - c.available.center().y()), 1);
+    const bool room = c.available.width() >= 1024 && c.available.height() >= 768;
+    if (room) {
+      EXPECT_EQ(window.size(), QSize(1024, 768));
+    } else if (c.available.height() - 48 >= smallest.height()) {
+      // Room is left for a title bar.
+      EXPECT_LE(window.height(), c.available.height() - 48);
+    }
+  }
+}
 
 class RootTest : public ::testing::Test {
  protected:

@@ -64,6 +64,24 @@ class Spinner : public QWidget {
 
 }  // namespace
 
+QRect firstWindowGeometry(const QRect& available) {
+  // The title bar and borders of a window manager lie outside the widget's geometry.
+  constexpr QSize kFrameAllowance(16, 48);
+  const QSize preferred(1024, 768);
+  QSize size = preferred;
+  if (size.width() > available.width() || size.height() > available.height()) {
+    size = preferred.boundedTo(available.size() - kFrameAllowance);
+  }
+  size = size.expandedTo(smallestWindowSize(available));
+  QRect geometry(QPoint(), size);
+  geometry.moveCenter(available.center());
+  return geometry;
+}
+
+QSize smallestWindowSize(const QRect& available) {
+  return QSize(360, 520).boundedTo(available.size());
+}
+
 AppRoot::AppRoot(std::unique_ptr<AppModel> appModel,
                  std::unique_ptr<LinuxUpdateService> updateService, QWidget* parent)
     : QWidget(parent), _appModel(std::move(appModel)) {

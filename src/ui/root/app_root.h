@@ -1,6 +1,7 @@
 #pragma once
 
 #include <qcoro/qcorotask.h>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 #include <memory>
@@ -18,6 +19,13 @@ class MandatoryUpdateGate;
 class Navigator;
 class OnlineIdentityService;
 class OnlinePvpController;
+
+// Where the first window opens on a screen whose free area (logical pixels, less panels) is
+// `available`: 1024 by 768 where that fits, else as much as fits with room left for the window's
+// frame, centred in the area. With a 150 % desktop scale a 1400 by 900 screen has 933 by 600.
+QRect firstWindowGeometry(const QRect& available);
+// The smallest the window may be made: a narrow arrangement, or the free area where less.
+QSize smallestWindowSize(const QRect& available);
 
 // The root of the window: it owns the one AppModel and the online match controller with the
 // game server's client and the identity it uses, and shows a spinner until the preferences
