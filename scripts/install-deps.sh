@@ -5,14 +5,14 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config git
-  qt6-base-dev qt6-base-dev-tools libqt6svg6-dev qt6-svg-dev
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev
   qt6-websockets-dev qt6-multimedia-dev qt6-image-formats-plugins
   libqt6sql6-sqlite qt6-l10n-tools
   qcoro-qt6-dev qtkeychain-qt6-dev
   libavahi-client-dev avahi-daemon dbus iproute2
   nlohmann-json3-dev libicu-dev zlib1g-dev
   libgtest-dev libgmock-dev googletest
-  xvfb xauth xdotool imagemagick
+  xvfb xauth xdotool imagemagick libx11-dev
   fonts-noto-core gzip
   clang libclang-rt-14-dev
 )
