@@ -2,8 +2,12 @@
 #include <QCoro/QCoroTask>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <exception>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "audio/qt_audio_backend.h"
@@ -15,7 +19,6 @@
 #include "core/online/backend_api_client.h"
 #include "core/platform/app_log.h"
 #include "ui/kit/app_fonts.h"
-#include "ui/kit/kit_style.h"
 #include "ui/kit/kit_style.h"
 #include "ui/root/app_root.h"
 
@@ -100,6 +103,26 @@ QCoro::Task<> preloadAssets(zorvathan::QtAudioBackend& audio) {
   for (QCoro::Task<>& load : loads) co_await std::move(load);
 }
 
+// Runs `work` once, when the event loop is free after the widget's first paint.
+class AfterFirstPaint : public QObject {
+ public:
+  AfterFirstPaint(QWidget& widget, std::function<void()> work) : _work(std::move(work)) {
+    widget.installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && _work) {
+      watched->removeEventFilter(this);
+      QTimer::singleShot(0, this, std::exchange(_work, {}));
+    }
+    return false;
+  }
+
+ private:
+  std::function<void()> _work;
+};
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -115,12 +138,10 @@ int main(int argc, char* argv[]) {
                    });
   zorvathan::loadApplicationFonts();
   zorvathan::KitStyle::install();
-  zorvathan::KitStyle::install();
   // ZORVATHAN_API_ORIGIN points the game at a stand-in game server for local play.
   zorvathan::BackendApiConfig::applyEnvironmentOrigin();
 
   auto audio = std::make_shared<zorvathan::QtAudioBackend>();
-  QCoro::waitFor(preloadAssets(*audio));
 
   auto appModel = std::make_unique<zorvathan::AppModel>(
       zorvathan::AppModelServices{.engine = std::make_unique<zorvathan::NativeEngineGateway>(),
@@ -133,6 +154,10 @@ int main(int argc, char* argv[]) {
   } else {
     root.resize(1024, 768);
   }
+  // The piece pictures and sounds are read once the first screen is painted: nothing the first
+  // screen does not show delays it, and a picture it does show is read when it is drawn.
+  std::optional<QCoro::Task<>> preloading;
+  AfterFirstPaint afterFirstPaint(root, [&] { preloading = preloadAssets(*audio); });
   root.show();
   const int result = app.exec();
   QCoro::waitFor(AppLog::flush());
