@@ -167,6 +167,32 @@ TEST_F(AutosaveRestoreTest, APromotionWaitingForItsPieceIsAskedForAgain) {
   EXPECT_EQ(restored.gameSession().turn(), Player::player2);
 }
 
+// A finished game reviewed after a restore shows a position from the same side whichever way
+// it was reached: stepping to the mating move and back turns nothing.
+TEST_F(AutosaveRestoreTest, AFinishedGameKeepsItsSideWhicheverWayTheReviewGoes) {
+  AppModel original;
+  original.setPlayerCount(2);
+  original.newGame();
+  play(original, {"f2f3", "e7e5", "g2g4", "d8h4"});
+  ASSERT_TRUE(original.isGameFinished());
+  original.goToPosition(2);
+  awaitTask(original.saveGameState(true));
+
+  AppModel restored;
+  awaitTask(restored.restoreGameState());
+  ASSERT_TRUE(restored.isGameFinished());
+  ASSERT_EQ(restored.gameController()->board.moveStack.size(), 2u);
+  const bool shown = restored.isBoardInverted();
+  restored.goToPosition(4);
+  restored.goToPosition(2);
+  EXPECT_EQ(restored.isBoardInverted(), shown);
+  restored.goToPosition(0);
+  const bool atStart = restored.isBoardInverted();
+  restored.goToPosition(4);
+  restored.goToPosition(0);
+  EXPECT_EQ(restored.isBoardInverted(), atStart);
+}
+
 struct DamagedMapCase {
   const char* name;
   std::function<void(StateMap&)> damage;

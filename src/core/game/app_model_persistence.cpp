@@ -151,6 +151,15 @@ void AppModel::restoreGameStateFromMap(const StateMap& state) {
     restored->endGameWithNoLegalMoves();
   }
   if (!promotionPending(restored->board)) refreshDrawState(true);
+  // A finished game keeps one side up whichever way its review goes: fixed now as its end fixes
+  // it, or reaching its last move again would turn the board for the plies before it too.
+  const bool sideOfItsOwn = _lanState.localPlayer || _onlineState.localPlayer ||
+                            _lanState.reportPlayer || _onlineState.reportPlayer;
+  if (isGameFinished() && !_gameSession->reviewBoardInverted() && !sideOfItsOwn) {
+    _gameSession->setReviewBoardInverted(_preferences.enableRotation()
+                                             ? _gameSession->turn() == Player::player2
+                                             : _selectedSide == Player::player2);
+  }
 
   _startClocks();
   if (_gamePaused || _engineState.paused) _timers->pause();
