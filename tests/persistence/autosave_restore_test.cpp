@@ -176,10 +176,10 @@ TEST_F(AutosaveRestoreTest, AFinishedGameKeepsItsSideWhicheverWayTheReviewGoes) 
   play(original, {"f2f3", "e7e5", "g2g4", "d8h4"});
   ASSERT_TRUE(original.isGameFinished());
   original.goToPosition(2);
-  awaitTask(original.saveGameState(true));
+  const StateMap map = GameStateStorage::buildStateSnapshot(original);
 
   AppModel restored;
-  awaitTask(restored.restoreGameState());
+  restored.restoreGameStateFromMap(map);
   ASSERT_TRUE(restored.isGameFinished());
   ASSERT_EQ(restored.gameController()->board.moveStack.size(), 2u);
   const bool shown = restored.isBoardInverted();
