@@ -70,9 +70,13 @@ QByteArray lobbyBody(const char* id, const char* seat, std::optional<const char*
              {"startedGameSessionId", sessionId ? Json(*sessionId) : Json()},
              {"version", 1},
              {"participants",
-              {{{"userId", "other"}, {"seat", "Host"}, {"isReady", true},
+              {{{"userId", "other"},
+                {"seat", "Host"},
+                {"isReady", true},
                 {"joinedAtUtc", "2026-12-14T10:00:00Z"}},
-               {{"userId", "me"}, {"seat", seat}, {"isReady", false},
+               {{"userId", "me"},
+                {"seat", seat},
+                {"isReady", false},
                 {"joinedAtUtc", "2026-12-14T10:00:00Z"}}}}};
   return QByteArray::fromStdString(lobby.dump());
 }
@@ -177,12 +181,18 @@ TEST_F(OnlinePvpControllerTest, EventsAreMergedInOrderWithoutDuplicates) {
     std::vector<std::int64_t> expected;
   };
   const std::vector<Case> cases{
-      {"a full read older than the held list keeps the newer events", {1, 2, 3, 4, 5, 6, 7, 8, 9},
-       {}, {1, 2, 3, 4, 5, 6, 7}, {1, 2, 3, 4, 5, 6, 7, 8, 9}},
+      {"a full read older than the held list keeps the newer events",
+       {1, 2, 3, 4, 5, 6, 7, 8, 9},
+       {},
+       {1, 2, 3, 4, 5, 6, 7},
+       {1, 2, 3, 4, 5, 6, 7, 8, 9}},
       {"a newer full read replaces the list", {1, 2, 3}, {}, {1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}},
       {"a full read comes sorted and unique", {}, {}, {3, 1, 2, 2}, {1, 2, 3}},
       {"an empty full read keeps what is held", {1, 2, 3}, {}, {}, {1, 2, 3}},
-      {"an incremental read skips what is held", {1, 2, 3, 4, 5, 6, 7, 8, 9}, 9, {9, 10},
+      {"an incremental read skips what is held",
+       {1, 2, 3, 4, 5, 6, 7, 8, 9},
+       9,
+       {9, 10},
        {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
       {"an incremental read out of order", {1, 2}, 2, {5, 3, 4, 3}, {1, 2, 3, 4, 5}},
   };
@@ -442,8 +452,7 @@ TEST_F(OnlinePvpControllerTest, TheLocalSideAndTheStartPositionComeFromTheSessio
   EXPECT_EQ(controller->localSide(), Player::player2);
   EXPECT_FALSE(controller->revealedInitialFen());
   const char* revealed = "4k3/8/8/8/8/8/8/4K3 w - - 0 1";
-  server.answer(kSessionPath,
-                {200, sessionBody("s1", false, "Black", revealed)});
+  server.answer(kSessionPath, {200, sessionBody("s1", false, "Black", revealed)});
   awaitTask(controller->refreshSession(QStringLiteral("s1")));
   EXPECT_EQ(controller->revealedInitialFen(), QString::fromLatin1(revealed));
 }

@@ -89,8 +89,10 @@ class MiniHub : public QObject {
     }
     negotiationAuthorizations.append(authorization);
     const QByteArray body = QByteArray::fromStdString(negotiation.dump());
-    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n"
-                  "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    socket->write(
+        "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n"
+        "Content-Length: " +
+        QByteArray::number(body.size()) + "\r\n\r\n" + body);
     socket->disconnectFromHost();
   }
 
@@ -107,7 +109,8 @@ class MiniHub : public QObject {
       invocations.append(QString::fromStdString(message.at("target").get<std::string>()) + ':' +
                          QString::fromStdString(message.at("arguments").at(0).get<std::string>()));
       if (completeInvocations) {
-        const Json done{{"type", 3}, {"invocationId", message.at("invocationId")}, {"result", nullptr}};
+        const Json done{
+            {"type", 3}, {"invocationId", message.at("invocationId")}, {"result", nullptr}};
         client->sendTextMessage(QString::fromStdString(done.dump()) + kSeparator);
       }
     }
@@ -129,8 +132,8 @@ SignalRTimings quickTimings() {
 class WebSocketSignalRServiceTest : public ::testing::Test {
  protected:
   std::unique_ptr<WebSocketSignalRService> connected(SignalRTimings timings = quickTimings()) {
-    auto service = std::make_unique<WebSocketSignalRService>(hub.origin(), QStringLiteral("tok"),
-                                                             timings);
+    auto service =
+        std::make_unique<WebSocketSignalRService>(hub.origin(), QStringLiteral("tok"), timings);
     awaitTask(service->connect());
     return service;
   }

@@ -39,8 +39,8 @@ QString OnlineIdentityService::apiOriginStoragePrefix(const QString& origin) {
   if (scheme == QLatin1String("https")) defaultPort = 443;
   const QString text = scheme + QStringLiteral("://") + url.host().toLower() + QLatin1Char(':') +
                        QString::number(url.port(defaultPort));
-  const QByteArray encoded = text.toUtf8().toBase64(QByteArray::Base64UrlEncoding |
-                                                    QByteArray::OmitTrailingEquals);
+  const QByteArray encoded =
+      text.toUtf8().toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
   return QStringLiteral("onlineIdentity.") + QString::fromLatin1(encoded) + QLatin1Char('.');
 }
 

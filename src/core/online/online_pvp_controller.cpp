@@ -44,7 +44,8 @@ QCoro::Task<T> boundedBy(QCoro::Task<T> task, std::chrono::milliseconds limit) {
 // place in the list.
 std::vector<BackendGameSessionEvent> ordered(std::vector<BackendGameSessionEvent> events) {
   std::map<std::int64_t, BackendGameSessionEvent> bySequence;
-  for (BackendGameSessionEvent& event : events) bySequence.emplace(event.sequenceNo, std::move(event));
+  for (BackendGameSessionEvent& event : events)
+    bySequence.emplace(event.sequenceNo, std::move(event));
   std::vector<BackendGameSessionEvent> result;
   result.reserve(bySequence.size());
   for (auto& [sequenceNo, event] : bySequence) result.push_back(std::move(event));
@@ -132,12 +133,12 @@ void OnlinePvpController::_recordFailure(std::exception_ptr error) {
   } catch (const OnlineRequestAbandoned&) {
     return;
   } catch (const BackendApiException& refusal) {
-    AppLog::record(AppErrorCode::onlineServerError,
-                   QStringLiteral("%1 %2 %3")
-                       .arg(apiErrorWireCode(refusal.code),
-                            refusal.statusCode ? QString::number(*refusal.statusCode)
-                                               : QStringLiteral("-"),
-                            QString::fromStdString(refusal.traceId.value_or("-"))));
+    AppLog::record(
+        AppErrorCode::onlineServerError,
+        QStringLiteral("%1 %2 %3")
+            .arg(apiErrorWireCode(refusal.code),
+                 refusal.statusCode ? QString::number(*refusal.statusCode) : QStringLiteral("-"),
+                 QString::fromStdString(refusal.traceId.value_or("-"))));
     _errorMessage = QString::fromStdString(refusal.what());
     _errorKind.reset();
   } catch (const std::exception& failure) {
@@ -161,6 +162,35 @@ QCoro::Task<QString> OnlinePvpController::_requireCurrentUserId() {
   QCoro::Task<BackendUser> registering = ensureIdentity();
   const BackendUser user = co_await std::move(registering);
   co_return user.id;
+}
+
+template <typename T>
+QCoro::Task<T> OnlinePvpController::_runAsUser(
+    std::function<QCoro::Task<T>(const QString& userId)> request) {
+  QPointer<OnlinePvpController> self(this);
+  QCoro::Task<QString> identifying = _requireCurrentUserId();
+  const QString userId = co_await std::move(identifying);
+  if (!self) throw OnlineRequestAbandoned();
+  // The caller waits for this task, so what its request refers to is still there.
+  QCoro::Task<T> sending = request(userId);
+  QCoro::Task<T> running = _run(std::move(sending));
+  co_return co_await std::move(running);
+}
+
+QCoro::Task<BackendGameSession> OnlinePvpController::_sessionOperation(
+    std::function<QCoro::Task<BackendGameSession>(const QString& userId)> request) {
+  QCoro::Task<BackendGameSession> running = _runAsUser<BackendGameSession>(std::move(request));
+  BackendGameSession session = co_await std::move(running);
+  QCoro::Task<BackendGameSession> storing = _storeSessionAndRefreshEvents(std::move(session));
+  co_return co_await std::move(storing);
+}
+
+QCoro::Task<BackendLobby> OnlinePvpController::_lobbyOperation(
+    std::function<QCoro::Task<BackendLobby>(const QString& userId)> request, bool joinGroup) {
+  QCoro::Task<BackendLobby> running = _runAsUser<BackendLobby>(std::move(request));
+  BackendLobby lobby = co_await std::move(running);
+  QCoro::Task<BackendLobby> storing = _storeLobby(std::move(lobby), joinGroup);
+  co_return co_await std::move(storing);
 }
 
 QCoro::Task<BackendUser> OnlinePvpController::ensureIdentity() {
@@ -188,27 +218,15 @@ QCoro::Task<BackendLobby> OnlinePvpController::_storeLobby(BackendLobby lobby, b
 }
 
 QCoro::Task<BackendLobby> OnlinePvpController::createLobby(std::optional<QString> timeControl) {
-  QPointer<OnlinePvpController> self(this);
-  QCoro::Task<QString> identifying = _requireCurrentUserId();
-  const QString userId = co_await std::move(identifying);
-  if (!self) throw OnlineRequestAbandoned();
-  QCoro::Task<BackendLobby> request = _client.createLobby(userId, std::move(timeControl));
-  QCoro::Task<BackendLobby> running = _run(std::move(request));
-  BackendLobby lobby = co_await std::move(running);
-  QCoro::Task<BackendLobby> storing = _storeLobby(std::move(lobby), true);
-  co_return co_await std::move(storing);
+  QCoro::Task<BackendLobby> running = _lobbyOperation(
+      [&](const QString& userId) { return _client.createLobby(userId, timeControl); }, true);
+  co_return co_await std::move(running);
 }
 
 QCoro::Task<BackendLobby> OnlinePvpController::joinLobby(QString code) {
-  QPointer<OnlinePvpController> self(this);
-  QCoro::Task<QString> identifying = _requireCurrentUserId();
-  const QString userId = co_await std::move(identifying);
-  if (!self) throw OnlineRequestAbandoned();
-  QCoro::Task<BackendLobby> request = _client.joinLobby(std::move(code), userId);
-  QCoro::Task<BackendLobby> running = _run(std::move(request));
-  BackendLobby lobby = co_await std::move(running);
-  QCoro::Task<BackendLobby> storing = _storeLobby(std::move(lobby), true);
-  co_return co_await std::move(storing);
+  QCoro::Task<BackendLobby> running =
+      _lobbyOperation([&](const QString& userId) { return _client.joinLobby(code, userId); }, true);
+  co_return co_await std::move(running);
 }
 
 QCoro::Task<BackendLobby> OnlinePvpController::refreshLobby(QString lobbyId) {
@@ -221,27 +239,16 @@ QCoro::Task<BackendLobby> OnlinePvpController::refreshLobby(QString lobbyId) {
 }
 
 QCoro::Task<BackendLobby> OnlinePvpController::submitSetup(QString lobbyId, QString setupJson) {
-  QPointer<OnlinePvpController> self(this);
-  QCoro::Task<QString> identifying = _requireCurrentUserId();
-  const QString userId = co_await std::move(identifying);
-  if (!self) throw OnlineRequestAbandoned();
-  QCoro::Task<BackendLobby> request = _client.submitSetup(std::move(lobbyId), std::move(setupJson), userId);
-  QCoro::Task<BackendLobby> running = _run(std::move(request));
-  BackendLobby lobby = co_await std::move(running);
-  QCoro::Task<BackendLobby> storing = _storeLobby(std::move(lobby), false);
-  co_return co_await std::move(storing);
+  QCoro::Task<BackendLobby> running = _lobbyOperation(
+      [&](const QString& userId) { return _client.submitSetup(lobbyId, setupJson, userId); },
+      false);
+  co_return co_await std::move(running);
 }
 
 QCoro::Task<BackendLobby> OnlinePvpController::markReady(QString lobbyId) {
-  QPointer<OnlinePvpController> self(this);
-  QCoro::Task<QString> identifying = _requireCurrentUserId();
-  const QString userId = co_await std::move(identifying);
-  if (!self) throw OnlineRequestAbandoned();
-  QCoro::Task<BackendLobby> request = _client.markReady(std::move(lobbyId), userId);
-  QCoro::Task<BackendLobby> running = _run(std::move(request));
-  BackendLobby lobby = co_await std::move(running);
-  QCoro::Task<BackendLobby> storing = _storeLobby(std::move(lobby), false);
-  co_return co_await std::move(storing);
+  QCoro::Task<BackendLobby> running = _lobbyOperation(
+      [&](const QString& userId) { return _client.markReady(lobbyId, userId); }, false);
+  co_return co_await std::move(running);
 }
 
 QCoro::Task<> OnlinePvpController::_refreshSessionFromLobby() {
@@ -275,7 +282,8 @@ void OnlinePvpController::_storeSession(BackendGameSession session) {
 
 QCoro::Task<BackendGameSession> OnlinePvpController::refreshSession(QString sessionId) {
   const std::optional<QString> viewerUserId = currentUserId();
-  QCoro::Task<BackendGameSession> request = _client.getGameSession(std::move(sessionId), viewerUserId);
+  QCoro::Task<BackendGameSession> request =
+      _client.getGameSession(std::move(sessionId), viewerUserId);
   QCoro::Task<BackendGameSession> running = _run(std::move(request));
   BackendGameSession session = co_await std::move(running);
   _storeSession(session);
@@ -310,7 +318,8 @@ void OnlinePvpController::_mergeEvents(std::vector<BackendGameSessionEvent> fetc
 
 QCoro::Task<std::vector<BackendGameSessionEvent>> OnlinePvpController::refreshEvents(
     QString sessionId, std::optional<std::int64_t> afterSequenceNo) {
-  QCoro::Task<std::vector<BackendGameSessionEvent>> request = _client.getGameSessionEvents(sessionId, afterSequenceNo);
+  QCoro::Task<std::vector<BackendGameSessionEvent>> request =
+      _client.getGameSessionEvents(sessionId, afterSequenceNo);
   QCoro::Task<std::vector<BackendGameSessionEvent>> running = _run(std::move(request));
   std::vector<BackendGameSessionEvent> fetched = co_await std::move(running);
   // Events of a session that is no longer the current one are not mixed into its list.
@@ -320,12 +329,9 @@ QCoro::Task<std::vector<BackendGameSessionEvent>> OnlinePvpController::refreshEv
 }
 
 QCoro::Task<std::optional<BackendGameSession>> OnlinePvpController::checkForActiveSession() {
-  QPointer<OnlinePvpController> self(this);
-  QCoro::Task<QString> identifying = _requireCurrentUserId();
-  const QString userId = co_await std::move(identifying);
-  if (!self) throw OnlineRequestAbandoned();
-  QCoro::Task<std::optional<BackendGameSession>> request = _client.getActiveGameSession(userId);
-  QCoro::Task<std::optional<BackendGameSession>> running = _run(std::move(request));
+  QCoro::Task<std::optional<BackendGameSession>> running =
+      _runAsUser<std::optional<BackendGameSession>>(
+          [&](const QString& userId) { return _client.getActiveGameSession(userId); });
   co_return co_await std::move(running);
 }
 
@@ -333,7 +339,8 @@ QCoro::Task<> OnlinePvpController::resumeSession(BackendGameSession session) {
   QPointer<OnlinePvpController> self(this);
   const QString sessionId = session.id;
   _session = std::move(session);
-  QCoro::Task<std::vector<BackendGameSessionEvent>> request = _client.getGameSessionEvents(sessionId, std::nullopt);
+  QCoro::Task<std::vector<BackendGameSessionEvent>> request =
+      _client.getGameSessionEvents(sessionId, std::nullopt);
   QCoro::Task<std::vector<BackendGameSessionEvent>> running = _run(std::move(request));
   std::vector<BackendGameSessionEvent> events = co_await std::move(running);
   _events = ordered(std::move(events));
@@ -360,15 +367,9 @@ QCoro::Task<BackendGameSession> OnlinePvpController::_storeSessionAndRefreshEven
 }
 
 QCoro::Task<BackendGameSession> OnlinePvpController::updatePlayerPresence(QString sessionId) {
-  QPointer<OnlinePvpController> self(this);
-  QCoro::Task<QString> identifying = _requireCurrentUserId();
-  const QString userId = co_await std::move(identifying);
-  if (!self) throw OnlineRequestAbandoned();
-  QCoro::Task<BackendGameSession> request = _client.updatePlayerPresence(std::move(sessionId), userId, true);
-  QCoro::Task<BackendGameSession> running = _run(std::move(request));
-  BackendGameSession session = co_await std::move(running);
-  QCoro::Task<BackendGameSession> storing = _storeSessionAndRefreshEvents(std::move(session));
-  co_return co_await std::move(storing);
+  QCoro::Task<BackendGameSession> running = _sessionOperation(
+      [&](const QString& userId) { return _client.updatePlayerPresence(sessionId, userId, true); });
+  co_return co_await std::move(running);
 }
 
 QCoro::Task<BackendGameSession> OnlinePvpController::submitMove(QString move, QString resultingFen,
@@ -472,52 +473,29 @@ QCoro::Task<> OnlinePvpController::_refreshAfterFlagFall(QString sessionId) {
 }
 
 QCoro::Task<BackendGameSession> OnlinePvpController::offerDraw(QString sessionId) {
-  QPointer<OnlinePvpController> self(this);
-  QCoro::Task<QString> identifying = _requireCurrentUserId();
-  const QString userId = co_await std::move(identifying);
-  if (!self) throw OnlineRequestAbandoned();
-  QCoro::Task<BackendGameSession> request = _client.offerDraw(std::move(sessionId), userId);
-  QCoro::Task<BackendGameSession> running = _run(std::move(request));
-  BackendGameSession session = co_await std::move(running);
-  QCoro::Task<BackendGameSession> storing = _storeSessionAndRefreshEvents(std::move(session));
-  co_return co_await std::move(storing);
+  QCoro::Task<BackendGameSession> running = _sessionOperation(
+      [&](const QString& userId) { return _client.offerDraw(sessionId, userId); });
+  co_return co_await std::move(running);
 }
 
 QCoro::Task<BackendGameSession> OnlinePvpController::respondToDrawOffer(bool accepted,
                                                                         QString sessionId) {
-  QPointer<OnlinePvpController> self(this);
-  QCoro::Task<QString> identifying = _requireCurrentUserId();
-  const QString userId = co_await std::move(identifying);
-  if (!self) throw OnlineRequestAbandoned();
-  QCoro::Task<BackendGameSession> request = _client.respondToDrawOffer(std::move(sessionId), userId, accepted);
-  QCoro::Task<BackendGameSession> running = _run(std::move(request));
-  BackendGameSession session = co_await std::move(running);
-  QCoro::Task<BackendGameSession> storing = _storeSessionAndRefreshEvents(std::move(session));
-  co_return co_await std::move(storing);
+  QCoro::Task<BackendGameSession> running = _sessionOperation([&](const QString& userId) {
+    return _client.respondToDrawOffer(sessionId, userId, accepted);
+  });
+  co_return co_await std::move(running);
 }
 
 QCoro::Task<BackendGameSession> OnlinePvpController::resignSession(QString sessionId) {
-  QPointer<OnlinePvpController> self(this);
-  QCoro::Task<QString> identifying = _requireCurrentUserId();
-  const QString userId = co_await std::move(identifying);
-  if (!self) throw OnlineRequestAbandoned();
-  QCoro::Task<BackendGameSession> request = _client.resignSession(std::move(sessionId), userId);
-  QCoro::Task<BackendGameSession> running = _run(std::move(request));
-  BackendGameSession session = co_await std::move(running);
-  QCoro::Task<BackendGameSession> storing = _storeSessionAndRefreshEvents(std::move(session));
-  co_return co_await std::move(storing);
+  QCoro::Task<BackendGameSession> running = _sessionOperation(
+      [&](const QString& userId) { return _client.resignSession(sessionId, userId); });
+  co_return co_await std::move(running);
 }
 
 QCoro::Task<BackendGameSession> OnlinePvpController::pauseSession(bool paused, QString sessionId) {
-  QPointer<OnlinePvpController> self(this);
-  QCoro::Task<QString> identifying = _requireCurrentUserId();
-  const QString userId = co_await std::move(identifying);
-  if (!self) throw OnlineRequestAbandoned();
-  QCoro::Task<BackendGameSession> request = _client.pauseSession(std::move(sessionId), userId, paused);
-  QCoro::Task<BackendGameSession> running = _run(std::move(request));
-  BackendGameSession session = co_await std::move(running);
-  QCoro::Task<BackendGameSession> storing = _storeSessionAndRefreshEvents(std::move(session));
-  co_return co_await std::move(storing);
+  QCoro::Task<BackendGameSession> running = _sessionOperation(
+      [&](const QString& userId) { return _client.pauseSession(sessionId, userId, paused); });
+  co_return co_await std::move(running);
 }
 
 void OnlinePvpController::discardFinishedGame() {
@@ -544,8 +522,7 @@ void OnlinePvpController::requestEventsCatchUp() {
   runInBackground(_catchUp(_session->id, _lastSequenceNo()), AppErrorCode::onlineEventsCatchUp);
 }
 
-QCoro::Task<> OnlinePvpController::_catchUp(QString sessionId,
-                                            std::optional<std::int64_t> after) {
+QCoro::Task<> OnlinePvpController::_catchUp(QString sessionId, std::optional<std::int64_t> after) {
   QPointer<OnlinePvpController> self(this);
   std::exception_ptr failure;
   try {
@@ -606,8 +583,7 @@ QCoro::Task<> OnlinePvpController::_pingHealth() {
 
 QCoro::Task<> OnlinePvpController::_resyncAfterReconnect() {
   QPointer<OnlinePvpController> self(this);
-  const std::optional<QString> lobbyId =
-      _lobby ? std::optional<QString>(_lobby->id) : std::nullopt;
+  const std::optional<QString> lobbyId = _lobby ? std::optional<QString>(_lobby->id) : std::nullopt;
   const std::optional<QString> sessionId =
       _session ? std::optional<QString>(_session->id) : std::nullopt;
   // A new hub connection has no groups: they are joined again before reading, so that no

@@ -97,8 +97,7 @@ class OnlinePvpController : public OnlineMatchSource {
   // A refusal with TIME_EXPIRED shows no error and refreshes the session soon after; the
   // refusal still reaches the caller. When no answer came back at all, the session's events
   // decide: a move the server took counts as sent, and only one it did not take fails.
-  QCoro::Task<BackendGameSession> submitMove(QString move, QString resultingFen,
-                                             QString sessionId);
+  QCoro::Task<BackendGameSession> submitMove(QString move, QString resultingFen, QString sessionId);
   QCoro::Task<BackendGameSession> offerDraw(QString sessionId);
   QCoro::Task<BackendGameSession> respondToDrawOffer(bool accepted, QString sessionId);
   QCoro::Task<BackendGameSession> resignSession(QString sessionId);
@@ -118,6 +117,16 @@ class OnlinePvpController : public OnlineMatchSource {
   template <typename T>
   QCoro::Task<T> _run(QCoro::Task<T> action);
   QCoro::Task<QString> _requireCurrentUserId();
+  // _run of the request made for the current user, registering the user first when needed.
+  template <typename T>
+  QCoro::Task<T> _runAsUser(std::function<QCoro::Task<T>(const QString& userId)> request);
+  // As _runAsUser, then stores the lobby (joining its hub group when asked) and reads its
+  // session.
+  QCoro::Task<BackendLobby> _lobbyOperation(
+      std::function<QCoro::Task<BackendLobby>(const QString& userId)> request, bool joinGroup);
+  // As _runAsUser, then stores the session and refreshes the events.
+  QCoro::Task<BackendGameSession> _sessionOperation(
+      std::function<QCoro::Task<BackendGameSession>(const QString& userId)> request);
   QCoro::Task<> _refreshSessionFromLobby();
   QCoro::Task<BackendLobby> _storeLobby(BackendLobby lobby, bool joinGroup);
   QCoro::Task<BackendGameSession> _storeSessionAndRefreshEvents(BackendGameSession session);

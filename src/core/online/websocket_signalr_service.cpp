@@ -38,8 +38,7 @@ std::optional<QString> textOf(const nlohmann::ordered_json& object, const char* 
 
 }  // namespace
 
-WebSocketSignalRService::WebSocketSignalRService(QString origin,
-                                                 std::optional<QString> bearerToken,
+WebSocketSignalRService::WebSocketSignalRService(QString origin, std::optional<QString> bearerToken,
                                                  SignalRTimings timings, QObject* parent)
     : OnlineSignalRService(parent),
       _origin(std::move(origin)),
@@ -48,8 +47,9 @@ WebSocketSignalRService::WebSocketSignalRService(QString origin,
   // The token never travels in clear text to a server that is not this machine.
   if (!BackendApiConfig::mayCarryToken(_origin)) _bearerToken.reset();
   _pingTimer.setInterval(_timings.pingInterval);
-  QObject::connect(&_pingTimer, &QTimer::timeout, this,
-                   [this] { _send(nlohmann::ordered_json{{"type", ping}}); });
+  QObject::connect(&_pingTimer, &QTimer::timeout, this, [this] {
+    _send(nlohmann::ordered_json{{"type", ping}});
+  });
   _silenceTimer.setSingleShot(true);
   _silenceTimer.setInterval(_timings.serverTimeout);
   QObject::connect(&_silenceTimer, &QTimer::timeout, this, [this] {
@@ -87,20 +87,22 @@ QCoro::Task<QString> WebSocketSignalRService::_negotiate() {
   QNetworkRequest request(url);
   request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("text/plain"));
   if (_bearerToken) request.setRawHeader("Authorization", "Bearer " + _bearerToken->toUtf8());
-  QCoro::Task<BoundedAnswer> reading = readBoundedReply(
-      _network.post(request, QByteArray()), ReplyLimits{maxNegotiationBytes, _timings.connectTimeout});
+  QCoro::Task<BoundedAnswer> reading =
+      readBoundedReply(_network.post(request, QByteArray()),
+                       ReplyLimits{maxNegotiationBytes, _timings.connectTimeout});
   const BoundedAnswer answer = co_await std::move(reading);
   if (answer.status < 200 || answer.status > 299) {
     throw HubConnectError("the hub refused the negotiation with status " +
                           std::to_string(answer.status));
   }
-  const auto json = parseBoundedJson(std::string_view(answer.body.constData(),
-                                                      std::size_t(answer.body.size())));
+  const auto json =
+      parseBoundedJson(std::string_view(answer.body.constData(), std::size_t(answer.body.size())));
   if (!json.is_object()) throw HubConnectError("the hub's negotiation is not a JSON object");
   if (const auto error = textOf(json, "error")) {
     throw HubConnectError("the hub refused the connection: " + error->toStdString());
   }
-  if (json.contains("url")) throw HubConnectError("the hub redirects elsewhere, which is not followed");
+  if (json.contains("url"))
+    throw HubConnectError("the hub redirects elsewhere, which is not followed");
   bool webSockets = false;
   if (const auto transports = json.find("availableTransports");
       transports != json.end() && transports->is_array()) {
@@ -127,7 +129,8 @@ QCoro::Task<> WebSocketSignalRService::_start() {
   if (!self || _state == State::stopped) throw HubConnectError("the hub connection was stopped");
 
   QUrl url(hubUrl());
-  url.setScheme(url.scheme() == QLatin1String("https") ? QStringLiteral("wss") : QStringLiteral("ws"));
+  url.setScheme(url.scheme() == QLatin1String("https") ? QStringLiteral("wss")
+                                                       : QStringLiteral("ws"));
   QUrlQuery query;
   query.addQueryItem(QStringLiteral("id"), connection);
   url.setQuery(query);
@@ -295,10 +298,11 @@ QCoro::Task<> WebSocketSignalRService::_invoke(QString target, QString argument)
   QPointer<WebSocketSignalRService> self(this);
   const QString id = QString::number(_nextInvocationId++);
   _invocations[id] = std::nullopt;
-  _send(nlohmann::ordered_json{{"type", invocation},
-                               {"invocationId", id.toStdString()},
-                               {"target", target.toStdString()},
-                               {"arguments", nlohmann::ordered_json::array({argument.toStdString()})}});
+  _send(nlohmann::ordered_json{
+      {"type", invocation},
+      {"invocationId", id.toStdString()},
+      {"target", target.toStdString()},
+      {"arguments", nlohmann::ordered_json::array({argument.toStdString()})}});
   const QDeadlineTimer deadline(_timings.serverTimeout);
   while (true) {
     if (!self) throw HubConnectError("the hub connection was stopped");

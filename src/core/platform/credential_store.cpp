@@ -1,8 +1,8 @@
 #include "core/platform/credential_store.h"
 
+#include <qt6keychain/keychain.h>
 #include <QCoro/QCoroSignal>
 #include <memory>
-#include <qt6keychain/keychain.h>
 
 #include "core/platform/async_timeout.h"
 
@@ -48,8 +48,8 @@ QCoro::Task<std::optional<QString>> KeychainCredentialStore::read(QString key) {
   co_await std::move(running);
   if (job->error() == QKeychain::EntryNotFound) co_return std::nullopt;
   if (job->error() != QKeychain::NoError) {
-    throw CredentialStoreError("the credential store refused to read " + key.toStdString() +
-                               ": " + job->errorString().toStdString());
+    throw CredentialStoreError("the credential store refused to read " + key.toStdString() + ": " +
+                               job->errorString().toStdString());
   }
   co_return job->textData();
 }
@@ -60,8 +60,8 @@ QCoro::Task<> KeychainCredentialStore::write(QString key, QString value) {
   QCoro::Task<> running = runJob(job, _timeout);
   co_await std::move(running);
   if (job->error() != QKeychain::NoError) {
-    throw CredentialStoreError("the credential store refused to write " + key.toStdString() +
-                               ": " + job->errorString().toStdString());
+    throw CredentialStoreError("the credential store refused to write " + key.toStdString() + ": " +
+                               job->errorString().toStdString());
   }
 }
 
