@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCoro/QCoroTimer>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -108,8 +109,11 @@ std::vector<std::int64_t> sequenceNumbers(const std::vector<BackendGameSessionEv
 class FakeSignalRService : public OnlineSignalRService {
  public:
   QCoro::Task<> connect() override {
+    while (held) {
+      QCoro::Task<> waiting = QCoro::sleepFor(5ms);
+      co_await std::move(waiting);
+    }
     connected = true;
-    co_return;
   }
   bool isConnected() const override { return connected; }
   QCoro::Task<> joinLobbyGroup(QString lobbyId) override {
@@ -125,6 +129,8 @@ class FakeSignalRService : public OnlineSignalRService {
     co_return;
   }
 
+  // A hub that takes its time to connect: connect() waits while this is set.
+  bool held = false;
   bool connected = false;
   QStringList joined;
 };
@@ -148,6 +154,7 @@ class OnlinePvpControllerTest : public ::testing::Test {
         client, identity,
         [this](std::optional<QString>) {
           auto hub = std::make_unique<FakeSignalRService>();
+          hub->held = holdHubConnection;
           this->hub = hub.get();
           return hub;
         },
@@ -169,6 +176,7 @@ class OnlinePvpControllerTest : public ::testing::Test {
   MemoryCredentialStore credentials;
   OnlineIdentityService identity{client, preferences, credentials, QStringLiteral("test.")};
   QPointer<FakeSignalRService> hub;
+  bool holdHubConnection = false;
   std::unique_ptr<OnlinePvpController> controller;
 };
 
@@ -431,6 +439,19 @@ TEST_F(OnlinePvpControllerTest, PushesRefreshTheWatchedLobbyAndSession) {
       [&] { return server.requestsTo("/api/lobbies/l1?viewerUserId=me") == lobbyReads + 1; }));
   runEventsFor(50ms);
   EXPECT_EQ(server.requestsTo("/api/lobbies/l1?viewerUserId=me"), lobbyReads + 1);
+}
+
+TEST_F(OnlinePvpControllerTest, AHubConnectedLateJoinsTheGroupOfTheSessionHeldByThen) {
+  holdHubConnection = true;
+  makeController(OnlinePvpTimings{1h, 4s, 4s});
+  server.answer(kEventsPath, {200, eventsBody({1})});
+  awaitTask(controller->resumeSession(BackendGameSession::fromJson(Json::parse(sessionBody()))));
+  ASSERT_TRUE(hub);
+  EXPECT_FALSE(controller->isSignalRConnected());
+  EXPECT_TRUE(hub->joined.isEmpty());
+  hub->held = false;
+  ASSERT_TRUE(waitUntil([&] { return controller->isSignalRConnected(); }));
+  EXPECT_TRUE(waitUntil([&] { return hub->joined.contains(QStringLiteral("session:s1")); }));
 }
 
 TEST_F(OnlinePvpControllerTest, TheLocalSideAndTheStartPositionComeFromTheSession) {

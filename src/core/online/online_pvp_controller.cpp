@@ -651,6 +651,9 @@ QCoro::Task<> OnlinePvpController::_connectSignalR() {
       hub, &OnlineSignalRService::reconnected, this,
       [this] { runInBackground(_resyncAfterReconnect(), AppErrorCode::onlineResync); },
       Qt::QueuedConnection));
+  // A lobby or session taken up while the hub was still connecting missed its group.
+  if (_lobby) _joinLobbyGroupInBackground(_lobby->id);
+  if (_session) _joinSessionGroupInBackground(_session->id);
   emit changed();
 }
 
