@@ -17,6 +17,7 @@ constexpr std::size_t kHashMegabytes = 32;
 
 struct Engine {
   TranspositionTable tt;
+  SearchMemory memory;
   Position position;
   Position scratch;
   bool hasPosition = false;
@@ -90,7 +91,7 @@ int zor_best_move_time(int ms, char* buffer, int bufferSize) {
   if (countLegal(e.position) == 0) return writeText("(none)", buffer, bufferSize) ? 1 : 0;
   SearchLimits limits = limitsForLevel(e.level, ms);
   limits.seed = e.random();
-  SearchResult r = runSearch(e.position, limits, e.threads, e.tt);
+  SearchResult r = runSearch(e.position, limits, e.threads, e.tt, &e.memory);
   return writeText(e.position.moveToText(r.bestMove), buffer, bufferSize) ? 1 : 0;
 }
 
@@ -108,7 +109,7 @@ int zor_analyze_time(int ms, int /*reserved*/, char* buffer, int bufferSize, int
     return writeText("(none)", buffer, bufferSize) ? 1 : 0;
   }
   SearchLimits limits = limitsForLevel(5, ms);
-  SearchResult r = runSearch(e.position, limits, e.threads, e.tt);
+  SearchResult r = runSearch(e.position, limits, e.threads, e.tt, &e.memory);
   if (!writeText(e.position.moveToText(r.bestMove), buffer, bufferSize)) return 0;
   *mate = mateInMoves(r.score);
   *cp = *mate ? (*mate > 0 ? kMate : -kMate) : std::clamp(r.score, -kMateBound, kMateBound);

@@ -95,10 +95,16 @@ int staticExchange(const Position& pos, Move m) {
   return gain[0];
 }
 
-Searcher::Searcher(SearchShared& shared, const Position& root, int threadId)
-    : _shared(shared), _pos(root), _threadId(threadId) {
+void QuietHistory::age() {
+  for (auto& side : table)
+    for (auto& from : side)
+      for (int& h : from) h /= 2;
+}
+
+Searcher::Searcher(SearchShared& shared, const Position& root, int threadId,
+                   QuietHistory& history)
+    : _shared(shared), _pos(root), _threadId(threadId), _history(history.table) {
   std::memset(_killers, 0, sizeof(_killers));
-  std::memset(_history, 0, sizeof(_history));
   std::memset(_staticEval, 0, sizeof(_staticEval));
   std::memset(_afterNull, 0, sizeof(_afterNull));
 }

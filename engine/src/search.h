@@ -29,6 +29,14 @@ struct SearchResult {
   std::uint64_t nodes = 0;
 };
 
+// Quiet moves' history, kept by one thread from one search to the next: the previous move's
+// search has already sorted most of this one's moves.
+struct QuietHistory {
+  int table[2][64][64] = {};
+  // Halves every entry, so that what the last searches learnt counts more.
+  void age();
+};
+
 // What all threads of one search share.
 struct SearchShared {
   TranspositionTable* tt = nullptr;
@@ -47,7 +55,7 @@ struct SearchShared {
 // One search thread: its own copy of the position and its own ordering tables.
 class Searcher {
  public:
-  Searcher(SearchShared& shared, const Position& root, int threadId);
+  Searcher(SearchShared& shared, const Position& root, int threadId, QuietHistory& history);
   void run(const SearchLimits& limits, SearchResult& result);
 
  private:
@@ -72,7 +80,7 @@ class Searcher {
   int _rootNoise[kMaxMoves];
   int _rootScores[kMaxMoves];
   Move _killers[kMaxPly + 2][2];
-  int _history[2][64][64];
+  int (*_history)[64][64];  // the thread's QuietHistory table
   int _staticEval[kMaxPly + 2];
   bool _afterNull[kMaxPly + 2];
 };

@@ -23,8 +23,13 @@ SearchLimits limitsForLevel(int level, int ms) {
   return limits;
 }
 
+QuietHistory& SearchMemory::forThread(int thread) {
+  while (int(_threads.size()) <= thread) _threads.push_back(std::make_unique<QuietHistory>());
+  return *_threads[thread];
+}
+
 SearchResult runSearch(const Position& root, const SearchLimits& limits, int threads,
-                       TranspositionTable& tt) {
+                       TranspositionTable& tt, SearchMemory* memory) {
   threads = std::clamp(threads, 1, kMaxThreads);
   SearchShared shared;
   shared.tt = &tt;
@@ -34,9 +39,14 @@ SearchResult runSearch(const Position& root, const SearchLimits& limits, int thr
   shared.start = std::chrono::steady_clock::now();
   tt.newSearch();
 
+  SearchMemory fresh;
+  if (!memory) memory = &fresh;
   std::vector<std::unique_ptr<Searcher>> searchers;
-  for (int i = 0; i < threads; ++i)
-    searchers.push_back(std::make_unique<Searcher>(shared, root, i));
+  for (int i = 0; i < threads; ++i) {
+    QuietHistory& history = memory->forThread(i);
+    history.age();
+    searchers.push_back(std::make_unique<Searcher>(shared, root, i, history));
+  }
   std::vector<SearchResult> results(threads);
   std::vector<std::thread> helpers;
   for (int i = 1; i < threads; ++i) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "search.h"
 
 namespace zorvathan::engine {
@@ -9,9 +12,19 @@ constexpr int kMaxThreads = 8;
 // The limits of a timed search at a difficulty level (clamped to 1..5).
 SearchLimits limitsForLevel(int level, int ms);
 
+// What the threads learnt about move order, handed from one search to the next.
+class SearchMemory {
+ public:
+  QuietHistory& forThread(int thread);
+
+ private:
+  std::vector<std::unique_ptr<QuietHistory>> _threads;
+};
+
 // Runs one search on `threads` threads that share `tt`; the first thread keeps the time and
-// gives the answer. All memory is set up before the threads start.
+// gives the answer. Without `memory` the search starts from an empty history. All memory is
+// set up before the threads start.
 SearchResult runSearch(const Position& root, const SearchLimits& limits, int threads,
-                       TranspositionTable& tt);
+                       TranspositionTable& tt, SearchMemory* memory = nullptr);
 
 }  // namespace zorvathan::engine

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -138,20 +140,50 @@ TEST_F(EngineApi, EightThreadsReturnALegalMove) {
   EXPECT_EQ(zor_set_threads(64), 1);
 }
 
+// Searches from an open game with a Zorvathan and a small table.
+class EngineSearchFromOpenGame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pos = testing::positionFrom(
+        "r1bzkb1r/pppp1ppp/2n2n2/4p3/4P3/2N2N2/PPPP1PPP/R1BQKB1R w KQ - 0 1 v a7b7c7f7g7h7");
+    ASSERT_TRUE(pos);
+    ASSERT_TRUE(tt.resize(1));
+  }
+  std::unique_ptr<Position> pos;
+  TranspositionTable tt;
+};
+
 // The weaker levels stop on a node budget, not on the clock: without it this search to depth
 // 12 would visit far more nodes.
-TEST(EngineSearch, NodeBudgetBoundsTheSearch) {
-  auto pos = testing::positionFrom(
-      "r1bzkb1r/pppp1ppp/2n2n2/4p3/4P3/2N2N2/PPPP1PPP/R1BQKB1R w KQ - 0 1 v a7b7c7f7g7h7");
-  ASSERT_TRUE(pos);
-  TranspositionTable tt;
-  ASSERT_TRUE(tt.resize(1));
+TEST_F(EngineSearchFromOpenGame, NodeBudgetBoundsTheSearch) {
   SearchLimits limits;
   limits.maxDepth = 12;
   limits.maxNodes = 5000;
   SearchResult r = runSearch(*pos, limits, 1, tt);
   EXPECT_LE(r.nodes, 5000u + 1024u);  // counts reach the total in steps of 1024
   EXPECT_NE(pos->moveFromText(pos->moveToText(r.bestMove)), kNoMove);
+}
+
+// What a search learns about quiet moves stays in its memory for the next search, and a later
+// search on more threads than before gets a table for each of them.
+TEST_F(EngineSearchFromOpenGame, MemoryKeepsQuietHistoryForTheNextSearch) {
+  SearchMemory memory;
+  SearchLimits limits;
+  limits.maxDepth = 7;
+  runSearch(*pos, limits, 1, tt, &memory);
+  auto learnt = [](const QuietHistory& h) {
+    long long sum = 0;
+    for (const auto& side : h.table)
+      for (const auto& from : side)
+        for (int v : from) sum += std::abs(v);
+    return sum;
+  };
+  EXPECT_GT(learnt(memory.forThread(0)), 0);
+
+  limits.maxDepth = 5;
+  SearchResult r = runSearch(*pos, limits, 3, tt, &memory);
+  EXPECT_NE(pos->moveFromText(pos->moveToText(r.bestMove)), kNoMove);
+  EXPECT_GT(learnt(memory.forThread(0)), 0);
 }
 
 // The ladder: each weaker level has a budget below the next one's and no less randomness;
