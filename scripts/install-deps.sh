@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev
-  qt6-websockets-dev qt6-multimedia-dev qt6-image-formats-plugins
+  qt6-websockets-dev qt6-httpserver-dev qt6-multimedia-dev qt6-image-formats-plugins
   libqt6sql6-sqlite qt6-l10n-tools
   qcoro-qt6-dev qtkeychain-qt6-dev
   libavahi-client-dev avahi-daemon dbus iproute2

@@ -123,4 +123,8 @@ class ChessBoard {
   void _checkMoveAmbiguity(const ChessPiece& moving, const Move& move, MoveMeta& meta);
 };
 
+// What a pawn of `side` may become: the orthodox four, and the compound pieces too for a side
+// that did not start in the orthodox formation on a board not under the standard rules.
+std::vector<ChessPieceType> promotionChoices(const ChessBoard& board, Player side);
+
 }  // namespace zorvathan

@@ -1,5 +1,6 @@
 #include "rules/custom_setup_validator.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "rules/chess_board.h"
@@ -57,6 +58,35 @@ std::optional<std::string> CustomSetupValidator::validateSingleSideSetup(
                : "Black must fully fill each rank before placing pieces on the next rank.";
   }
   return std::nullopt;
+}
+
+std::optional<std::string> CustomSetupValidator::validatePeerSingleSideSetup(
+    CustomGameSetup& setup, Player player) {
+  for (const ChessPiecePtr& piece : setup.pieces) {
+    if (!piece || piece->type == ChessPieceType::promotion) {
+      return "Hidden setup holds a piece that cannot start a game.";
+    }
+  }
+  for (const ChessPiecePtr& piece : setup.pieces) piece->moveCount = 0;
+  return validateSingleSideSetup(setup, player);
+}
+
+std::string CustomSetupValidator::combinedSetupProblem(
+    const std::vector<PositionEditorValidationIssue>& issues) {
+  const auto has = [&](PositionEditorValidationIssue issue) {
+    return std::find(issues.begin(), issues.end(), issue) != issues.end();
+  };
+  if (has(PositionEditorValidationIssue::sideToMoveStartsInCheck)) {
+    return "The revealed custom setup starts with the side to move in check.";
+  }
+  if (has(PositionEditorValidationIssue::sideToMoveHasNoLegalMove)) {
+    return "The revealed custom setup gives the side to move no legal move.";
+  }
+  if (has(PositionEditorValidationIssue::whiteRowsMustBeFilledInOrder) ||
+      has(PositionEditorValidationIssue::blackRowsMustBeFilledInOrder)) {
+    return "The revealed custom setup violates the row-fill placement rules.";
+  }
+  return "The revealed custom setup is invalid.";
 }
 
 std::vector<PositionEditorValidationIssue> CustomSetupValidator::validateCombinedSetup(

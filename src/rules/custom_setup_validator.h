@@ -27,9 +27,17 @@ class CustomSetupValidator {
   // peer as it is; none when the setup is acceptable.
   static std::optional<std::string> validateSingleSideSetup(const CustomGameSetup& setup,
                                                             Player player);
+  // The same for an army a network peer sent: pieces that cannot start a game (the promotion
+  // placeholder) are refused, and move counts are cleared, as a starting army has moved nothing
+  // and a count would change its castling and double-step rights.
+  static std::optional<std::string> validatePeerSingleSideSetup(CustomGameSetup& setup,
+                                                                Player player);
   // Every problem of a joined setup, in a fixed order; empty when it may be played.
   static std::vector<PositionEditorValidationIssue> validateCombinedSetup(
       const CustomGameSetup& setup);
+  // The sentence told to both players when their revealed armies make no game (`issues` from
+  // validateCombinedSetup, not empty).
+  static std::string combinedSetupProblem(const std::vector<PositionEditorValidationIssue>& issues);
   // player1's pieces of `player1Setup`, then player2's of `player2Setup`, renumbered from 0;
   // player1 to move, side flags and profile from the two formations.
   static CustomGameSetup combineSideSetups(const CustomGameSetup& player2Setup,

@@ -213,4 +213,12 @@ bool ChessBoard::kingInCheckmate(Player player) {
       pieces, [&](const ChessPiecePtr& piece) { return !movesForPiece(*piece, true).empty(); });
 }
 
+std::vector<ChessPieceType> promotionChoices(const ChessBoard& board, Player side) {
+  using T = ChessPieceType;
+  if (board.rulesProfile == ZorvathanRulesProfile::standard || board.orthodoxStartOf(side)) {
+    return {T::queen, T::rook, T::bishop, T::knight};
+  }
+  return {T::amazon, T::queen, T::chancellor, T::archbishop, T::rook, T::bishop, T::knight};
+}
+
 }  // namespace zorvathan

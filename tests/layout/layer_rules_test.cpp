@@ -50,8 +50,10 @@ std::string layerOf(const std::string& folder) {
   return folder.substr(0, folder.find('/'));
 }
 
-// Bottom to top.
-const std::vector<std::string> kLayers = {"rules", "l10n", "core", "audio", "board", "ui", "app"};
+// Bottom to top. The stand-in game server is a side branch on the core, ranked last so that
+// nothing of the game may include it; what it may include is checked on its own below.
+const std::vector<std::string> kLayers = {"rules", "l10n", "core",           "audio",
+                                          "board", "ui",   "app", "stand_in_server"};
 
 int rankOf(const std::string& layer) {
   const auto it = std::find(kLayers.begin(), kLayers.end(), layer);
@@ -101,6 +103,15 @@ TEST_F(LayerRules, NoFolderIncludesALayerAboveIt) {
     const int from = rankOf(layerOf(folderOf(include.file)));
     const int to = rankOf(layerOf(folderOf(include.target)));
     EXPECT_LE(to, from) << include.file << " includes \"" << include.target << "\"";
+  }
+}
+
+TEST_F(LayerRules, TheStandInServerUsesOnlyTheCoreAndWhatIsBelowIt) {
+  const std::set<std::string> allowed = {"rules", "l10n", "core", "stand_in_server"};
+  for (const Include& include : projectIncludes()) {
+    if (layerOf(folderOf(include.file)) != "stand_in_server") continue;
+    EXPECT_TRUE(allowed.contains(layerOf(folderOf(include.target))))
+        << include.file << " includes \"" << include.target << "\"";
   }
 }
 

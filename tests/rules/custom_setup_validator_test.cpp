@@ -261,5 +261,25 @@ TEST(BuildStandardSetup, IsTheOrthodoxStart) {
   EXPECT_EQ(buildStandardSetup().sideToMove, Player::player1);
 }
 
+// An army from the network: a placeholder piece is refused whatever else is right, and counts
+// of moves the army never made are cleared before the side's rules are checked.
+TEST(PeerSingleSideSetup, RefusesPlaceholdersAndClearsMoveCounts) {
+  CustomGameSetup moved = setupFrom(whiteArmy);
+  pieceOn(moved, "e1").moveCount = 3;
+  pieceOn(moved, "a2").moveCount = 1;
+  EXPECT_EQ(CustomSetupValidator::validatePeerSingleSideSetup(moved, Player::player1),
+            std::nullopt);
+  for (const ChessPiecePtr& piece : moved.pieces) EXPECT_EQ(piece->moveCount, 0);
+
+  CustomGameSetup placeholder = setupFrom(whiteArmy);
+  pieceOn(placeholder, "a2").type = ChessPieceType::promotion;
+  EXPECT_EQ(CustomSetupValidator::validatePeerSingleSideSetup(placeholder, Player::player1),
+            "Hidden setup holds a piece that cannot start a game.");
+  // The side's own rules still apply.
+  CustomGameSetup black = setupFrom(blackArmy);
+  EXPECT_EQ(CustomSetupValidator::validatePeerSingleSideSetup(black, Player::player1),
+            "Hidden setup can only contain your own pieces.");
+}
+
 }  // namespace
 }  // namespace zorvathan

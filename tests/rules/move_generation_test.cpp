@@ -246,5 +246,30 @@ TEST(LegalityTest, LeavesTheBoardAsItWas) {
   EXPECT_TRUE(std::ranges::is_permutation(board.player2Pieces, black));
 }
 
+// The compound pieces are offered only to a side that left the orthodox formation under the
+// variant's rules; the standard rules and an orthodox side keep the four.
+TEST(Promotion, ChoicesFollowTheSideAndTheRules) {
+  using T = ChessPieceType;
+  const std::vector<T> orthodox{T::queen, T::rook, T::bishop, T::knight};
+  const std::vector<T> variant{T::amazon, T::queen,  T::chancellor, T::archbishop,
+                               T::rook,   T::bishop, T::knight};
+  struct Case {
+    const char* fen;
+    Player side;
+    std::vector<T> choices;
+  };
+  const std::vector<Case> cases{
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", Player::player1, orthodox},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPP2/RNBZKBPR w kq - 0 1 V a2b2c2d2e2f2g1", Player::player1,
+       variant},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPP2/RNBZKBPR w kq - 0 1 V a2b2c2d2e2f2g1", Player::player2,
+       orthodox},
+  };
+  for (const Case& item : cases) {
+    const auto [board, toMove] = boardFromFen(item.fen);
+    EXPECT_EQ(promotionChoices(board, item.side), item.choices) << item.fen;
+  }
+}
+
 }  // namespace
 }  // namespace zorvathan

@@ -29,16 +29,6 @@ std::string coordinateText(const Move& move) {
 
 }  // namespace
 
-std::vector<ChessPieceType> promotionChoices(const ChessBoard& board, Player side) {
-  std::vector<ChessPieceType> choices{ChessPieceType::queen, ChessPieceType::rook,
-                                      ChessPieceType::bishop, ChessPieceType::knight};
-  if (!board.orthodoxStartOf(side) && board.rulesProfile != ZorvathanRulesProfile::standard) {
-    choices.insert(choices.end(), {ChessPieceType::archbishop, ChessPieceType::chancellor,
-                                   ChessPieceType::amazon});
-  }
-  return choices;
-}
-
 std::vector<Move> perftMoves(ChessBoard& board, Player side) {
   std::vector<Move> moves;
   // Trying moves reorders the piece lists; walk a snapshot.
@@ -52,7 +42,7 @@ std::vector<Move> perftMoves(ChessBoard& board, Player side) {
       if (isRook && target && target->player == side) continue;  // the king's castling move
       const int row = tileToRow(to);
       if (isPawn && (row == 0 || row == 7)) {
-        for (ChessPieceType choice : promotionChoices(board, side))
+        for (ChessPieceType choice : zorvathan::promotionChoices(board, side))
           moves.push_back({from, to, choice});
       } else {
         moves.push_back({from, to});

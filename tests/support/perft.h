@@ -9,10 +9,6 @@
 
 namespace zorvathan::rules_testing {
 
-// The pieces a pawn of `side` may become: Q R B N, plus A C Z for a variant side on a board
-// whose profile is not `standard`.
-std::vector<ChessPieceType> promotionChoices(const ChessBoard& board, Player side);
-
 // Every distinct legal move of `side`: castling once (as the king onto its rook, not again as
 // the rook onto its king), a promotion once per choosable piece with `promotionType` set.
 std::vector<Move> perftMoves(ChessBoard& board, Player side);

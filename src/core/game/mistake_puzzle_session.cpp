@@ -57,14 +57,7 @@ MistakePuzzleSession::MistakePuzzleSession(std::vector<MistakePuzzle> puzzles, A
 }
 
 std::vector<ChessPieceType> MistakePuzzleSession::promotionChoices() const {
-  if (_board.rulesProfile != ZorvathanRulesProfile::standard &&
-      !_board.orthodoxStartOf(_sideToMove)) {
-    return {ChessPieceType::amazon,     ChessPieceType::queen, ChessPieceType::chancellor,
-            ChessPieceType::archbishop, ChessPieceType::rook,  ChessPieceType::bishop,
-            ChessPieceType::knight};
-  }
-  return {ChessPieceType::queen, ChessPieceType::rook, ChessPieceType::bishop,
-          ChessPieceType::knight};
+  return zorvathan::promotionChoices(_board, _sideToMove);
 }
 
 void MistakePuzzleSession::notifyListeners() {

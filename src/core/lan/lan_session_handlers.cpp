@@ -347,19 +347,8 @@ QCoro::Task<> LanSessionController::_handleCustomSetupSubmit(LanMessage message)
     co_return;
   }
   CustomGameSetup setup = GameStateStorage::deserializeCustomSetup(text->toStdString());
-  std::optional<std::string> problem;
-  // A placeholder piece would stand on the board for free, and moved pieces would change
-  // castling and double-step rights: neither belongs in a starting army.
-  if (std::any_of(setup.pieces.begin(), setup.pieces.end(), [](const ChessPiecePtr& piece) {
-        return !piece || piece->type == ChessPieceType::promotion;
-      })) {
-    problem = "Hidden setup holds a piece that cannot start a game.";
-  }
-  for (const ChessPiecePtr& piece : setup.pieces) {
-    if (piece) piece->moveCount = 0;
-  }
-  if (!problem) problem = CustomSetupValidator::validateSingleSideSetup(setup, Player::player2);
-  if (problem) {
+  if (const std::optional<std::string> problem =
+          CustomSetupValidator::validatePeerSingleSideSetup(setup, Player::player2)) {
     const QString reason = QString::fromStdString(*problem);
     _appendLog(QStringLiteral("Rejected guest hidden setup: %1").arg(reason));
     QCoro::Task<> sending = _send(LanProtocol::error(reason));
@@ -394,27 +383,6 @@ void LanSessionController::_handleCustomSetupStatus(const LanMessage& message) {
   _updateState(std::move(next));
 }
 
-namespace {
-
-QString combinedValidationMessage(const std::vector<PositionEditorValidationIssue>& issues) {
-  const auto has = [&](PositionEditorValidationIssue issue) {
-    return std::find(issues.begin(), issues.end(), issue) != issues.end();
-  };
-  if (has(PositionEditorValidationIssue::sideToMoveStartsInCheck)) {
-    return QStringLiteral("The revealed custom setup starts with the side to move in check.");
-  }
-  if (has(PositionEditorValidationIssue::sideToMoveHasNoLegalMove)) {
-    return QStringLiteral("The revealed custom setup gives the side to move no legal move.");
-  }
-  if (has(PositionEditorValidationIssue::whiteRowsMustBeFilledInOrder) ||
-      has(PositionEditorValidationIssue::blackRowsMustBeFilledInOrder)) {
-    return QStringLiteral("The revealed custom setup violates the row-fill placement rules.");
-  }
-  return QStringLiteral("The revealed custom setup is invalid.");
-}
-
-}  // namespace
-
 QCoro::Task<> LanSessionController::_maybeStartCustomMatch() {
   if (!_state.isHost || !_hostHiddenSetup || !_guestHiddenSetup ||
       !_state.hostCustomSetupLocked || !_state.guestCustomSetupLocked) {
@@ -430,7 +398,8 @@ QCoro::Task<> LanSessionController::_maybeStartCustomMatch() {
       CustomSetupValidator::validateCombinedSetup(combined);
   if (!issues.empty()) {
     // Both armies go back to their players, who may change them and lock again.
-    const QString text = combinedValidationMessage(issues);
+    const QString text =
+        QString::fromStdString(CustomSetupValidator::combinedSetupProblem(issues));
     _hostHiddenSetup.reset();
     _guestHiddenSetup.reset();
     LanSessionState unlocked = _state;

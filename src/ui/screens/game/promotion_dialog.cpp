@@ -105,17 +105,10 @@ class WrapRow : public QWidget {
 }  // namespace
 
 std::vector<ChessPieceType> promotionChoicesFor(const AppModel& model) {
-  using T = ChessPieceType;
-  static const std::vector<T> orthodox{T::queen, T::rook, T::bishop, T::knight};
-  static const std::vector<T> variant{T::amazon, T::queen,  T::chancellor, T::archbishop,
-                                      T::rook,   T::bishop, T::knight};
   const GameController* controller = model.gameController();
-  if (!controller || controller->board.rulesProfile != ZorvathanRulesProfile::variant) {
-    return orthodox;
-  }
+  if (!controller) return promotionChoices(ChessBoard(), Player::player1);
   // During a pending promotion the session's turn is still the promoting side.
-  const Player side = model.gameSession().turn();
-  return controller->board.orthodoxStartOf(side) ? orthodox : variant;
+  return promotionChoices(controller->board, model.gameSession().turn());
 }
 
 PromotionOption::PromotionOption(AppModel& model, ChessPieceType type, QWidget* parent)
