@@ -1,5 +1,5 @@
-// zorvathan-stand-in-server [--port N] [--host ADDRESS]: the stand-in game server for local play
-// and tests. Listens on 127.0.0.1 unless told otherwise and prints its origin.
+// zorvathan-stand-in-server [--port N]: the stand-in game server for local play and tests.
+// Listens on 127.0.0.1 only and prints its origin.
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTextStream>
@@ -17,22 +17,18 @@ int main(int argc, char** argv) {
   const QCommandLineOption portOption(QStringLiteral("port"),
                                       QStringLiteral("Port to listen on (0: any free port)."),
                                       QStringLiteral("N"), QStringLiteral("0"));
-  const QCommandLineOption hostOption(QStringLiteral("host"),
-                                      QStringLiteral("Address to listen on."),
-                                      QStringLiteral("ADDRESS"), QStringLiteral("127.0.0.1"));
   parser.addOption(portOption);
-  parser.addOption(hostOption);
   parser.process(app);
 
   QTextStream out(stdout);
   QTextStream err(stderr);
   bool portOk = false;
   const uint port = parser.value(portOption).toUInt(&portOk);
-  const QHostAddress address(parser.value(hostOption));
-  if (!portOk || port > 65535 || address.isNull()) {
-    err << "zorvathan-stand-in-server: a port from 0 to 65535 and an IP address are needed\n";
+  if (!portOk || port > 65535) {
+    err << "zorvathan-stand-in-server: --port takes a number from 0 to 65535\n";
     return 2;
   }
+  const QHostAddress address(QHostAddress::LocalHost);
 
   zorvathan::standin::StandInGameServer server;
   if (!server.listen(address, quint16(port))) {
