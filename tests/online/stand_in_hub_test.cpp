@@ -7,6 +7,7 @@
 #include <QUrlQuery>
 #include <QWebSocket>
 
+#include "core/online/websocket_signalr_service.h"
 #include "core/platform/bounded_json.h"
 #include "stand_in_server_support.h"
 #include "support/test_support.h"
@@ -257,6 +258,33 @@ TEST_F(StandInHubTest, TheHubPingsAndClosesOnRequest) {
   // The client's close frame ends its connection.
   again.send(R"({"type":7})");
   EXPECT_TRUE(waitUntil([&] { return server().hub().connectionCount() == 0; }));
+}
+
+// The game's own hub client against the stand-in: the two sides of the protocol agree.
+TEST_F(StandInHubTest, TheGamesHubClientFollowsASessionAndComesBackAfterARestart) {
+  Match match = startMatch(host, guest, std::nullopt);
+  SignalRTimings timings;
+  timings.reconnectDelays = {0ms};
+  WebSocketSignalRService service(server().origin(), guest.user.token, timings);
+  std::vector<QString> updates;
+  int reconnections = 0;
+  QObject::connect(&service, &OnlineSignalRService::sessionUpdated,
+                   [&](const QString& id) { updates.push_back(id); });
+  QObject::connect(&service, &OnlineSignalRService::reconnected, [&] { ++reconnections; });
+  awaitTask(service.connect());
+  ASSERT_TRUE(service.isConnected());
+  awaitTask(service.joinSessionGroup(match.session.id));
+  BackendGameSession session = play(host, match.session, "e2e4");
+  ASSERT_TRUE(waitUntil([&] { return updates.size() == 1; }));
+  EXPECT_EQ(updates[0], match.session.id);
+
+  // Groups do not outlive a connection: after the restart the client joins again.
+  server().hub().closeAllConnections();
+  ASSERT_TRUE(waitUntil([&] { return reconnections == 1 && service.isConnected(); }));
+  awaitTask(service.joinSessionGroup(match.session.id));
+  play(guest, session, "e7e5");
+  EXPECT_TRUE(waitUntil([&] { return updates.size() == 2; }));
+  awaitTask(service.dispose());
 }
 
 }  // namespace
