@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/online/online_match_source.h"
+#include "fake_online_controller.h"
 #include "core/persistence/game_state_storage.h"
 #include "game_screen_test_support.h"
 #include "support/recording_network_match_peer.h"
@@ -20,40 +20,7 @@ const QString kStart = QStringLiteral("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKB
 const QString kAfterE4E5 =
     QStringLiteral("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2");
 
-// The online controller as the game screen sees it, filled in by the test.
-class FakeOnlineController : public OnlineMatchSource {
- public:
-  std::optional<QString> userId = kMe;
-  std::optional<BackendGameSession> record;
-  std::optional<QDateTime> lostSince;
-  std::optional<QString> error;
-  std::vector<BackendGameSessionEvent> events;
-  bool catchUpInFlight = false;
-  int catchUps = 0;
-  int leaves = 0;
-
-  std::optional<QString> currentUserId() const override { return userId; }
-  const std::optional<BackendGameSession>& session() const override { return record; }
-  std::vector<BackendGameSessionEvent> sessionEvents() const override { return events; }
-  const std::optional<QDateTime>& connectionLostSince() const override { return lostSince; }
-  const std::optional<QString>& errorMessage() const override { return error; }
-  bool isEventsCatchUpInFlight() const override { return catchUpInFlight; }
-  void requestEventsCatchUp() override {
-    ++catchUps;
-    catchUpInFlight = true;
-  }
-  QCoro::Task<> leaveGame() override {
-    ++leaves;
-    co_return;
-  }
-
-  void add(const QString& type, const QString& actor, const QString& payload) {
-    events.push_back({std::int64_t(events.size() + 1), type, actor, payload});
-  }
-  void addMove(const QString& actor, const QString& move) {
-    add(QStringLiteral("move_accepted"), actor, QStringLiteral("{\"move\":\"%1\"}").arg(move));
-  }
-};
+using testing::FakeOnlineController;
 
 class OnlineBoardSyncTest : public ::testing::Test {
  protected:

@@ -17,6 +17,7 @@
 #include "ui/screens/game/chess_view_routes.h"
 #include "ui/screens/game/chess_view_side_effects.h"
 #include "ui/screens/game/lan_status_overlay.h"
+#include "ui/screens/game/online_status_overlay.h"
 #include "ui/screens/game/promotion_dialog.h"
 #include "ui/shell/app_shell.h"
 #include "ui/shell/dialog_layer.h"
@@ -116,10 +117,7 @@ QCoro::Task<> ChessView::_initializeGameAfterTransition() {
     if (AppShell* shell = AppShell::of(this)) _online = shell->onlineMatchSource();
     if (_online) {
       connect(_online, &OnlineMatchSource::changed, this, &ChessView::_build);
-      _onlineOverlay = new QWidget(this);
-      _onlineOverlay->setObjectName(QStringLiteral("online-status-overlay"));
-      _onlineOverlay->setAttribute(Qt::WA_TransparentForMouseEvents);
-      _onlineOverlay->show();
+      _onlineOverlay = new OnlineStatusOverlay(_appModel, *_online, this);
       _layoutLayers();
     }
   }

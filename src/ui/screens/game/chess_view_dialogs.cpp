@@ -14,6 +14,7 @@
 #include "core/game/game_result_status_text.h"
 #include "core/game/game_session_controller.h"
 #include "core/game/game_status_view_model.h"
+#include "core/online/online_match_source.h"
 #include "core/persistence/game_state_storage.h"
 #include "core/platform/app_log.h"
 #include "ui/kit/custom_dialog.h"
@@ -442,10 +443,17 @@ QCoro::Task<> exitFinishedGameToMainMenu(QWidget* context, AppModel& model) {
 
 QCoro::Task<> exitOnlineMatchToMainMenu(QWidget* context, AppModel& model) {
   QPointer<QWidget> screen(context);
+  QPointer<AppModel> modelGuard(&model);
+  // The server hears that this player left before the match goes from the model.
+  AppShell* shell = AppShell::of(context);
+  if (QPointer<OnlineMatchSource> online = shell ? shell->onlineMatchSource() : nullptr) {
+    QCoro::Task<> leaving = online->leaveGame();
+    co_await std::move(leaving);
+    if (!modelGuard) co_return;
+  }
   model.clearOnlineMatch(false);
   model.exitChessView(true);
   if (stillShown(screen)) replaceStackByMainMenu(screen);
-  co_return;
 }
 
 QCoro::Task<> exitLanMatchToMainMenu(QWidget* context, AppModel& model) {

@@ -46,6 +46,7 @@ void exitLocalGameToPlayMenu(QWidget* context);
 // Each ends the game in AppModel first, then changes the navigation stack (when the screen is
 // still shown).
 QCoro::Task<> exitFinishedGameToMainMenu(QWidget* context, AppModel& model);
+// Leaves the online match on the server first, through the shell's online controller.
 QCoro::Task<> exitOnlineMatchToMainMenu(QWidget* context, AppModel& model);
 QCoro::Task<> exitLanMatchToMainMenu(QWidget* context, AppModel& model);
 

@@ -1,8 +1,5 @@
 #include "ui/screens/game/lan_status_overlay.h"
 
-#include <QRegion>
-#include <QResizeEvent>
-
 #include "core/game/app_model.h"
 #include "ui/kit/countdown_body_text.h"
 #include "ui/kit/notification_banner.h"
@@ -12,20 +9,15 @@
 namespace zorvathan {
 
 LanStatusOverlay::LanStatusOverlay(AppModel& model, QWidget* parent)
-    : QWidget(parent), _model(model), _banner(new NotificationBannerSwitcher(this)) {
+    : StatusBannerOverlay(parent), _model(model) {
   setObjectName(QStringLiteral("lan-status-overlay"));
   _tick.setInterval(1000);
   connect(&_tick, &QTimer::timeout, this, [this] { _model.maybeAutoResumeLanPause(); });
   _tick.start();
-  connect(&model, &AppModel::networkMatchChanged, this, &LanStatusOverlay::_rebuild);
-  connect(&model, &AppModel::gameStateChanged, this, &LanStatusOverlay::_rebuild);
-  connect(&model, &AppModel::changed, this, &LanStatusOverlay::_rebuild);
-  _rebuild();
-  _place();
-}
-
-QWidget* LanStatusOverlay::shownBanner() const {
-  return _banner->child();
+  connect(&model, &AppModel::networkMatchChanged, this, &LanStatusOverlay::refresh);
+  connect(&model, &AppModel::gameStateChanged, this, &LanStatusOverlay::refresh);
+  connect(&model, &AppModel::changed, this, &LanStatusOverlay::refresh);
+  refresh();
 }
 
 std::optional<LanStatusOverlay::Message> LanStatusOverlay::currentMessage() {
@@ -99,65 +91,32 @@ std::optional<LanStatusOverlay::Message> LanStatusOverlay::currentMessage() {
   return message;
 }
 
-void LanStatusOverlay::_rebuild() {
+void LanStatusOverlay::refresh() {
   const std::optional<Message> message = currentMessage();
   const QString identity =
       message ? QStringList{message->title, message->body,
                             message->primary ? message->primary->label : QString()}
                     .join(QLatin1Char(':'))
               : QString();
-  if (identity == _identity) return;
-  _identity = identity;
-  if (!message) {
-    _banner->setChild(nullptr);
-    _place();
-    return;
-  }
-  const UiContext* ui = UiContext::of(this);
-  auto* body = new CountdownBodyText(message->body, message->countdown);
-  body->setObjectName(QStringLiteral("lan-status-body"));
-  body->setTextFont(ui->font(14));
-  body->setColor(NotificationBannerColors::of(ui->theme()).body);
-  QList<QWidget*> actions;
-  for (const std::optional<Action>& action : {message->primary, message->secondary}) {
-    if (!action || action->label.isEmpty()) continue;
-    auto* button = new NotificationBannerAction(action->label, action->run);
-    button->setObjectName(actions.isEmpty() ? QStringLiteral("lan-status-primary")
-                                            : QStringLiteral("lan-status-secondary"));
-    actions.append(button);
-  }
-  auto* banner = new NotificationBanner(new NotificationBannerIcon(message->isError),
-                                        message->title, body, actions, message->isError);
-  banner->setObjectName(QStringLiteral("lan-status-banner"));
-  _banner->setChild(banner);
-  UiContext::announce(_banner);
-  _place();
-}
-
-void LanStatusOverlay::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  _place();
-}
-
-void LanStatusOverlay::_place() {
-  const int w = std::min(width(), NotificationBanner::kMaxWidth);
-  const int h = _banner->child() ? std::max(_banner->heightForWidth(w), 0) : 0;
-  const QRect box((width() - w) / 2, 0, w, h);
-  _banner->setGeometry(box);
-  // The overlay spans the screen but takes the pointer only over its banner.
-  setVisible(h > 0);
-  if (h > 0) setMask(QRegion(box));
-}
-
-bool LanStatusOverlay::event(QEvent* event) {
-  if (event->type() == UiContext::changeEventType()) {
-    // Texts and colours of the new language or theme.
-    _identity.clear();
-    QWidget* old = _banner->child();
-    if (old) _banner->setChild(nullptr);
-    _rebuild();
-  }
-  return QWidget::event(event);
+  showBanner(identity, [this, &message]() -> QWidget* {
+    const UiContext* ui = UiContext::of(this);
+    auto* body = new CountdownBodyText(message->body, message->countdown);
+    body->setObjectName(QStringLiteral("lan-status-body"));
+    body->setTextFont(ui->font(14));
+    body->setColor(NotificationBannerColors::of(ui->theme()).body);
+    QList<QWidget*> actions;
+    for (const std::optional<Action>& action : {message->primary, message->secondary}) {
+      if (!action || action->label.isEmpty()) continue;
+      auto* button = new NotificationBannerAction(action->label, action->run);
+      button->setObjectName(actions.isEmpty() ? QStringLiteral("lan-status-primary")
+                                              : QStringLiteral("lan-status-secondary"));
+      actions.append(button);
+    }
+    auto* banner = new NotificationBanner(new NotificationBannerIcon(message->isError),
+                                          message->title, body, actions, message->isError);
+    banner->setObjectName(QStringLiteral("lan-status-banner"));
+    return banner;
+  });
 }
 
 }  // namespace zorvathan
