@@ -11,6 +11,7 @@
 #include "ui/kit/custom_dialog.h"
 #include "ui/kit/rounded_button.h"
 #include "ui/kit/style_helpers.h"
+#include "ui/kit/text_field.h"
 #include "ui/kit/text_block.h"
 #include "ui/shell/dialog_layer.h"
 #include "ui/shell/ui_context.h"
@@ -54,24 +55,12 @@ RoundedButton* dialogButton(const UiContext& ui, const QString& label, const QSt
   return button;
 }
 
-// The one-line name field of the dialogs: panel fill, outline, radius 12.
+// The one-line name field of the dialogs.
 QLineEdit* nameField(const UiContext& ui, const QString& text) {
-  const AppTheme& theme = ui.theme();
-  const GamePalette& palette = ui.palette();
   auto* field = new QLineEdit(text);
   field->setObjectName(QStringLiteral("saved-game-name-field"));
   field->setPlaceholderText(ui.localizations().savedGameNamePlaceholder());
-  field->setFont(ui.font(16));
-  field->setStyleSheet(
-      QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3;"
-                     " border-radius: 12px; padding: 12px 16px; selection-background-color: %4; }")
-          .arg(toQColor(palette.panel).name(QColor::HexArgb),
-               primaryTextColor(theme).name(QColor::HexArgb),
-               toQColor(palette.outline).name(QColor::HexArgb),
-               withAlpha(iconColor(theme), 0.3).name(QColor::HexArgb)));
-  QPalette colours = field->palette();
-  colours.setColor(QPalette::PlaceholderText, secondaryTextColor(theme));
-  field->setPalette(colours);
+  styleTextField(*field, ui, 16);
   return field;
 }
 
