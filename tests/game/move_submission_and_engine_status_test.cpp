@@ -213,6 +213,58 @@ TEST(NetworkMatchPeerTest, LanPausesGoToThePeer) {
   model.clearLanMatch(false);
 }
 
+// Only a guest whose connection is lost reconnects, by the overlay's button or on coming back
+// to the window; the host waits for its guest.
+TEST(NetworkMatchPeerTest, OnlyALostGuestReconnects) {
+  struct Case {
+    const char* what;
+    bool isHost;
+    bool lost;
+    bool over;
+    int reconnects;
+  };
+  testing::ensureApplication();
+  for (const Case& c : {Case{"a lost guest", false, true, false, 2},
+                        Case{"a connected guest", false, false, false, 0},
+                        Case{"a lost host", true, true, false, 0},
+                        Case{"a lost guest after the end", false, true, true, 0}}) {
+    SCOPED_TRACE(c.what);
+    AppModel model;
+    auto peer = std::make_shared<testing::RecordingNetworkMatchPeer>();
+    model.configureLanMatch(c.isHost, c.isHost ? Player::player1 : Player::player2, peer);
+    model.newGame();
+    if (c.lost) model.markLanPeerDisconnected(LanDisconnectReasonType::recoveryFailed);
+    if (c.over) model.endMatchByResignation(Player::player1);
+    testing::awaitTask(model.reconnectLanMatch());
+    model.handleLanForeground();
+    EXPECT_TRUE(waitUntil([&] { return peer->reconnects == c.reconnects; }));
+    testing::runEventsFor(20ms);
+    EXPECT_EQ(peer->reconnects, c.reconnects);
+    model.clearLanMatch(false);
+  }
+}
+
+// A pause lasts its full time whatever the wall clock says: its stamp may come from a clock set
+// back or forward, the countdown runs on the device's own steady clock.
+TEST(NetworkMatchPeerTest, TheLanPauseCountdownIgnoresTheWallClock) {
+  testing::ensureApplication();
+  for (const int hours : {-5, 5}) {
+    SCOPED_TRACE(hours);
+    AppModel model;
+    auto peer = std::make_shared<testing::RecordingNetworkMatchPeer>();
+    model.configureLanMatch(true, Player::player1, peer);
+    model.newGame();
+    model.toggleLanMatchPause();
+    model.setLanPausedAt(QDateTime::currentDateTime().addSecs(hours * 3600));
+    const std::optional<int> remaining = model.lanPauseSecondsRemaining();
+    ASSERT_TRUE(remaining.has_value());
+    EXPECT_GE(*remaining, 59);
+    model.maybeAutoResumeLanPause();
+    EXPECT_TRUE(model.isPaused());
+    model.clearLanMatch(false);
+  }
+}
+
 TEST(EngineStatusRelayTest, ListenersHearOnlyRealChangesOfTheEnginesStatus) {
   testing::ensureApplication();
   auto scripted = std::make_unique<ScriptedEngine>(std::make_shared<ScriptedEngine::Log>());

@@ -2,12 +2,15 @@
 // the guest's recovery, the reconnect window and a stranger during the outage.
 #include <gtest/gtest.h>
 
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <memory>
 
 #include "core/game/app_model.h"
 #include "core/lan/in_process_lan_mdns.h"
+#include "core/lan/lan_line_reader.h"
 #include "core/lan/lan_session_controller.h"
+#include "core/persistence/game_state_storage.h"
 #include "support/game_test_support.h"
 
 namespace zorvathan {
@@ -42,6 +45,15 @@ class LanUpkeep : public ::testing::Test {
     guest = std::make_unique<LanSessionController>(std::make_shared<InProcessLanMdns>(network), timings);
     host->bindAppModel(*hostModel);
     guest->bindAppModel(*guestModel);
+    // The log keeps only its last lines: each new line is counted as it comes.
+    QObject::connect(guest.get(), &LanSessionController::stateChanged, [this] {
+      const QStringList& logs = guest->state().logs;
+      if (logs == guestLogs) return;
+      guestLogs = logs;
+      if (!logs.isEmpty() && logs.back().startsWith(QStringLiteral("Attempting automatic reconnect"))) {
+        ++guestAttempts;
+      }
+    });
     awaitTask(host->startHosting(QStringLiteral("Table")));
     awaitTask(guest->startDiscovery());
     ASSERT_TRUE(waitUntil([&] { return !guest->state().discoveredServices.empty(); }));
@@ -56,6 +68,15 @@ class LanUpkeep : public ::testing::Test {
     testing::runEventsFor(50ms);
   }
 
+  // The host goes away during the match; gives the address and port the guest remembers.
+  std::pair<QString, int> loseTheHost() {
+    const std::pair<QString, int> where{*guest->state().reconnectHost, *guest->state().reconnectPort};
+    host->dispose();
+    host.reset();
+    EXPECT_TRUE(waitUntil([&] { return guestModel->lanState().connectionIssue; }, 3s));
+    return where;
+  }
+
   bool logged(LanSessionController& side, const QString& line) const {
     return side.state().logs.contains(line);
   }
@@ -66,6 +87,8 @@ class LanUpkeep : public ::testing::Test {
   std::unique_ptr<AppModel> guestModel;
   std::unique_ptr<LanSessionController> host;
   std::unique_ptr<LanSessionController> guest;
+  QStringList guestLogs;
+  int guestAttempts = 0;
 };
 
 TEST_F(LanUpkeep, AHealthyMatchStaysConnected) {
@@ -141,6 +164,138 @@ TEST_F(LanUpkeep, ASilentHostMakesTheGuestReconnectAndTheWindowEndsInRecoveryFai
   EXPECT_EQ(guest->state().errorKind, LanErrorKind::connectFailed);
 }
 
+// Stands where the host was and takes every connection without a word, as a host whose program
+// hangs while its machine still answers.
+class MuteHost {
+ public:
+  MuteHost(const QString& address, int port) {
+    _server.listen(QHostAddress(address), quint16(port));
+    QObject::connect(&_server, &QTcpServer::newConnection, [this] {
+      while (QTcpSocket* socket = _server.nextPendingConnection()) _taken.push_back(socket);
+    });
+  }
+  bool listening() const { return _server.isListening(); }
+  int connections() const { return int(_taken.size()); }
+
+ private:
+  QTcpServer _server;
+  std::vector<QTcpSocket*> _taken;
+};
+
+TEST_F(LanUpkeep, AHostThatTakesTheConnectionButNeverAnswersEndsInRecoveryFailed) {
+  const auto [address, port] = loseTheHost();
+  MuteHost mute(address, port);
+  ASSERT_TRUE(mute.listening());
+  // A connection alone does not resume the match: only the host's answer would.
+  ASSERT_TRUE(waitUntil([&] { return mute.connections() >= 1; }, 3s));
+  EXPECT_TRUE(guestModel->lanState().connectionIssue);
+  EXPECT_TRUE(guestModel->isPaused());
+
+  // Every attempt connects and hears nothing; the one window of this outage still runs out.
+  ASSERT_TRUE(waitUntil([&] {
+    return guestModel->lanState().disconnectReason == LanDisconnectReasonType::recoveryFailed;
+  }, 6s));
+  EXPECT_GE(mute.connections(), 1);
+  EXPECT_TRUE(logged(*guest, QStringLiteral("Automatic reconnect window expired. Closing recovery attempts.")));
+  // A connection still open at the end is given up like the others, and nothing tries again.
+  const int attempts = guestAttempts;
+  testing::runEventsFor(1s);
+  EXPECT_EQ(guestAttempts, attempts);
+  EXPECT_EQ(guestModel->lanState().disconnectReason, LanDisconnectReasonType::recoveryFailed);
+
+  // The player's reconnect tries once: recovering while it waits for an answer, then failed
+  // again, with no automatic attempts behind it.
+  const int connections = mute.connections();
+  awaitTask(guestModel->reconnectLanMatch());
+  EXPECT_EQ(guestModel->lanState().disconnectReason, LanDisconnectReasonType::recovering);
+  ASSERT_TRUE(waitUntil([&] {
+    return guestModel->lanState().disconnectReason == LanDisconnectReasonType::recoveryFailed;
+  }, 3s));
+  EXPECT_EQ(mute.connections(), connections + 1);
+  testing::runEventsFor(600ms);
+  EXPECT_EQ(guestAttempts, attempts);
+  EXPECT_EQ(guestModel->lanState().disconnectReason, LanDisconnectReasonType::recoveryFailed);
+}
+
+// Another device now at the host's address, which answers every hello as a lobby would.
+class ImpostorHost {
+ public:
+  ImpostorHost(const QString& address, int port) {
+    _server.listen(QHostAddress(address), quint16(port));
+    QObject::connect(&_server, &QTcpServer::newConnection, [this] {
+      while (QTcpSocket* socket = _server.nextPendingConnection()) {
+        QObject::connect(socket, &QTcpSocket::readyRead, [this, socket] {
+          if (!socket->readAll().contains("\"hello\"")) return;
+          ++hellos;
+          socket->write(LanProtocol::encode(
+              LanProtocol::helloAck(QStringLiteral("Table"), QStringLiteral("1f"))));
+          socket->write(LanProtocol::encode(LanProtocol::lobbyState(
+              QStringLiteral("Ann"), QStringLiteral("Table"), QStringLiteral("1f"))));
+        });
+      }
+    });
+  }
+  bool listening() const { return _server.isListening(); }
+  int hellos = 0;
+
+ private:
+  QTcpServer _server;
+};
+
+TEST_F(LanUpkeep, AGuestDoesNotResumeItsMatchWithAnotherHostAtTheSameAddress) {
+  const auto [address, port] = loseTheHost();
+  ImpostorHost impostor(address, port);
+  ASSERT_TRUE(impostor.listening());
+  ASSERT_TRUE(waitUntil([&] { return impostor.hellos >= 1; }, 3s));
+  // Its answer lacks the match's token: the guest leaves it, still paused, and keeps trying
+  // until its window ends.
+  ASSERT_TRUE(waitUntil([&] {
+    return logged(*guest, QStringLiteral("Left a LAN host that is not this match's host."));
+  }, 3s));
+  bool resumed = false;
+  ASSERT_TRUE(waitUntil([&] {
+    resumed = resumed || !guestModel->lanState().connectionIssue || !guestModel->isPaused();
+    return guestModel->lanState().disconnectReason == LanDisconnectReasonType::recoveryFailed;
+  }, 6s));
+  EXPECT_FALSE(resumed);
+  EXPECT_GE(impostor.hellos, 2);
+}
+
+TEST_F(LanUpkeep, TheDiscoveryFallbackSkipsAnotherHostOfTheSameName) {
+  host->dispose();
+  host.reset();
+  // Another machine hosts under the same default name on the same network.
+  AppModel otherModel;
+  LanSessionController other(std::make_shared<InProcessLanMdns>(network), timings);
+  other.bindAppModel(otherModel);
+  awaitTask(other.startHosting(QStringLiteral("Table")));
+  ASSERT_TRUE(waitUntil([&] {
+    return guest->state().logs.filter(QStringLiteral("Trying LAN discovery fallback")).size() > 0;
+  }, 3s));
+  ASSERT_TRUE(waitUntil([&] {
+    return guestModel->lanState().disconnectReason == LanDisconnectReasonType::recoveryFailed;
+  }, 6s));
+  EXPECT_TRUE(guest->state().logs.filter(QStringLiteral("Found host")).isEmpty());
+  EXPECT_FALSE(other.state().guestName.has_value());
+  other.dispose();
+}
+
+TEST_F(LanUpkeep, AReconnectAskedDuringTheAutomaticRecoveryLeavesItRunning) {
+  host->dispose();
+  host.reset();
+  ASSERT_TRUE(waitUntil([&] { return guestAttempts > 0; }, 3s));
+  // Coming back to the window asks for a reconnect while the automatic attempts go on.
+  awaitTask(guestModel->reconnectLanMatch());
+  EXPECT_FALSE(guest->state().errorKind.has_value());
+  EXPECT_EQ(guestModel->lanState().disconnectReason, LanDisconnectReasonType::hostDisconnected);
+  const int attempts = guestAttempts;
+  ASSERT_TRUE(waitUntil([&] { return guestAttempts > attempts; }, 3s));
+  // And the window still ends with the way to a manual reconnect.
+  EXPECT_TRUE(waitUntil([&] {
+    return guestModel->lanState().disconnectReason == LanDisconnectReasonType::recoveryFailed;
+  }, 4s));
+}
+
 }  // namespace
 }  // namespace zorvathan
 
@@ -179,6 +334,77 @@ TEST(LanUpkeepSilentGuest, IsDroppedAfterTwoPeriodsAndTheHostListensAgainOnItsPo
   EXPECT_TRUE(model.isPaused());
   ASSERT_TRUE(waitUntil([&] { return silent.state() == QAbstractSocket::UnconnectedState; }));
   host.dispose();
+}
+
+// A bad message in a running match is the guest's to log, not a reason to stop: it keeps its
+// heartbeat and its connection, and the host's next snapshot puts the board right.
+TEST(LanUpkeepGuestFaults, OneBadMessageInAMatchIsHealedByTheNextSnapshot) {
+  QTcpServer standIn;
+  ASSERT_TRUE(standIn.listen(QHostAddress::LocalHost));
+  QTcpSocket* toGuest = nullptr;
+  LanLineReader reader;
+  std::vector<LanMessage> received;
+  QObject::connect(&standIn, &QTcpServer::newConnection, [&] {
+    toGuest = standIn.nextPendingConnection();
+    QObject::connect(toGuest, &QTcpSocket::readyRead, [&] {
+      for (const QByteArray& line : reader.feed(toGuest->readAll())) {
+        const std::optional<LanMessage> message = LanProtocol::tryDecode(line);
+        if (!message) continue;
+        received.push_back(*message);
+        // Answered, so that the guest's watchdog hears from its host.
+        if ((*message)["type"] == "ping") toGuest->write(LanProtocol::encode(LanProtocol::pong(0)));
+      }
+    });
+  });
+  const auto send = [&](LanMessage message) {
+    message[LanProtocol::reconnectTokenField] = "t0ken";
+    toGuest->write(LanProtocol::encode(message));
+    toGuest->flush();
+  };
+  const auto pings = [&] {
+    return std::count_if(received.begin(), received.end(),
+                         [](const LanMessage& m) { return m["type"] == "ping"; });
+  };
+
+  AppModel hostGame;
+  hostGame.newGame();
+  AppModel guestModel;
+  LanSessionController guest(std::make_shared<InProcessLanMdns>(), shortTimings());
+  guest.bindAppModel(guestModel);
+  LanDiscoveredService service;
+  service.name = QStringLiteral("Table");
+  service.host = QStringLiteral("127.0.0.1");
+  service.port = standIn.serverPort();
+  awaitTask(guest.connectToService(service, QStringLiteral("Ann")));
+  ASSERT_TRUE(waitUntil([&] { return !received.empty() && received.front()["type"] == "hello"; }));
+  send(LanProtocol::helloAck(QStringLiteral("Table"), QStringLiteral("1f")));
+  send(LanProtocol::stateSync(GameStateStorage::buildStateSnapshot(hostGame)));
+  ASSERT_TRUE(waitUntil([&] { return guestModel.lanState().active; }));
+
+  // White to move, yet the host "accepts" a Black move; then a snapshot that is no snapshot.
+  send(LanProtocol::moveAccept(testing::tileOf("e7"), testing::tileOf("e5"), std::nullopt));
+  LanMessage broken = LanProtocol::stateSync(GameStateStorage::buildStateSnapshot(hostGame));
+  broken["state"] = "not a state";
+  send(broken);
+  ASSERT_TRUE(waitUntil([&] {
+    return guest.state().logs.contains(QStringLiteral("Received malformed LAN state sync."));
+  }));
+  EXPECT_TRUE(guest.state().logs.contains(
+      QStringLiteral("Received LAN move that does not match local turn state.")));
+  EXPECT_EQ(guest.state().status, LanSessionStatus::connected);
+  EXPECT_FALSE(guest.state().errorMessage.has_value());
+  const auto before = pings();
+  ASSERT_TRUE(waitUntil([&] { return pings() >= before + 2; })) << "the heartbeat goes on";
+
+  hostGame.gameController()->applyResolvedEngineMove(
+      Move{testing::tileOf("e2"), testing::tileOf("e4")});
+  send(LanProtocol::stateSync(GameStateStorage::buildStateSnapshot(hostGame)));
+  ASSERT_TRUE(waitUntil([&] {
+    return guestModel.gameController() && guestModel.gameController()->board.moveStack.size() == 1;
+  }));
+  EXPECT_FALSE(guestModel.lanState().connectionIssue);
+  guest.dispose();
+  testing::runEventsFor(50ms);
 }
 
 TEST(LanUpkeepHelloDeadline, AConnectionThatNeverSaysHelloIsClosed) {

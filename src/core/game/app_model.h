@@ -328,6 +328,9 @@ class AppModel : public QObject {
   void toggleLanMatchPause();
   void handleLanBackground();
   void handleLanForeground();
+  // The guest's way back from a lost connection: its session tries the host again. Nothing on
+  // the host, or when nothing is lost.
+  QCoro::Task<> reconnectLanMatch();
   void showOnlineDrawDeclinedNotice();
   void syncOnlineClocks(std::int64_t whiteRemainingMs, std::int64_t blackRemainingMs);
   void applyOnlinePauseState(bool paused, bool pausedByLocalPlayer);

@@ -280,6 +280,16 @@ void AppModel::handleLanForeground() {
   _notifyNetworkMatch();
 }
 
+QCoro::Task<> AppModel::reconnectLanMatch() {
+  std::shared_ptr<NetworkMatchPeer> peer = _lanPeer;
+  if (!peer || !_lanState.active || _lanState.isHost || !_lanState.connectionIssue ||
+      isGameFinished()) {
+    co_return;
+  }
+  QCoro::Task<> reconnecting = peer->reconnect();
+  co_await std::move(reconnecting);
+}
+
 void AppModel::setLanPausedAt(std::optional<QDateTime> at) {
   _lanState.pausedAt = at;
   if (at) {

@@ -128,8 +128,10 @@ QCoro::Task<> LanClientService::connect(QString host, int port, LanClientCallbac
   _log(QStringLiteral("Connected to %1:%2").arg(host).arg(port));
   QPointer<QTcpSocket> current(socket);
   readLanLines(socket, LanSocketEvents{
-      [self](LanMessage message) {
-        if (self && self->_callbacks.message) self->_callbacks.message(std::move(message));
+      [self, current](LanMessage message) {
+        // Lines still buffered from a connection already left are not this session's.
+        if (!self || self->_socket != current || !self->_callbacks.message) return;
+        self->_callbacks.message(std::move(message));
       },
       [self](const QByteArray& line) {
         if (self) self->_log(QStringLiteral("Dropped invalid host message: %1").arg(QString::fromUtf8(line)));

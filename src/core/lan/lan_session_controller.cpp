@@ -175,6 +175,7 @@ QCoro::Task<> LanSessionController::reset() {
   _hostHiddenSetup.reset();
   _guestHiddenSetup.reset();
   _missedPeerUpdates = 0;
+  _automaticRecoveryEnded = false;
   _matchToken.clear();
   LanSessionState next;
   next.reconnectHost = _reconnectHost;
@@ -390,8 +391,9 @@ QCoro::Task<> LanSessionController::_connect(QString host, QString playerName, i
       }
       co_return;
     }
+    // The window of an outage stays until the host answers: a host may take the connection and
+    // then say nothing.
     _stopAutoReconnect();
-    _stopAutoReconnectWindow();
     if (_matchActive()) {
       _startMatchHeartbeat();
       _armMatchConnectionWatchdog();

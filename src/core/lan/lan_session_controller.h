@@ -116,6 +116,13 @@ class LanSessionController : public QObject {
   QCoro::Task<> _handleDrawResponse(LanMessage message);
   QCoro::Task<> _handleStateSync(LanMessage message);
   void _prepareMatch(bool isHost, Player localPlayer, std::optional<CustomGameSetup> setup);
+  // The guard of the local player's match messages: without a match (or, with `mustBeOpen`,
+  // after its end) the session is in error with `refusal` and nothing is sent.
+  bool _refuseWithoutMatch(bool mustBeOpen, const QString& refusal);
+  QCoro::Task<> _sendAndLog(LanMessage message, QString line);
+  // After a change of the game on either side: the host's snapshot, the screens, and the close
+  // of a match that has ended.
+  QCoro::Task<> _publishMatchChange();
   QCoro::Task<> _maybeStartCustomMatch();
   // A fault of one message during a running match is healed by the next snapshot; outside a
   // match it is the session's error.
@@ -137,10 +144,18 @@ class LanSessionController : public QObject {
   QCoro::Task<> _onWatchdogExpired();
   QCoro::Task<> _recoverHostFromStaleClientConnection();
   QCoro::Task<> _recoverGuestFromStaleHostConnection();
+  // Connected, and the host has not answered the hello yet.
+  bool _awaitingHostAnswer() const;
+  // The guest closes its connection to the host during a match and tries again.
+  QCoro::Task<> _leaveHostConnection();
   void _handleGuestDisconnected(bool preservePhase, LanDisconnectReasonType reason);
   void _beginReconnectWindow();
   void _onReconnectWindowExpired();
+  // Whether a reconnect may be tried at all; the automatic one also needs its window.
+  bool _mayReconnect() const;
   bool _shouldAutoReconnect() const;
+  bool _hasMatchConnectionIssue() const;
+  LanDisconnectReasonType _peerLostReason(LanDisconnectReasonType reason) const;
   void _scheduleAutoReconnect();
   void _stopAutoReconnect();
   void _stopAutoReconnectWindow();
@@ -167,6 +182,8 @@ class LanSessionController : public QObject {
   QTimer _helloDeadlineTimer;
   std::optional<QDeadlineTimer> _reconnectDeadline;
   bool _discoveryReconnectRunning = false;
+  // The guest's automatic recovery gave up on this outage; only the player's reconnect tries.
+  bool _automaticRecoveryEnded = false;
   bool _closingFinishedMatch = false;
   // The guest's finish acknowledgement: waited for, and arrived.
   bool _finishAckWaiting = false;

@@ -82,6 +82,18 @@ QCoro::Task<> LanSessionController::handleIncomingMessage(LanMessage message) {
         co_return;
       }
     }
+    // And the guest takes back only the host of its match: a device that answers without the
+    // match's token (another host now at that address) is left before it can resume the match.
+    if (type == "hello_ack" && !host && _matchActive() && !_matchToken.isEmpty()) {
+      const std::optional<QString> token =
+          LanProtocol::textField(message, LanProtocol::reconnectTokenField);
+      if (token.value_or(QString()) != _matchToken) {
+        _appendLog(QStringLiteral("Left a LAN host that is not this match's host."));
+        QCoro::Task<> leaving = _leaveHostConnection();
+        co_await std::move(leaving);
+        co_return;
+      }
+    }
     _recordInboundActivity();
 
     if (type == "hello") {
@@ -457,6 +469,29 @@ void LanSessionController::_messageFault(const QString& message) {
   _setError(message);
 }
 
+bool LanSessionController::_refuseWithoutMatch(bool mustBeOpen, const QString& refusal) {
+  if (_matchActive() && !(mustBeOpen && _matchOver())) return false;
+  _setError(refusal);
+  return true;
+}
+
+QCoro::Task<> LanSessionController::_sendAndLog(LanMessage message, QString line) {
+  QPointer<LanSessionController> self(this);
+  QCoro::Task<> sending = _send(std::move(message));
+  co_await std::move(sending);
+  if (self) _appendLog(line);
+}
+
+QCoro::Task<> LanSessionController::_publishMatchChange() {
+  QPointer<LanSessionController> self(this);
+  QCoro::Task<> syncing = _broadcastHostSnapshot();
+  co_await std::move(syncing);
+  if (!self || !_model) co_return;
+  _model->update();
+  QCoro::Task<> closing = _closeFinishedLanSession();
+  co_await std::move(closing);
+}
+
 QCoro::Task<> LanSessionController::submitLocalMove(Move move) {
   QPointer<LanSessionController> self(this);
   if (!_model || !_model->gameController()) {
@@ -489,11 +524,8 @@ QCoro::Task<> LanSessionController::submitLocalMove(Move move) {
       resolved.from, resolved.to, LanProtocol::promotionCharForMove(resolved)));
   co_await std::move(sending);
   if (!self) co_return;
-  QCoro::Task<> syncing = _broadcastHostSnapshot();
-  co_await std::move(syncing);
-  if (!self) co_return;
-  QCoro::Task<> closing = _closeFinishedLanSession();
-  co_await std::move(closing);
+  QCoro::Task<> publishing = _publishMatchChange();
+  co_await std::move(publishing);
 }
 
 QCoro::Task<> LanSessionController::_handleMoveSubmit(LanMessage message) {
@@ -532,11 +564,8 @@ QCoro::Task<> LanSessionController::_handleMoveSubmit(LanMessage message) {
   QCoro::Task<> sending = _send(std::move(answer));
   co_await std::move(sending);
   if (!self) co_return;
-  QCoro::Task<> syncing = _broadcastHostSnapshot();
-  co_await std::move(syncing);
-  if (!self) co_return;
-  QCoro::Task<> closing = _closeFinishedLanSession();
-  co_await std::move(closing);
+  QCoro::Task<> publishing = _publishMatchChange();
+  co_await std::move(publishing);
 }
 
 void LanSessionController::_handleMoveAccept(const LanMessage& message) {
@@ -570,16 +599,13 @@ void LanSessionController::_handleMoveReject(const LanMessage& message) {
 }
 
 QCoro::Task<> LanSessionController::submitPauseState(bool paused) {
-  QPointer<LanSessionController> self(this);
-  if (!_matchActive()) {
-    _setError(QStringLiteral("Cannot sync pause state without an active LAN match."));
+  if (_refuseWithoutMatch(false, QStringLiteral("Cannot sync pause state without an active LAN match."))) {
     co_return;
   }
-  QCoro::Task<> sending = _send(LanProtocol::matchPause(paused));
+  QCoro::Task<> sending =
+      _sendAndLog(LanProtocol::matchPause(paused), paused ? QStringLiteral("Paused LAN match locally.")
+                                                          : QStringLiteral("Resumed LAN match locally."));
   co_await std::move(sending);
-  if (!self) co_return;
-  _appendLog(paused ? QStringLiteral("Paused LAN match locally.")
-                    : QStringLiteral("Resumed LAN match locally."));
 }
 
 void LanSessionController::_handleMatchPause(const LanMessage& message) {
@@ -594,50 +620,37 @@ void LanSessionController::_handleMatchPause(const LanMessage& message) {
 }
 
 QCoro::Task<> LanSessionController::submitResign() {
-  QPointer<LanSessionController> self(this);
-  if (!_matchActive() || _matchOver()) {
-    _setError(QStringLiteral("Cannot resign without an active LAN match."));
+  if (_refuseWithoutMatch(true, QStringLiteral("Cannot resign without an active LAN match."))) {
     co_return;
   }
   if (!_state.isHost) {
-    QCoro::Task<> sending = _send(LanProtocol::matchResign());
+    QCoro::Task<> sending =
+        _sendAndLog(LanProtocol::matchResign(), QStringLiteral("Submitted LAN resignation to host."));
     co_await std::move(sending);
-    if (self) _appendLog(QStringLiteral("Submitted LAN resignation to host."));
     co_return;
   }
   _model->endMatchByResignation(_model->lanState().localPlayer.value_or(Player::player1));
-  QCoro::Task<> syncing = _broadcastHostSnapshot();
-  co_await std::move(syncing);
-  if (!self || !_model) co_return;
-  _model->update();
-  QCoro::Task<> closing = _closeFinishedLanSession();
-  co_await std::move(closing);
+  QCoro::Task<> publishing = _publishMatchChange();
+  co_await std::move(publishing);
 }
 
 QCoro::Task<> LanSessionController::_handleMatchResign() {
-  QPointer<LanSessionController> self(this);
   if (!_matchActive() || _matchOver()) co_return;
   _model->clearLanDrawOfferPending();
   const Player local = _model->lanState().localPlayer.value_or(Player::player1);
   _model->endMatchByResignation(oppositePlayer(local));
   _appendLog(QStringLiteral("Remote peer resigned the LAN match."));
-  QCoro::Task<> syncing = _broadcastHostSnapshot();
-  co_await std::move(syncing);
-  if (!self || !_model) co_return;
-  _model->update();
-  QCoro::Task<> closing = _closeFinishedLanSession();
-  co_await std::move(closing);
+  QCoro::Task<> publishing = _publishMatchChange();
+  co_await std::move(publishing);
 }
 
 QCoro::Task<> LanSessionController::submitDrawOffer() {
-  QPointer<LanSessionController> self(this);
-  if (!_matchActive() || _matchOver()) {
-    _setError(QStringLiteral("Cannot offer a draw without an active LAN match."));
+  if (_refuseWithoutMatch(true, QStringLiteral("Cannot offer a draw without an active LAN match."))) {
     co_return;
   }
-  QCoro::Task<> sending = _send(LanProtocol::drawOffer());
+  QCoro::Task<> sending =
+      _sendAndLog(LanProtocol::drawOffer(), QStringLiteral("Submitted LAN draw offer."));
   co_await std::move(sending);
-  if (self) _appendLog(QStringLiteral("Submitted LAN draw offer."));
 }
 
 void LanSessionController::_handleDrawOffer() {
@@ -649,26 +662,19 @@ void LanSessionController::_handleDrawOffer() {
 
 QCoro::Task<> LanSessionController::submitDrawOfferResponse(bool accepted) {
   QPointer<LanSessionController> self(this);
-  if (!_matchActive()) {
-    _setError(QStringLiteral("Cannot respond to a draw offer without an active LAN match."));
+  if (_refuseWithoutMatch(false,
+                          QStringLiteral("Cannot respond to a draw offer without an active LAN match."))) {
     co_return;
   }
-  QCoro::Task<> sending = _send(LanProtocol::drawResponse(accepted));
+  QCoro::Task<> sending =
+      _sendAndLog(LanProtocol::drawResponse(accepted), accepted
+                                                           ? QStringLiteral("Accepted the LAN draw offer.")
+                                                           : QStringLiteral("Declined the LAN draw offer."));
   co_await std::move(sending);
   if (!self || !_model) co_return;
-  if (accepted && !_matchOver()) {
-    _model->endMatchByAgreement();
-    if (_state.isHost) {
-      QCoro::Task<> syncing = _broadcastHostSnapshot();
-      co_await std::move(syncing);
-      if (!self || !_model) co_return;
-    }
-  }
-  _appendLog(accepted ? QStringLiteral("Accepted the LAN draw offer.")
-                      : QStringLiteral("Declined the LAN draw offer."));
-  _model->update();
-  QCoro::Task<> closing = _closeFinishedLanSession();
-  co_await std::move(closing);
+  if (accepted && !_matchOver()) _model->endMatchByAgreement();
+  QCoro::Task<> publishing = _publishMatchChange();
+  co_await std::move(publishing);
 }
 
 QCoro::Task<> LanSessionController::_handleDrawResponse(LanMessage message) {
@@ -680,12 +686,8 @@ QCoro::Task<> LanSessionController::_handleDrawResponse(LanMessage message) {
   if (_state.isHost && accepted && ownOfferPending) {
     _model->endMatchByAgreement();
     _appendLog(QStringLiteral("Remote peer accepted the draw offer."));
-    QCoro::Task<> syncing = _broadcastHostSnapshot();
-    co_await std::move(syncing);
-    if (!self || !_model) co_return;
-    _model->update();
-    QCoro::Task<> closing = _closeFinishedLanSession();
-    co_await std::move(closing);
+    QCoro::Task<> publishing = _publishMatchChange();
+    co_await std::move(publishing);
     co_return;
   }
   if (!accepted) _model->showLanMatchNotice(LanMatchNoticeType::drawDeclinedByPeer);

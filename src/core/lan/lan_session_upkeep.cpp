@@ -66,8 +66,20 @@ void LanSessionController::_stopUpkeepTimers() {
 void LanSessionController::_recordInboundActivity() {
   if (!_matchActive()) return;
   _missedPeerUpdates = 0;
-  if (_model->lanState().connectionIssue) _model->recoverLanPeerConnection();
+  if (_model->lanState().connectionIssue) {
+    // The peer answered: this outage is over, and the next one gets a window of its own.
+    _stopAutoReconnectWindow();
+    _automaticRecoveryEnded = false;
+    _model->recoverLanPeerConnection();
+  }
   _armMatchConnectionWatchdog();
+}
+
+LanDisconnectReasonType LanSessionController::_peerLostReason(LanDisconnectReasonType reason) const {
+  // Once the guest's automatic recovery has given up, a further loss (a host that takes the
+  // connection and then says nothing) keeps the way to a manual reconnect on screen.
+  if (!_state.isHost && _automaticRecoveryEnded) return LanDisconnectReasonType::recoveryFailed;
+  return reason;
 }
 
 QCoro::Task<> LanSessionController::_onWatchdogExpired() {
@@ -86,7 +98,7 @@ QCoro::Task<> LanSessionController::_onWatchdogExpired() {
                    .arg(_missedPeerUpdates));
     _missedPeerUpdates = 0;
   }
-  _model->markLanPeerDisconnected(LanDisconnectReasonType::recovering);
+  _model->markLanPeerDisconnected(_peerLostReason(LanDisconnectReasonType::recovering));
   QCoro::Task<> recovering =
       _state.isHost ? _recoverHostFromStaleClientConnection() : _recoverGuestFromStaleHostConnection();
   co_await std::move(recovering);
@@ -114,10 +126,24 @@ QCoro::Task<> LanSessionController::_recoverHostFromStaleClientConnection() {
   co_await std::move(starting);
 }
 
+bool LanSessionController::_awaitingHostAnswer() const {
+  return _state.status == LanSessionStatus::connecting && _clientService &&
+         _clientService->isConnected();
+}
+
 QCoro::Task<> LanSessionController::_recoverGuestFromStaleHostConnection() {
-  QPointer<LanSessionController> self(this);
-  if (_state.isHost || _state.status != LanSessionStatus::connected) co_return;
+  // A connection the host never answered is as stale as one that fell silent: a host whose
+  // program hangs still takes connections.
+  if (_state.isHost || (_state.status != LanSessionStatus::connected && !_awaitingHostAnswer())) {
+    co_return;
+  }
   _appendLog(QStringLiteral("No host traffic detected. Closing stale LAN host socket."));
+  QCoro::Task<> leaving = _leaveHostConnection();
+  co_await std::move(leaving);
+}
+
+QCoro::Task<> LanSessionController::_leaveHostConnection() {
+  QPointer<LanSessionController> self(this);
   if (_clientService) {
     QCoro::Task<> leaving = _clientService->disconnect();
     co_await std::move(leaving);
@@ -130,7 +156,7 @@ void LanSessionController::_handleGuestDisconnected(bool preservePhase,
                                                     LanDisconnectReasonType reason) {
   _stopUpkeepTimers();
   _beginReconnectWindow();
-  if (_model) _model->markLanPeerDisconnected(reason);
+  if (_model) _model->markLanPeerDisconnected(_peerLostReason(reason));
   LanSessionState next = _state;
   next.status = LanSessionStatus::idle;
   next.phase = preservePhase ? _connectedPhase() : LanSessionPhase::start;
@@ -144,7 +170,9 @@ void LanSessionController::_handleGuestDisconnected(bool preservePhase,
 }
 
 void LanSessionController::_beginReconnectWindow() {
-  if (_state.isHost || !_matchActive()) return;
+  // One window per outage: a host that takes the connection but never answers must not open a
+  // new one with every attempt, or the guest would be recovering for ever.
+  if (_state.isHost || !_matchActive() || _automaticRecoveryEnded || _reconnectDeadline) return;
   _reconnectDeadline = QDeadlineTimer(_timings.reconnectWindow);
   _reconnectWindowTimer.start(_timings.reconnectWindow);
 }
@@ -152,17 +180,26 @@ void LanSessionController::_beginReconnectWindow() {
 void LanSessionController::_onReconnectWindowExpired() {
   _stopAutoReconnect();
   _stopAutoReconnectWindow();
-  if (_matchActive() && _model->hasLanConnectionIssue()) {
+  if (_hasMatchConnectionIssue()) {
+    _automaticRecoveryEnded = true;
     _model->markLanPeerDisconnected(LanDisconnectReasonType::recoveryFailed);
     _appendLog(QStringLiteral("Automatic reconnect window expired. Closing recovery attempts."));
   }
 }
 
-bool LanSessionController::_shouldAutoReconnect() const {
+bool LanSessionController::_mayReconnect() const {
   return !_disposed && !_state.isHost && _state.canReconnect() && _matchActive() &&
-         (!_reconnectDeadline || !_reconnectDeadline->hasExpired()) &&
          _state.status != LanSessionStatus::connected &&
          _state.status != LanSessionStatus::connecting;
+}
+
+bool LanSessionController::_shouldAutoReconnect() const {
+  return _mayReconnect() && !_automaticRecoveryEnded &&
+         (!_reconnectDeadline || !_reconnectDeadline->hasExpired());
+}
+
+bool LanSessionController::_hasMatchConnectionIssue() const {
+  return _matchActive() && _model->hasLanConnectionIssue();
 }
 
 void LanSessionController::_scheduleAutoReconnect() {
@@ -198,13 +235,18 @@ QCoro::Task<> LanSessionController::_attemptDiscoveryReconnect(QString playerNam
                                                               bool scheduleRetryOnFailure) {
   QPointer<LanSessionController> self(this);
   const QString hostName = _state.hostName.value_or(QString());
-  if (_discoveryReconnectRunning || hostName.isEmpty() || !_shouldAutoReconnect()) co_return;
+  // Without retries this is the player's own reconnect, which may run after the automatic
+  // recovery has ended.
+  const auto mayTry = [this, scheduleRetryOnFailure] {
+    return scheduleRetryOnFailure ? _shouldAutoReconnect() : _mayReconnect();
+  };
+  if (_discoveryReconnectRunning || hostName.isEmpty() || !mayTry()) co_return;
   _discoveryReconnectRunning = true;
   _appendLog(QStringLiteral("Trying LAN discovery fallback for host \"%1\"...").arg(hostName));
   QCoro::Task<std::optional<LanDiscoveredService>> searching = _findDiscoveredHostByName(hostName);
   const std::optional<LanDiscoveredService> found = co_await std::move(searching);
   if (!self) co_return;
-  if (found && _shouldAutoReconnect()) {
+  if (found && mayTry()) {
     _rememberReconnectDetails(found->host, playerName, found->port);
     _appendLog(QStringLiteral("Found host \"%1\" at %2:%3. Retrying reconnect.")
                    .arg(hostName, found->host)
@@ -270,15 +312,38 @@ QCoro::Task<> LanSessionController::manualReconnect() {
     _setError(noPreviousHostText);
     co_return;
   }
-  _stopAutoReconnect();
-  _stopAutoReconnectWindow();
+  if (_state.status == LanSessionStatus::connecting && !_awaitingHostAnswer()) {
+    _appendLog(QStringLiteral("A reconnect attempt is already running."));
+    co_return;
+  }
   const QString playerName = *_reconnectPlayerName;
+  _stopAutoReconnect();
   _appendLog(QStringLiteral("Manual reconnect to %1:%2...").arg(*_reconnectHost).arg(*_reconnectPort));
+  if (_reconnectDeadline && !_automaticRecoveryEnded) {
+    // The automatic recovery is still under way: try now, and let it go on should this fail.
+    QCoro::Task<> connecting =
+        _connect(*_reconnectHost, playerName, *_reconnectPort, true, true, true);
+    co_await std::move(connecting);
+    co_return;
+  }
+  _stopAutoReconnectWindow();
+  if (_hasMatchConnectionIssue()) _model->markLanPeerDisconnected(LanDisconnectReasonType::recovering);
   QCoro::Task<> connecting = _connect(*_reconnectHost, playerName, *_reconnectPort, true, true, false);
   co_await std::move(connecting);
-  if (!self || _state.status == LanSessionStatus::connected) co_return;
-  QCoro::Task<> searching = _attemptDiscoveryReconnect(playerName, false);
-  co_await std::move(searching);
+  if (!self) co_return;
+  const auto reached = [this] {
+    return _state.status == LanSessionStatus::connected || _awaitingHostAnswer();
+  };
+  if (!reached()) {
+    QCoro::Task<> searching = _attemptDiscoveryReconnect(playerName, false);
+    co_await std::move(searching);
+    if (!self) co_return;
+  }
+  if (!reached() && _hasMatchConnectionIssue()) {
+    // Nothing reached: the player may try again, nothing tries by itself.
+    _automaticRecoveryEnded = true;
+    _model->markLanPeerDisconnected(LanDisconnectReasonType::recoveryFailed);
+  }
 }
 
 QCoro::Task<> LanSessionController::_closeFinishedLanSession() {

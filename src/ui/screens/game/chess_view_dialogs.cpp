@@ -466,6 +466,11 @@ QCoro::Task<> exitLanMatchToMainMenu(QWidget* context, AppModel& model) {
   if (stillShown(screen)) replaceStackByMainMenu(screen);
 }
 
+QCoro::Task<> reconnectLanMatch(AppModel& model) {
+  QCoro::Task<> running = runRecorded([&model] { return model.reconnectLanMatch(); });
+  co_await std::move(running);
+}
+
 QCoro::Task<> showSaveBeforeExitDialog(QWidget* context, AppModel& model) {
   QPointer<QWidget> screen(context);
   QPointer<AppModel> modelGuard(&model);

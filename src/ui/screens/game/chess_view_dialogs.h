@@ -49,6 +49,8 @@ QCoro::Task<> exitFinishedGameToMainMenu(QWidget* context, AppModel& model);
 // Leaves the online match on the server first, through the shell's online controller.
 QCoro::Task<> exitOnlineMatchToMainMenu(QWidget* context, AppModel& model);
 QCoro::Task<> exitLanMatchToMainMenu(QWidget* context, AppModel& model);
+// The guest's reconnect after a lost connection; a failure goes to the error log.
+QCoro::Task<> reconnectLanMatch(AppModel& model);
 
 // Every way out of the game screen: the fitting dialog for the kind of game, or the finished
 // game's exit at once. The screen need not wait for it.

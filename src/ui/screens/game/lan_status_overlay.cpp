@@ -58,9 +58,9 @@ std::optional<LanStatusOverlay::Message> LanStatusOverlay::currentMessage() {
     // Only the guest reconnects: the host keeps listening for it.
     if (reason == LanDisconnectReasonType::recoveryFailed && !lan.isHost) {
       message.primary = Action{text.lanReconnectToHost(), [self] {
-                                 // The model's way back from a lost connection: the guest's
-                                 // session tries its host again.
-                                 if (self) self->_model.handleLanForeground();
+                                 if (!self) return;
+                                 [[maybe_unused]] QCoro::Task<> reconnecting =
+                                     reconnectLanMatch(self->_model);
                                }};
       message.secondary = mainMenu;
     } else {
