@@ -31,27 +31,15 @@ std::optional<std::pair<ChessPieceType, Player>> pieceOf(char letter) {
 }
 
 // The lesson board: the position, the last move's squares and the better-move arrow.
-class LessonBoard : public QWidget {
+class LessonBoard : public FramedLessonBoard {
  public:
-  explicit LessonBoard(const AnalysisDiagram& diagram) : _diagram(diagram) {
-    setObjectName(QStringLiteral("analysis-board"));
+  explicit LessonBoard(const AnalysisDiagram& diagram)
+      : FramedLessonBoard(QStringLiteral("analysis-board"), 4), _diagram(diagram) {
     setLayoutDirection(Qt::LeftToRight);
-    setSizePolicy(heightFollowsWidthPolicy());
   }
-  bool hasHeightForWidth() const override { return true; }
-  int heightForWidth(int width) const override { return width; }
-  QSize sizeHint() const override { return {300, 300}; }
 
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const double side = std::min(width(), height());
-    QPainterPath outline;
-    outline.addRoundedRect(QRectF(0, 0, side, side), 4, 4);
-    painter.setClipPath(outline);
-    painter.fillRect(QRectF(0, 0, side, side), onboardingBoardFrameColor());
-    const QRectF board(2, 2, side - 4, side - 4);
+ private:
+  void paintBoard(QPainter& painter, const QRectF& board) override {
     const LessonLine& line = _diagram.shownLine();
     const int position = _diagram.position();
     const LessonMove* last = position > 0 ? &line[std::size_t(position - 1)] : nullptr;
@@ -74,7 +62,6 @@ class LessonBoard : public QWidget {
     if (const std::optional<LessonArrow> arrow = _diagram.arrow()) paintArrow(painter, board, *arrow);
   }
 
- private:
   static void paintArrow(QPainter& painter, const QRectF& board, const LessonArrow& arrow) {
     const double s = board.width() / 8.0;
     const auto centre = [&](int tile) {
@@ -165,14 +152,12 @@ QColor markColour(MoveMark mark, const AppTheme& theme) {
 
 }  // namespace
 
-AnalysisDiagram::AnalysisDiagram(QWidget* parent) : QWidget(parent) {
-  setObjectName(QStringLiteral("analysis-diagram"));
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
+AnalysisDiagram::AnalysisDiagram(QWidget* parent)
+    : LessonDiagram(QStringLiteral("analysis-diagram"), Arrangement::wideOrNarrow, parent) {
   const LessonStep& first = analysisLessonSteps()[0];
   _line = first.startLine;
   _position = first.startPosition;
-  _rebuild();
+  rebuild();
 }
 
 const LessonLine& AnalysisDiagram::shownLine() const {
@@ -194,7 +179,7 @@ void AnalysisDiagram::goToStep(int index) {
   _step = index;
   _line = analysisLessonSteps()[std::size_t(index)].startLine;
   _position = analysisLessonSteps()[std::size_t(index)].startPosition;
-  _rebuild();
+  rebuild();
 }
 
 void AnalysisDiagram::goToPosition(int position) {
@@ -218,17 +203,7 @@ void AnalysisDiagram::showLine(int index) {
   } else {
     _position = index != 0 ? common + 1 : common;
   }
-  _rebuild();
-}
-
-bool AnalysisDiagram::event(QEvent* event) {
-  if (event->type() == UiContext::changeEventType()) _rebuild();
-  return QWidget::event(event);
-}
-
-void AnalysisDiagram::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  if ((width() > 500) != _builtWide) _rebuild();
+  rebuild();
 }
 
 void AnalysisDiagram::_refreshPosition() {
@@ -290,20 +265,12 @@ void AnalysisDiagram::_refreshPosition() {
   _panelColumn->addWidget(chips);
 }
 
-void AnalysisDiagram::_rebuild() {
+void AnalysisDiagram::buildContent(QVBoxLayout* column) {
   const UiContext& ui = *UiContext::of(this);
   const AppLocalizations& t = ui.localizations();
   const AppTheme& theme = ui.theme();
   const bool phone = isPhoneViewport(this);
-  _builtWide = width() > 500;
-  if (_content) {
-    _content->hide();
-    _content->deleteLater();
-  }
   _chips = nullptr;
-  _content = new QWidget(this);
-  auto* column = new QVBoxLayout(_content);
-  column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(16);
 
   struct Texts {
@@ -398,7 +365,7 @@ void AnalysisDiagram::_rebuild() {
   _panelColumn->addSpacing(2);
 
   _board = new LessonBoard(*this);
-  if (_builtWide) {
+  if (builtWide()) {
     auto* row = new QHBoxLayout;
     row->setSpacing(20);
     _board->setFixedSize(300, 300);
@@ -411,7 +378,6 @@ void AnalysisDiagram::_rebuild() {
     column->addWidget(panel);
     column->addWidget(card);
   }
-  layout()->addWidget(_content);
   _refreshPosition();
 }
 

@@ -1,11 +1,9 @@
 #pragma once
 
-#include <QWidget>
 #include <optional>
 
 #include "ui/screens/onboarding/analysis_lesson.h"
-
-class QVBoxLayout;
+#include "ui/screens/onboarding/lesson_diagram.h"
 
 namespace zorvathan {
 
@@ -24,7 +22,7 @@ struct LessonArrow {
 // The Analysis page's lesson: a reviewed sample game in four steps (marks, a better move, a new
 // branch, after the game), each with a board, an explanation, the game screen's review graph and
 // line switch, and the moves as chips. Everything shown is fixed lesson data.
-class AnalysisDiagram : public QWidget {
+class AnalysisDiagram : public LessonDiagram {
   Q_OBJECT
 
  public:
@@ -46,24 +44,18 @@ class AnalysisDiagram : public QWidget {
   ReviewGraph* graph() const { return _graph; }
   VariationSwitch* lineSwitch() const { return _switch; }
 
- protected:
-  bool event(QEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
-
  private:
-  void _rebuild();
+  void buildContent(QVBoxLayout* column) override;
   void _refreshPosition();
 
   int _step = 0;
   int _line = 0;
   int _position = 9;
-  QWidget* _content = nullptr;
   QWidget* _board = nullptr;
   ReviewGraph* _graph = nullptr;
   VariationSwitch* _switch = nullptr;
   QWidget* _chips = nullptr;
   QVBoxLayout* _panelColumn = nullptr;
-  bool _builtWide = false;
 };
 
 }  // namespace zorvathan

@@ -138,8 +138,8 @@ double castlingPieceLeft(int from, int to, double progress, double square) {
 }
 
 CastlingDiagram::CastlingDiagram(QWidget* parent)
-    : QWidget(parent), _animation(new QVariantAnimation(this)) {
-  setObjectName(QStringLiteral("castling-diagram"));
+    : LessonDiagram(QStringLiteral("castling-diagram"), Arrangement::single, parent),
+      _animation(new QVariantAnimation(this)) {
   _animation->setDuration(kDurationMs);
   _animation->setStartValue(0.0);
   _animation->setEndValue(1.0);
@@ -152,9 +152,7 @@ CastlingDiagram::CastlingDiagram(QWidget* parent)
     _progress = 0.0;
     if (_strip) _strip->update();
   });
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  _rebuild();
+  rebuild();
 }
 
 bool CastlingDiagram::isRunning() const {
@@ -166,7 +164,7 @@ void CastlingDiagram::setSide(CastlingSide side) {
   _side = side;
   _animation->stop();
   _progress = 0.0;
-  _rebuild();
+  rebuild();
 }
 
 void CastlingDiagram::playAnimation() {
@@ -175,21 +173,12 @@ void CastlingDiagram::playAnimation() {
   _animation->start();
 }
 
-bool CastlingDiagram::event(QEvent* event) {
-  if (event->type() == UiContext::changeEventType()) _rebuild();
-  return QWidget::event(event);
-}
-
-void CastlingDiagram::_rebuild() {
+void CastlingDiagram::buildContent(QVBoxLayout* outer) {
   const UiContext& ui = *UiContext::of(this);
   const AppLocalizations& text = ui.localizations();
-  if (_content) {
-    _content->hide();
-    _content->deleteLater();
-  }
-  _content = new LessonTintPanel;
-  _content->setParent(this);
-  auto* column = new QVBoxLayout(_content);
+  auto* panel = new LessonTintPanel;
+  outer->addWidget(panel);
+  auto* column = new QVBoxLayout(panel);
   column->setContentsMargins(16, 14, 16, 16);
   column->setSpacing(12);
   auto* title = new TextBlock(text.onboardingCastlingTitle());
@@ -218,7 +207,6 @@ void CastlingDiagram::_rebuild() {
 
   _strip = new CastlingStrip(*this);
   column->addWidget(_strip);
-  layout()->addWidget(_content);
 }
 
 }  // namespace zorvathan

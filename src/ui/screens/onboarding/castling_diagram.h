@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "ui/screens/onboarding/lesson_diagram.h"
 
 class QVariantAnimation;
 
@@ -30,7 +30,7 @@ double castlingPieceLeft(int from, int to, double progress, double square);
 // The animated castling card of the Pieces page: a switch between kingside and queenside, and
 // one rank with the white king and rook. A tap on the rank plays the move once: the king is
 // selected, the rook's square lights up as the king's target, and both pieces travel together.
-class CastlingDiagram : public QWidget {
+class CastlingDiagram : public LessonDiagram {
   Q_OBJECT
 
  public:
@@ -47,16 +47,12 @@ class CastlingDiagram : public QWidget {
   bool isRunning() const;
   QVariantAnimation* animation() const { return _animation; }
 
- protected:
-  bool event(QEvent* event) override;
-
  private:
-  void _rebuild();
+  void buildContent(QVBoxLayout* column) override;
 
   CastlingSide _side = CastlingSide::kingSide;
   double _progress = 0.0;
   QVariantAnimation* _animation;
-  QWidget* _content = nullptr;
   QWidget* _strip = nullptr;
 };
 

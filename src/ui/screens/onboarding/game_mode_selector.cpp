@@ -12,11 +12,9 @@
 
 namespace zorvathan {
 
-GameModeSelector::GameModeSelector(QWidget* parent) : QWidget(parent) {
-  setObjectName(QStringLiteral("game-mode-selector"));
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  _rebuild();
+GameModeSelector::GameModeSelector(QWidget* parent)
+    : LessonDiagram(QStringLiteral("game-mode-selector"), Arrangement::single, parent) {
+  rebuild();
 }
 
 void GameModeSelector::toggle(int index) {
@@ -25,22 +23,10 @@ void GameModeSelector::toggle(int index) {
   for (int i = 0; i < int(_cards.size()); ++i) _cards[std::size_t(i)]->setExpanded(_expandedIndex == i);
 }
 
-bool GameModeSelector::event(QEvent* event) {
-  if (event->type() == UiContext::changeEventType()) _rebuild();
-  return QWidget::event(event);
-}
-
-void GameModeSelector::_rebuild() {
+void GameModeSelector::buildContent(QVBoxLayout* column) {
   const UiContext& ui = *UiContext::of(this);
   const AppLocalizations& t = ui.localizations();
-  if (_content) {
-    _content->hide();
-    _content->deleteLater();
-  }
   _cards.clear();
-  _content = new QWidget(this);
-  auto* column = new QVBoxLayout(_content);
-  column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(10);
   auto* heading = new TextBlock(t.onboardingModesSectionTitle().toUpper());
   heading->setTextFont(ui.font(12, QFont::Bold));
@@ -77,7 +63,6 @@ void GameModeSelector::_rebuild() {
     column->addWidget(card);
     _cards.push_back(card);
   }
-  layout()->addWidget(_content);
 }
 
 }  // namespace zorvathan

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QWidget>
 #include <optional>
 #include <vector>
+
+#include "ui/screens/onboarding/lesson_diagram.h"
 
 namespace zorvathan {
 
@@ -11,7 +12,7 @@ class GameModeCard;
 // The Modes page's lesson: one card per way to play. A tap opens a card to show its details and
 // tags and closes the one that was open; a tap on the open card closes it. It only explains: no
 // card starts a game.
-class GameModeSelector : public QWidget {
+class GameModeSelector : public LessonDiagram {
   Q_OBJECT
 
  public:
@@ -21,14 +22,10 @@ class GameModeSelector : public QWidget {
   void toggle(int index);
   const std::vector<GameModeCard*>& cards() const { return _cards; }
 
- protected:
-  bool event(QEvent* event) override;
-
  private:
-  void _rebuild();
+  void buildContent(QVBoxLayout* column) override;
 
   std::optional<int> _expandedIndex;
-  QWidget* _content = nullptr;
   std::vector<GameModeCard*> _cards;
 };
 

@@ -29,24 +29,13 @@ constexpr std::array<PieceLesson, 3> kPieces = {{{ChessPieceType::amazon, "Zorva
                                                  {ChessPieceType::chancellor, "Chancellor"}}};
 
 // The board: the lesson board in its frame, the dots, and the piece on e5.
-class MoveBoard : public QWidget {
+class MoveBoard : public FramedLessonBoard {
  public:
-  explicit MoveBoard(ChessPieceType type) : _type(type) {
-    setSizePolicy(heightFollowsWidthPolicy());
-    setObjectName(QStringLiteral("move-diagram-board"));
-  }
-  bool hasHeightForWidth() const override { return true; }
-  int heightForWidth(int width) const override { return width; }
-  QSize sizeHint() const override { return {300, 300}; }
+  explicit MoveBoard(ChessPieceType type)
+      : FramedLessonBoard(QStringLiteral("move-diagram-board")), _type(type) {}
 
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const double side = std::min(width(), height());
-    const QRectF outer(0, 0, side, side);
-    painter.fillRect(outer, onboardingBoardFrameColor());
-    const QRectF board = outer.adjusted(2, 2, -2, -2);
+ private:
+  void paintBoard(QPainter& painter, const QRectF& board) override {
     paintOnboardingBoard(painter, board);
     const double cell = board.width() / 8.0;
     const LessonMoves moves = moveDiagramMoves(_type);
@@ -64,7 +53,6 @@ class MoveBoard : public QWidget {
     paintLessonPiece(painter, origin, 0.82, lessonPieceTheme(this), _type, Player::player1);
   }
 
- private:
   ChessPieceType _type;
 };
 
@@ -159,42 +147,21 @@ LessonMoves moveDiagramMoves(ChessPieceType type) {
   return moves;
 }
 
-MoveDiagram::MoveDiagram(QWidget* parent) : QWidget(parent) {
-  setObjectName(QStringLiteral("move-diagram"));
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  _rebuild();
+MoveDiagram::MoveDiagram(QWidget* parent)
+    : LessonDiagram(QStringLiteral("move-diagram"), Arrangement::wideOrNarrow, parent) {
+  rebuild();
 }
 
 void MoveDiagram::select(ChessPieceType type) {
   if (type == _selected) return;
   _selected = type;
-  _rebuild();
+  rebuild();
 }
 
-bool MoveDiagram::event(QEvent* event) {
-  // Theme, language and the piece set all show at once.
-  if (event->type() == UiContext::changeEventType()) _rebuild();
-  return QWidget::event(event);
-}
-
-void MoveDiagram::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  if ((width() > 500) != _builtWide) _rebuild();
-}
-
-void MoveDiagram::_rebuild() {
+void MoveDiagram::buildContent(QVBoxLayout* column) {
   const UiContext& ui = *UiContext::of(this);
   const AppLocalizations& text = ui.localizations();
   const bool phone = isPhoneViewport(this);
-  _builtWide = width() > 500;
-  if (_content) {
-    _content->hide();
-    _content->deleteLater();
-  }
-  _content = new QWidget(this);
-  auto* column = new QVBoxLayout(_content);
-  column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(16);
 
   const QString pieceTheme = lessonPieceTheme(this);
@@ -264,7 +231,7 @@ void MoveDiagram::_rebuild() {
   info->addStretch(1);
 
   auto* board = new MoveBoard(_selected);
-  if (_builtWide) {
+  if (builtWide()) {
     auto* row = new QHBoxLayout;
     row->setSpacing(20);
     board->setFixedSize(300, 300);
@@ -275,7 +242,6 @@ void MoveDiagram::_rebuild() {
     column->addWidget(board);
     column->addWidget(panel);
   }
-  layout()->addWidget(_content);
 }
 
 }  // namespace zorvathan

@@ -1,11 +1,9 @@
 #pragma once
 
-#include <QWidget>
 #include <vector>
 
 #include "rules/chess_piece.h"
-
-class QVBoxLayout;
+#include "ui/screens/onboarding/lesson_diagram.h"
 
 namespace zorvathan {
 
@@ -28,7 +26,7 @@ LessonMoves moveDiagramMoves(ChessPieceType type);
 // The Pieces page's first lesson: one tab per compound piece, the piece on a lesson board with a
 // green dot on every square it slides to and a blue dot on every knight leap, and a panel that
 // names and explains it.
-class MoveDiagram : public QWidget {
+class MoveDiagram : public LessonDiagram {
   Q_OBJECT
 
  public:
@@ -40,16 +38,10 @@ class MoveDiagram : public QWidget {
   static constexpr QRgb kSlideColor = 0x9432AA46;
   static constexpr QRgb kLeapColor = 0x8C3C6EE6;
 
- protected:
-  bool event(QEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
-
  private:
-  void _rebuild();
+  void buildContent(QVBoxLayout* column) override;
 
   ChessPieceType _selected = ChessPieceType::amazon;
-  QWidget* _content = nullptr;
-  bool _builtWide = false;
 };
 
 }  // namespace zorvathan

@@ -50,29 +50,15 @@ IconSvg iconFor(const QString& key, const QColor& colour) {
 }
 
 // The 39-point sample army on the own half, in the side's colours.
-class MiniBoard : public QWidget {
+class MiniBoard : public FramedLessonBoard {
  public:
-  MiniBoard(Player side, QString name) : _side(side) {
-    setObjectName(name);
+  MiniBoard(Player side, QString name) : FramedLessonBoard(name, 0, 300), _side(side) {
     setLayoutDirection(Qt::LeftToRight);
-    setSizePolicy(heightFollowsWidthPolicy());
-    setMaximumWidth(300);
   }
   Player side() const { return _side; }
-  bool hasHeightForWidth() const override { return true; }
-  int heightForWidth(int width) const override { return std::min(width, 300); }
-  QSize sizeHint() const override { return {300, 300}; }
 
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const double side = std::min({width(), height(), 300});
-    QPainterPath clip;
-    clip.addRect(QRectF(0, 0, side, side));
-    painter.setClipPath(clip);
-    painter.fillRect(QRectF(0, 0, side, side), onboardingBoardFrameColor());
-    const QRectF board(2, 2, side - 4, side - 4);
+ private:
+  void paintBoard(QPainter& painter, const QRectF& board) override {
     paintOnboardingBoard(painter, board, [](int row, int) -> std::optional<QColor> {
       if (row >= 4) return QColor::fromRgba(0x404B96E6);
       return std::nullopt;
@@ -93,7 +79,6 @@ class MiniBoard : public QWidget {
     for (int col = 0; col < 8; ++col) put(7, col, back[col]);
   }
 
- private:
   Player _side;
 };
 
@@ -331,14 +316,16 @@ std::vector<NetworkFlowStep> onlineFlowSteps(const AppLocalizations& t, const QS
   return {join, lobby, setup};
 }
 
-NetworkFlowDiagram::NetworkFlowDiagram(Kind kind, QWidget* parent) : QWidget(parent), _kind(kind) {
-  setObjectName(kind == Kind::lan ? QStringLiteral("lan-flow-diagram")
-                                  : QStringLiteral("online-flow-diagram"));
-  _row = new QHBoxLayout(this);
-  _row->setContentsMargins(0, 0, 0, 0);
+NetworkFlowDiagram::NetworkFlowDiagram(Kind kind, QWidget* parent)
+    : LessonDiagram(kind == Kind::lan ? QStringLiteral("lan-flow-diagram")
+                                      : QStringLiteral("online-flow-diagram"),
+                    Arrangement::single, parent),
+      _kind(kind),
+      _row(new QHBoxLayout) {
   _row->setSpacing(0);
   _row->addStretch(0);
-  _rebuild();
+  static_cast<QVBoxLayout*>(layout())->addLayout(_row);
+  rebuild();
 }
 
 std::vector<NetworkFlowStep> NetworkFlowDiagram::_steps() const {
@@ -353,34 +340,22 @@ int NetworkFlowDiagram::stepCount() const {
 void NetworkFlowDiagram::setRole(const QString& role) {
   _role = role;
   _stepIndex = 0;
-  _rebuild();
+  rebuild();
 }
 
 void NetworkFlowDiagram::go(int index) {
   if (index < 0 || index >= stepCount()) return;
   _stepIndex = index;
-  _rebuild();
+  rebuild();
 }
 
-bool NetworkFlowDiagram::event(QEvent* event) {
-  if (event->type() == UiContext::changeEventType()) _rebuild();
-  return QWidget::event(event);
-}
-
-void NetworkFlowDiagram::_rebuild() {
+void NetworkFlowDiagram::buildContent(QVBoxLayout* column) {
   const UiContext& ui = *UiContext::of(this);
   const AppLocalizations& t = ui.localizations();
   const AppTheme& theme = ui.theme();
   const std::vector<NetworkFlowStep> steps = _steps();
   const NetworkFlowStep& step = steps[std::size_t(_stepIndex)];
-  if (_content) {
-    _content->hide();
-    _content->deleteLater();
-  }
-  _content = new QWidget(this);
-  _content->setMaximumWidth(720);
-  auto* column = new QVBoxLayout(_content);
-  column->setContentsMargins(0, 0, 0, 0);
+  column->parentWidget()->setMaximumWidth(720);
   column->setSpacing(12);
 
   auto* roles = new QHBoxLayout;
@@ -478,10 +453,13 @@ void NetworkFlowDiagram::_rebuild() {
         makeOnboardingNavButton(onboardingNextStepLabel(t), [this] { go(_stepIndex + 1); }, true), 1);
   }
   column->addLayout(nav);
+}
+
+void NetworkFlowDiagram::placeContent(QWidget* content) {
   // Up to 720 wide at the leading side. Not through an alignment: an aligned widget is laid
   // out at its preferred width while its height is asked for the full one, so wrapped lines
   // would not fit.
-  _row->insertWidget(0, _content, 1);
+  _row->insertWidget(0, content, 1);
 }
 
 }  // namespace zorvathan

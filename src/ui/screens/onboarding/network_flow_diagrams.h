@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "rules/player.h"
+#include "ui/screens/onboarding/lesson_diagram.h"
 
 class QHBoxLayout;
 
@@ -41,7 +42,7 @@ std::vector<NetworkFlowStep> onlineFlowSteps(const AppLocalizations& text, const
 
 // A walkthrough: the role picker, one bar per step, the caption, the mock screen and Back/Next.
 // Nothing in it touches the network.
-class NetworkFlowDiagram : public QWidget {
+class NetworkFlowDiagram : public LessonDiagram {
   Q_OBJECT
 
  public:
@@ -56,18 +57,16 @@ class NetworkFlowDiagram : public QWidget {
   // Indexes outside the role's steps are ignored.
   void go(int index);
 
- protected:
-  bool event(QEvent* event) override;
-
  private:
   std::vector<NetworkFlowStep> _steps() const;
-  void _rebuild();
+  void buildContent(QVBoxLayout* column) override;
+  void placeContent(QWidget* content) override;
 
   Kind _kind;
   QString _role = QStringLiteral("host");
   int _stepIndex = 0;
+  // The content and a stretch after it.
   QHBoxLayout* _row;
-  QWidget* _content = nullptr;
 };
 
 }  // namespace zorvathan

@@ -36,26 +36,13 @@ void pawns(PlacementStep& step, int rank, int fromCol, int toCol) {
 }
 
 // The board: lesson board in its rounded frame, highlights and tints, then the pieces.
-class PlacementBoard : public QWidget {
+class PlacementBoard : public FramedLessonBoard {
  public:
-  explicit PlacementBoard(int step) : _step(step) {
-    setObjectName(QStringLiteral("placement-board"));
-    setSizePolicy(heightFollowsWidthPolicy());
-  }
-  bool hasHeightForWidth() const override { return true; }
-  int heightForWidth(int width) const override { return width; }
-  QSize sizeHint() const override { return {300, 300}; }
+  explicit PlacementBoard(int step)
+      : FramedLessonBoard(QStringLiteral("placement-board"), 4), _step(step) {}
 
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const double side = std::min(width(), height());
-    QPainterPath outline;
-    outline.addRoundedRect(QRectF(0, 0, side, side), 4, 4);
-    painter.setClipPath(outline);
-    painter.fillRect(QRectF(0, 0, side, side), onboardingBoardFrameColor());
-    const QRectF board(2, 2, side - 4, side - 4);
+ private:
+  void paintBoard(QPainter& painter, const QRectF& board) override {
     const PlacementStep& step = placementSteps()[std::size_t(_step)];
     paintOnboardingBoard(painter, board, [&](int row, int col) -> std::optional<QColor> {
       const Highlight highlight = step.highlights[std::size_t(row)][std::size_t(col)];
@@ -79,7 +66,6 @@ class PlacementBoard : public QWidget {
     }
   }
 
- private:
   int _step;
 };
 
@@ -160,42 +146,23 @@ const std::array<PlacementStep, 4>& placementSteps() {
   return steps;
 }
 
-PlacementRulesDiagram::PlacementRulesDiagram(QWidget* parent) : QWidget(parent) {
-  setObjectName(QStringLiteral("placement-rules-diagram"));
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  _rebuild();
+PlacementRulesDiagram::PlacementRulesDiagram(QWidget* parent)
+    : LessonDiagram(QStringLiteral("placement-rules-diagram"), Arrangement::wideOrNarrow, parent) {
+  rebuild();
 }
 
 void PlacementRulesDiagram::goTo(int index) {
   if (index < 0 || index >= 4 || index == _step) return;
   _step = index;
-  _rebuild();
+  rebuild();
 }
 
-bool PlacementRulesDiagram::event(QEvent* event) {
-  if (event->type() == UiContext::changeEventType()) _rebuild();
-  return QWidget::event(event);
-}
-
-void PlacementRulesDiagram::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  if ((width() > 500) != _builtWide) _rebuild();
-}
-
-void PlacementRulesDiagram::_rebuild() {
+void PlacementRulesDiagram::buildContent(QVBoxLayout* column) {
   const UiContext& ui = *UiContext::of(this);
   const AppLocalizations& t = ui.localizations();
   const AppTheme& theme = ui.theme();
   const bool phone = isPhoneViewport(this);
-  _builtWide = width() > 500;
-  if (_content) {
-    _content->hide();
-    _content->deleteLater();
-  }
-  _content = new QWidget(this);
-  auto* column = new QVBoxLayout(_content);
-  column->setContentsMargins(0, 0, 0, 0);
+  const bool wide = builtWide();
   column->setSpacing(16);
 
   struct Texts {
@@ -255,8 +222,8 @@ void PlacementRulesDiagram::_rebuild() {
   description->setObjectName(QStringLiteral("placement-description"));
   description->setTextFont(ui.font(13));
   description->setColor(secondaryTextColor(theme));
-  info->addWidget(description, _builtWide ? 1 : 0, Qt::AlignTop);
-  if (_builtWide) {
+  info->addWidget(description, wide ? 1 : 0, Qt::AlignTop);
+  if (wide) {
     info->addStretch(1);
   } else {
     info->addSpacing(6);
@@ -275,7 +242,7 @@ void PlacementRulesDiagram::_rebuild() {
   info->addLayout(buttons);
 
   auto* board = new PlacementBoard(_step);
-  if (_builtWide) {
+  if (wide) {
     auto* row = new QHBoxLayout;
     row->setSpacing(20);
     board->setFixedSize(300, 300);
@@ -287,7 +254,6 @@ void PlacementRulesDiagram::_rebuild() {
     column->addWidget(board);
     column->addWidget(card);
   }
-  layout()->addWidget(_content);
 }
 
 }  // namespace zorvathan

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QWidget>
 #include <array>
 #include <optional>
 #include <vector>
 
 #include "rules/chess_piece.h"
+#include "ui/screens/onboarding/lesson_diagram.h"
 
 namespace zorvathan {
 
@@ -23,7 +23,7 @@ const std::array<PlacementStep, 4>& placementSteps();
 
 // The Setup page's lesson: four steps that explain the rules of a custom army on a lesson board
 // with a budget bar, numbered step tabs and Back/Next. Nothing on it can be edited.
-class PlacementRulesDiagram : public QWidget {
+class PlacementRulesDiagram : public LessonDiagram {
   Q_OBJECT
 
  public:
@@ -33,16 +33,10 @@ class PlacementRulesDiagram : public QWidget {
   // Steps outside 0..3 are ignored.
   void goTo(int index);
 
- protected:
-  bool event(QEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
-
  private:
-  void _rebuild();
+  void buildContent(QVBoxLayout* column) override;
 
   int _step = 0;
-  QWidget* _content = nullptr;
-  bool _builtWide = false;
 };
 
 }  // namespace zorvathan
