@@ -275,6 +275,7 @@ TEST_F(EditorScreenTest, ARefusedHiddenSetupLeavesTheWaitingStateAndCanBeSentAga
   EXPECT_FALSE(editor->isWaitingForOpponent());
 
   submitter.answer = StandInSubmitter::Answer::wait;
+  ASSERT_TRUE(app->press(QStringLiteral("position-editor-erase")));
   ASSERT_TRUE(app->press(QStringLiteral("position-editor-continue")));
   ASSERT_TRUE(testing::pumpUntil(
       [&] { return app->find<QWidget>(QStringLiteral("editor-waiting-banner")) != nullptr; }));
@@ -282,8 +283,16 @@ TEST_F(EditorScreenTest, ARefusedHiddenSetupLeavesTheWaitingStateAndCanBeSentAga
   testing::pumpEvents(30);
   EXPECT_EQ(app->find<QWidget>(QStringLiteral("position-editor-continue")), nullptr)
       << "no actions while the setup is locked";
+  // Clear once emptied the locked army on screen while the sent one stood.
+  for (const char* name : {"position-editor-header-reset", "position-editor-header-clear"}) {
+    EXPECT_EQ(app->find<QWidget>(QString::fromLatin1(name)), nullptr) << name;
+  }
   ASSERT_NE(editor->board(), nullptr);
   EXPECT_TRUE(editor->board()->isVisible()) << "the locked army stays in sight";
+  const std::string locked = GameStateStorage::serializeCustomSetup(editor->editorModel().buildSetup());
+  clickSquare(*editor, 8);
+  EXPECT_EQ(GameStateStorage::serializeCustomSetup(editor->editorModel().buildSetup()), locked)
+      << "the board takes no edits";
   ASSERT_EQ(submitter.sent.size(), 2u);
 
   // The host refuses it later: the reason shows and the editor is editable again.

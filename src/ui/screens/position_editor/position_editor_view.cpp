@@ -490,7 +490,9 @@ QWidget* PositionEditorView::_buildWide(const QSize& available) {
 
   auto* row = new QHBoxLayout;
   row->setSpacing(24);
-  _board = new EditorBoard(*_model, boardSide, false, isBoardRotated(), !review);
+  // A hidden setup on its way or locked is shown as it was sent and cannot be changed.
+  const bool locked = isSubmittingSetup() || isWaitingForOpponent();
+  _board = new EditorBoard(*_model, boardSide, false, isBoardRotated(), !review && !locked);
   _board->setFixedSize(int(boardSide), int(boardSide));
   row->addWidget(_board, 0, Qt::AlignTop);
 
@@ -507,6 +509,8 @@ QWidget* PositionEditorView::_buildWide(const QSize& available) {
     if (_freePlacementMode)
       blocks->addWidget(infoCard(new EditorSideRulesCard(*_model, isShort, this)));
     blocks->addWidget(infoCard(new EditorPalette(*_model, isShort, false, this)));
+  }
+  if (!review && !locked) {
     auto* resetClear = new QWidget;
     auto* pair = new QHBoxLayout(resetClear);
     pair->setContentsMargins(0, 0, 0, 0);
@@ -636,7 +640,8 @@ QWidget* PositionEditorView::_buildPhone(const QSize& available) {
   blocks->setContentsMargins(0, 0, 0, 16);
   blocks->setSpacing(12);
   const double boardSide = std::min(available.width() - 24.0, 420.0);
-  _board = new EditorBoard(*_model, boardSide, true, isBoardRotated(), !review);
+  _board = new EditorBoard(*_model, boardSide, true, isBoardRotated(),
+                           !review && !isSubmittingSetup() && !isWaitingForOpponent());
   _board->setObjectName(QStringLiteral("position-editor-mobile-board"));
   _board->setFixedHeight(int(boardSide));
   blocks->addWidget(_board);
