@@ -10,6 +10,7 @@
 #include "core/platform/app_log.h"
 #include "l10n/localization_lookup.h"
 #include "library_test_support.h"
+#include "support/game_test_support.h"
 #include "ui/kit/locale_date_format.h"
 #include "ui/kit/move_list_import_issue_message.h"
 #include "ui/kit/screen_header.h"
@@ -237,6 +238,38 @@ TEST_F(SavedGamesViewTest, TheAutosaveOpensAsTheResumedGame) {
   ASSERT_TRUE(game);
   EXPECT_TRUE(game->args().resumeSavedGame);
   EXPECT_FALSE(game->args().savedState);
+}
+
+// A damaged autosave was told and the list came back, but unlike a library row it left no record
+// in the error journal: only a row that decoded and then failed to replay was recorded.
+TEST_F(SavedGamesViewTest, AnAutosaveThatCannotBeRestoredIsRecordedAndTheListComesBack) {
+  StateMap badSide = gameState({"e2e4"}, 2);
+  badSide["playerSide"] = -5;
+  struct Case {
+    const char* name;
+    QString json;
+  };
+  const Case cases[] = {
+      {"not JSON", QStringLiteral("{\"moves\": [")},
+      {"not an object", QStringLiteral("[1, 2, 3]")},
+      {"cannot be replayed", QString::fromStdString(badSide.dump())},
+  };
+  const QString failed = english().savedGameOpenFailed();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::clearSavedGames();
+    insertSavedRow("__autosave__", true, kBase, std::nullopt, c.json);
+    open();
+    const int logged = testing::recordsOf(AppErrorCode::savedGameRestore);
+    ASSERT_TRUE(harness.click("saved-game-card-__autosave__"));
+    ASSERT_TRUE(harness.click("saved-game-card-__autosave__"));
+    ASSERT_TRUE(pumpUntil([&] { return harness.alertMessage() == failed; }));
+    ASSERT_TRUE(harness.pressAlertAction(0));
+    ASSERT_TRUE(pumpUntil([&] { return harness.shell().navigator()->currentPage() == view; }));
+    EXPECT_GT(testing::recordsOf(AppErrorCode::savedGameRestore), logged);
+    harness.shell().navigator()->pop();
+    pumpEvents(20);
+  }
 }
 
 // In a phone-sized window the header is the narrow one, without the docs and settings actions,

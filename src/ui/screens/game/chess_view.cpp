@@ -146,8 +146,13 @@ QCoro::Task<> ChessView::_initializeGameAfterTransition() {
       restored = false;
     }
     if (!self) co_return;
-    // No autosave at all leaves nothing to show either.
-    if (!model.gameController()) restored = false;
+    // An autosave that is missing or not a game map leaves nothing to show either; it is
+    // recorded like one that failed to replay.
+    if (restored && !model.gameController()) {
+      AppLog::record(AppErrorCode::savedGameRestore,
+                     QStringLiteral("no readable autosaved game to resume"));
+      restored = false;
+    }
   } else if ((_args.keepSession || model.lanState().active || model.onlineState().active) &&
              model.gameController()) {
     // The match prepared by its own screen goes on unchanged.
