@@ -8,6 +8,18 @@
 
 namespace zorvathan {
 
+QWidget* widgetColumn(const QList<QWidget*>& items, int gap, bool stretchAtEnd) {
+  auto* holder = new QWidget;
+  auto* layout = new QVBoxLayout(holder);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(gap);
+  for (QWidget* item : items) {
+    if (item) layout->addWidget(item);
+  }
+  if (stretchAtEnd) layout->addStretch(1);
+  return holder;
+}
+
 ShadowRoom::ShadowRoom(QWidget* child, QWidget* parent) : QWidget(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(kInsets);

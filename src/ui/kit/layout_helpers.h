@@ -1,11 +1,17 @@
 #pragma once
 
+#include <QList>
 #include <QMargins>
 #include <QWidget>
 
 #include "ui/kit/text_block.h"
 
 namespace zorvathan {
+
+// A new widget holding `items` top to bottom with `gap` between them and no margins; null
+// entries are left out, so a caller can list parts that only some states show. With
+// `stretchAtEnd` the items keep their heights at the top of a taller column.
+QWidget* widgetColumn(const QList<QWidget*>& items, int gap, bool stretchAtEnd = false);
 
 // Room around a scrolling list of panels in which their shadows show; beyond it they are cut.
 // Panels draw their shadows outside themselves, so the room is a margin the child is laid out in

@@ -269,4 +269,14 @@ QColor headerGlyphColor(const AppTheme& theme, const QColor& color) {
   return lerp(color, QColor::fromRgba(0xFF000000), 0.55);
 }
 
+RoundedButton* actionButton(const QString& key, const QString& label,
+                            std::function<void()> onPressed, QWidget* leading) {
+  RoundedButtonOptions options;
+  options.fixedHeight = true;
+  auto* button = new RoundedButton(label, std::move(onPressed), options);
+  button->setObjectName(key);
+  if (leading) button->setLeading(leading);
+  return button;
+}
+
 }  // namespace zorvathan

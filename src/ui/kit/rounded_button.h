@@ -98,4 +98,9 @@ class HeaderIconButton : public RoundedButton {
 // The colour to draw header glyphs in: on light themes the colour blended 55% toward black.
 QColor headerGlyphColor(const AppTheme& theme, const QColor& color);
 
+// A full-width action of a screen's button stack: the fixed height of a panel row and `key` as
+// its object name; disabled without an action, with `leading` (owned) before the label.
+RoundedButton* actionButton(const QString& key, const QString& label,
+                            std::function<void()> onPressed, QWidget* leading = nullptr);
+
 }  // namespace zorvathan

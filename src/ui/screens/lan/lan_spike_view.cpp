@@ -8,6 +8,7 @@
 #include "core/persistence/game_state_storage.h"
 #include "core/platform/app_log.h"
 #include "ui/kit/app_icons.h"
+#include "ui/kit/layout_helpers.h"
 #include "ui/kit/rounded_button.h"
 #include "ui/kit/style_helpers.h"
 #include "ui/kit/text_block.h"
@@ -19,29 +20,6 @@
 #include "ui/shell/ui_context.h"
 
 namespace zorvathan {
-
-namespace {
-
-QWidget* column(const QList<QWidget*>& items, int gap) {
-  auto* holder = new QWidget;
-  auto* layout = new QVBoxLayout(holder);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(gap);
-  for (QWidget* item : items) layout->addWidget(item);
-  return holder;
-}
-
-RoundedButton* actionButton(const QString& key, const QString& label,
-                            std::function<void()> onPressed, QWidget* leading = nullptr) {
-  RoundedButtonOptions options;
-  options.fixedHeight = true;
-  auto* button = new RoundedButton(label, std::move(onPressed), options);
-  button->setObjectName(key);
-  if (leading) button->setLeading(leading);
-  return button;
-}
-
-}  // namespace
 
 LanSpikeView::LanSpikeView(AppModel& model, QWidget* parent)
     : LanSpikeView(model, std::make_shared<AvahiLanMdns>(), LanTimings{}, parent) {}
@@ -213,13 +191,13 @@ QWidget* LanSpikeView::_buildStepContent(const UiContext& ui, const LanSessionSt
       status->setObjectName(QStringLiteral("lan-hidden-setup-status"));
       items.append(status);
     }
-    return column(items, 12);
+    return widgetColumn(items, 12);
   }
   if (!_local->joinFlowStarted()) {
-    return column({new LanHintCard(ui, text.lanStartHere(), text.lanStartHereBody(), 4),
-                   new LanHintCard(ui, text.lanNetworkChecklistTitle(),
-                                   text.lanNetworkChecklistBody(), 5)},
-                  12);
+    return widgetColumn(
+        {new LanHintCard(ui, text.lanStartHere(), text.lanStartHereBody(), 4),
+         new LanHintCard(ui, text.lanNetworkChecklistTitle(), text.lanNetworkChecklistBody(), 5)},
+        12);
   }
   if (shown.customSetupActive) {
     if (!connected) return _buildFoundGames(ui, shown);
@@ -273,7 +251,7 @@ QWidget* LanSpikeView::_buildFoundGames(const UiContext& ui, const LanSessionSta
                                    }));
     items.append(row);
   }
-  return column(items, 12);
+  return widgetColumn(items, 12);
 }
 
 QWidget* LanSpikeView::_buildActionSection(const UiContext& ui, const LanSessionState& shown) {
@@ -330,7 +308,7 @@ QWidget* LanSpikeView::_buildActionSection(const UiContext& ui, const LanSession
   } else {
     return nullptr;
   }
-  QWidget* stack = column(buttons, 12);
+  QWidget* stack = widgetColumn(buttons, 12);
   stack->setObjectName(QStringLiteral("lan-action-stack"));
   return stack;
 }
@@ -343,7 +321,7 @@ QWidget* LanSpikeView::_buildIntroActions(const UiContext& ui) {
   auto* join = actionButton(QStringLiteral("lan-intro-join-game"), text.lanJoinGame(),
                             [this] { _run([this] { return startJoin(); }); },
                             AppIcons::styledGuest());
-  return new PanelCard(column({create, join}, 12), 18);
+  return new PanelCard(widgetColumn({create, join}, 12), 18);
 }
 
 void LanSpikeView::_runSideEffects() {

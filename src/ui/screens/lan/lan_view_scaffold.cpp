@@ -14,23 +14,6 @@
 
 namespace zorvathan {
 
-namespace {
-
-// A column of widgets with `gap` between them; null entries are left out.
-QWidget* column(std::initializer_list<QWidget*> items, int gap) {
-  auto* holder = new QWidget;
-  auto* layout = new QVBoxLayout(holder);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(gap);
-  for (QWidget* item : items) {
-    if (item) layout->addWidget(item);
-  }
-  layout->addStretch(1);
-  return holder;
-}
-
-}  // namespace
-
 LanViewScaffold::LanViewScaffold(TitleText title, QWidget* parent)
     : InfoScreen(true, parent), _title(std::move(title)), _banner(new NotificationBannerSwitcher(this)) {
   _banner->setObjectName(QStringLiteral("lan-status-banner"));
@@ -60,13 +43,14 @@ void LanViewScaffold::rebuild() {
   if (!intro) delete parts.introActions;
   QWidget* content;
   if (wide) {
-    QWidget* left = intro ? column({parts.stepCard, parts.actionSection}, 20) : parts.stepCard;
+    QWidget* left =
+        intro ? widgetColumn({parts.stepCard, parts.actionSection}, 20, true) : parts.stepCard;
     QWidget* right = intro ? intro : parts.actionSection;
     auto* split = new WideSplitLayout(left, right ? right : new QWidget, 24);
     split->setObjectName(QStringLiteral("lan-wide-layout"));
     content = split;
   } else {
-    content = column({parts.stepCard, parts.actionSection, intro}, 20);
+    content = widgetColumn({parts.stepCard, parts.actionSection, intro}, 20, true);
   }
   setBody(new ShadowRoom(new ThinScrollArea(content)));
   UiContext::announce(body());
@@ -143,7 +127,7 @@ LanStepCard::LanStepCard(const UiContext& ui, const QString& title, QWidget* con
   heading->setObjectName(QStringLiteral("lan-step-title"));
   heading->setTextFont(ui.font(20, QFont::Bold));
   heading->setColor(primaryTextColor(ui.theme()));
-  setChild(column({heading, content}, 14));
+  setChild(widgetColumn({heading, content}, 14, true));
 }
 
 LanHintCard::LanHintCard(const UiContext& ui, const QString& title, const QString& body,

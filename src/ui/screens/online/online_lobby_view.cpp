@@ -15,6 +15,7 @@
 #include "core/platform/online_request_abandoned.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/custom_dialog.h"
+#include "ui/kit/layout_helpers.h"
 #include "ui/kit/rounded_button.h"
 #include "ui/kit/style_helpers.h"
 #include "ui/kit/text_block.h"
@@ -32,28 +33,6 @@ namespace zorvathan {
 using Step = OnlineLobbyPresenter::Step;
 
 namespace {
-
-QWidget* column(const QList<QWidget*>& items, int gap) {
-  auto* holder = new QWidget;
-  auto* layout = new QVBoxLayout(holder);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(gap);
-  for (QWidget* item : items) {
-    if (item) layout->addWidget(item);
-  }
-  return holder;
-}
-
-// A button whose action is absent is disabled.
-RoundedButton* actionButton(const QString& key, const QString& label,
-                            std::function<void()> onPressed, QWidget* leading = nullptr) {
-  RoundedButtonOptions options;
-  options.fixedHeight = true;
-  auto* button = new RoundedButton(label, std::move(onPressed), options);
-  button->setObjectName(key);
-  if (leading) button->setLeading(leading);
-  return button;
-}
 
 TextBlock* centredLine(const UiContext& ui, const QString& text, int size, QColor color,
                        QFont::Weight weight = QFont::Normal) {
@@ -544,10 +523,10 @@ QWidget* OnlineLobbyView::_buildStepContent(Step step) {
               OnlineLobbyPresenter::timeControlLabel(text, lobby.timeControl)),
           15, secondaryTextColor(ui.theme()));
       timeControl->setObjectName(QStringLiteral("online-time-control"));
-      return column({new LanHintCard(ui, text.onlineLobbyWaitingHintTitle(),
-                                     text.onlineLobbyWaitingHintBody(), 2),
-                     code, timeControl},
-                    16);
+      return widgetColumn({new LanHintCard(ui, text.onlineLobbyWaitingHintTitle(),
+                                           text.onlineLobbyWaitingHintBody(), 2),
+                           code, timeControl},
+                          16);
     }
     case Step::lobby: {
       const BackendLobby& lobby = *controller->lobby();
@@ -567,7 +546,7 @@ QWidget* OnlineLobbyView::_buildStepContent(Step step) {
           15, secondaryTextColor(ui.theme()));
       timeControl->setObjectName(QStringLiteral("online-time-control"));
       items.append(timeControl);
-      return column(items, 12);
+      return widgetColumn(items, 12);
     }
   }
   return new QWidget;
@@ -615,7 +594,7 @@ QWidget* OnlineLobbyView::_buildCodeField() {
   });
   _codeField = field;
   if (hadFocus) field->setFocus();
-  return column({label, field}, 8);
+  return widgetColumn({label, field}, 8);
 }
 
 QWidget* OnlineLobbyView::_buildIntroActions() {
@@ -642,7 +621,7 @@ QWidget* OnlineLobbyView::_buildIntroActions() {
                                 text.returnToMainMenu(),
                                 [this] { _start([this] { return exitLobby(); }); }));
   }
-  return new PanelCard(column(buttons, 12), 18);
+  return new PanelCard(widgetColumn(buttons, 12), 18);
 }
 
 QWidget* OnlineLobbyView::_buildActions(Step step) {
@@ -710,7 +689,7 @@ QWidget* OnlineLobbyView::_buildActions(Step step) {
       break;
     }
   }
-  QWidget* stack = column(buttons, 10);
+  QWidget* stack = widgetColumn(buttons, 10);
   stack->setObjectName(QStringLiteral("online-action-stack"));
   return stack;
 }
