@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "fake_online_controller.h"
+#include "support/fake_online_controller.h"
 #include "core/persistence/game_state_storage.h"
 #include "game_screen_test_support.h"
 #include "support/recording_network_match_peer.h"

@@ -6,7 +6,7 @@
 #include <QAbstractButton>
 #include <functional>
 
-#include "fake_online_controller.h"
+#include "support/fake_online_controller.h"
 #include "game_screen_test_support.h"
 #include "support/recording_network_match_peer.h"
 #include "ui/kit/countdown_body_text.h"

@@ -4,14 +4,18 @@
 #include "core/engine_binding/native_engine_gateway.h"
 #include "core/engine_binding/zorvathan_engine.h"
 #include "core/game/game_controller.h"
+#include "core/online/online_pvp_controller.h"
+#include "core/persistence/game_state_storage.h"
 #include "core/platform/preferences_store.h"
+#include "menus_test_support.h"
+#include "support/fake_online_controller.h"
 #include "support/game_test_support.h"
 #include "support/recording_network_match_peer.h"
-#include "menus_test_support.h"
 #include "ui/kit/game_segmented_control.h"
 #include "ui/screens/game/chess_view.h"
 #include "ui/screens/play_menu/game_options.h"
 #include "ui/screens/play_menu/play_menu_view.h"
+#include "ui/shell/app_shell.h"
 
 namespace zorvathan {
 namespace {
@@ -186,6 +190,47 @@ TEST_F(PlayMenuTest, StartingAGameLeavesANetworkMatchOpeningSavedGamesDoesNot) {
   ASSERT_NE(startClassic(), nullptr);
   EXPECT_EQ(resets, 1);
   EXPECT_FALSE(model().lanState().active);
+}
+
+// Every way to a local game over a running online match leaves it on the server before the
+// model forgets it, so the opponent is told instead of waiting on a game nobody plays.
+TEST_F(PlayMenuTest, EveryWayToALocalGameLeavesTheOnlineMatchOnTheServerFirst) {
+  testing::FakeOnlineController online;
+  app->root().shell().setOnlineMatchSource(&online);
+  std::vector<bool> onlineWhileLeaving;
+  online.whileLeaving = [&] { onlineWhileLeaving.push_back(model().onlineState().active); };
+  using Route = std::function<QCoro::Task<>(QWidget*, AppModel&)>;
+  const Route openSavedGame = [](QWidget* context, AppModel& model) -> QCoro::Task<> {
+    ChessViewArgs args;
+    args.savedState = GameStateStorage::buildImportedGameState({});
+    QCoro::Task<std::optional<QVariant>> shown =
+        Navigator::of(context)->push(std::make_unique<ChessView>(model, std::move(args)));
+    co_await std::move(shown);
+  };
+  const std::vector<std::pair<const char*, Route>> routes = {
+      {"classic game", PlayMenuRoutes::openClassicGame},
+      {"army setup", PlayMenuRoutes::openCustomSetup},
+      {"saved game from the library", openSavedGame},
+  };
+  for (const auto& [name, route] : routes) {
+    SCOPED_TRACE(name);
+    auto peer = std::make_shared<testing::RecordingNetworkMatchPeer>();
+    model().configureOnlineMatch(180, Player::player2, QStringLiteral("public-me"),
+                                 QStringLiteral("session-1"), peer);
+    ASSERT_TRUE(model().onlineState().active);
+    const int leavesBefore = online.leaves;
+    [[maybe_unused]] QCoro::Task<> opening = route(menu(), model());
+    ASSERT_TRUE(testing::pumpUntil([&] {
+      return app->navigator().depth() == 3 && !model().onlineState().active;
+    }));
+    EXPECT_EQ(online.leaves, leavesBefore + 1);
+    EXPECT_EQ(onlineWhileLeaving.back(), true);
+    EXPECT_FALSE(model().onlineState().active);
+    EXPECT_EQ(model().onlineState().localPlayer, std::nullopt);
+    app->navigator().pop();
+    ASSERT_TRUE(testing::pumpUntil([&] { return app->navigator().depth() == 2; }));
+  }
+  app->root().shell().setOnlineMatchSource(app->root().shell().onlinePvpController());
 }
 
 TEST(PlayMenuLayoutTest, PaddingAndGapOfTheWideBody) {

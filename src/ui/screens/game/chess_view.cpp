@@ -8,8 +8,8 @@
 #include "core/game/app_model.h"
 #include "core/online/online_match_source.h"
 #include "core/platform/app_log.h"
-#include "ui/kit/custom_dialog.h"
 #include "ui/kit/backgrounds.h"
+#include "ui/kit/custom_dialog.h"
 #include "ui/screens/game/celebration_overlay.h"
 #include "ui/screens/game/chess_board_widget.h"
 #include "ui/screens/game/chess_view_layouts.h"
@@ -21,6 +21,7 @@
 #include "ui/screens/game/promotion_dialog.h"
 #include "ui/shell/app_shell.h"
 #include "ui/shell/dialog_layer.h"
+#include "ui/shell/leave_network_matches.h"
 #include "ui/shell/navigator.h"
 #include "ui/shell/ui_context.h"
 
@@ -97,17 +98,8 @@ OnlineMatchSource* ChessView::_onlineController() const {
 }
 
 QCoro::Task<> ChessView::_leaveMatches() {
-  QPointer<ChessView> self(this);
-  QCoro::Task<> close = _appModel.closeLanSession();
-  co_await std::move(close);
-  if (!self) co_return;
-  if (QPointer<OnlineMatchSource> online = _online) {
-    QCoro::Task<> leave = online->leaveGame();
-    co_await std::move(leave);
-    if (!self) co_return;
-  }
-  _appModel.clearOnlineMatch(false);
-  _appModel.clearLanMatch(false);
+  QCoro::Task<> leave = leaveNetworkMatches(_appModel, _online.data());
+  co_await std::move(leave);
 }
 
 QCoro::Task<> ChessView::_initializeGameAfterTransition() {

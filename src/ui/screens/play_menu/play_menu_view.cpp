@@ -66,7 +66,7 @@ namespace PlayMenuRoutes {
 
 QCoro::Task<> openClassicGame(QWidget* context, AppModel& model) {
   QPointer<QWidget> guard(context);
-  QCoro::Task<> leaving = leaveNetworkMatches(model);
+  QCoro::Task<> leaving = leaveNetworkMatches(context, model);
   co_await std::move(leaving);
   if (!stillShown(guard)) co_return;
   QCoro::Task<> shown = pushPage(guard, std::make_unique<ChessView>(model, ChessViewArgs{}));
@@ -75,7 +75,7 @@ QCoro::Task<> openClassicGame(QWidget* context, AppModel& model) {
 
 QCoro::Task<> openCustomSetup(QWidget* context, AppModel& model) {
   QPointer<QWidget> guard(context);
-  QCoro::Task<> leaving = leaveNetworkMatches(model);
+  QCoro::Task<> leaving = leaveNetworkMatches(context, model);
   co_await std::move(leaving);
   if (!stillShown(guard)) co_return;
   const QString title = UiContext::of(guard)->localizations().armySetupTitle();
@@ -90,7 +90,7 @@ QCoro::Task<> openFromPosition(QWidget* context, AppModel& model) {
       showPlayFromPositionDialog(context, model.theme());
   const std::optional<PastedPosition> pasted = co_await std::move(asking);
   if (!pasted || !stillShown(guard) || !weak) co_return;
-  QCoro::Task<> leaving = leaveNetworkMatches(*weak);
+  QCoro::Task<> leaving = leaveNetworkMatches(guard.data(), *weak);
   co_await std::move(leaving);
   if (!stillShown(guard) || !weak) co_return;
 

@@ -286,7 +286,7 @@ QCoro::Task<> PositionEditorView::_leave() {
   }
   QPointer<AppModel> app = _appModel;
   if (app) {
-    QCoro::Task<> leaving = leaveNetworkMatches(*app);
+    QCoro::Task<> leaving = leaveNetworkMatches(this, *app);
     co_await std::move(leaving);
   }
   if (app) app->exitChessView(false);

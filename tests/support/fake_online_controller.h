@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -21,6 +22,8 @@ class FakeOnlineController : public OnlineMatchSource {
   bool catchUpInFlight = false;
   int catchUps = 0;
   int leaves = 0;
+  // Runs inside leaveGame, to see what the caller had done by then.
+  std::function<void()> whileLeaving;
 
   std::optional<QString> currentUserId() const override { return userId; }
   const std::optional<BackendGameSession>& session() const override { return record; }
@@ -34,6 +37,7 @@ class FakeOnlineController : public OnlineMatchSource {
   }
   QCoro::Task<> leaveGame() override {
     ++leaves;
+    if (whileLeaving) whileLeaving();
     co_return;
   }
 
