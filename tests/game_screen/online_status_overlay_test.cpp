@@ -6,8 +6,8 @@
 #include <QAbstractButton>
 #include <functional>
 
-#include "support/fake_online_controller.h"
 #include "game_screen_test_support.h"
+#include "support/fake_online_controller.h"
 #include "support/recording_network_match_peer.h"
 #include "ui/kit/countdown_body_text.h"
 #include "ui/screens/game/online_status_overlay.h"
@@ -28,7 +28,7 @@ const QString kRecovering =
     "Online connection lost:Connection was interrupted. Wait a few seconds while we try to "
     "recover the match.:Main Menu";
 const QString kRecoveryFailed =
-    "Online connection lost:We could not recover this LAN match. Return to the Main Menu and "
+    "Online connection lost:We could not recover this online match. Return to the Main Menu and "
     "start a new game.:Main Menu";
 const QString kOpponentClockRuns =
     "Online connection lost:The other player lost connection — their clock keeps running.:Main "

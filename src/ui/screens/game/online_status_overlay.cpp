@@ -99,7 +99,7 @@ std::optional<OnlineStatusOverlay::Message> OnlineStatusOverlay::currentMessage(
     lost = since->secsTo(_timings.now()) >= _timings.lostThreshold.count();
   }
   const QString connectionBody =
-      lost ? text.lanRecoveryFailedReason() : text.lanRecoveringDisconnectReason();
+      lost ? text.onlineRecoveryFailedReason() : text.lanRecoveringDisconnectReason();
   if (controller.errorMessage()) return _connectionMessage(connectionBody);
 
   const std::optional<BackendGameSession> session = controller.session();
