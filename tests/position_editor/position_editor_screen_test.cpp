@@ -419,6 +419,10 @@ TEST(EditorScreenshots, EveryStageInEveryLook) {
     ASSERT_TRUE(app.press(QStringLiteral("position-editor-continue")));
     ASSERT_TRUE(testing::pumpUntil([&] { return editor->isWaitingForOpponent(); }));
     shoot(app, QStringLiteral("hidden_waiting_") + suffix);
+    // The phone header's Clear once emptied the locked army on screen while the sent one stood.
+    for (const char* name : {"position-editor-header-reset", "position-editor-header-clear"}) {
+      EXPECT_EQ(editor->findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name;
+    }
     ASSERT_NE(editor->board(), nullptr);
     EXPECT_TRUE(editor->board()->isVisible()) << "the locked army stays in sight";
     {

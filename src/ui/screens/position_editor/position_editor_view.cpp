@@ -600,7 +600,9 @@ QWidget* PositionEditorView::_buildPhone(const QSize& available) {
     actionRow->addWidget(button);
   };
   int actionCount = 0;
-  if (!review) {
+  // A hidden setup on its way or locked keeps the army that was sent: nothing may change it.
+  const bool locked = isSubmittingSetup() || isWaitingForOpponent();
+  if (!review && !locked) {
     headerAction(texts.reset(), QStringLiteral("position-editor-header-reset"),
                  AppIcons::reset(headerGlyphColor(theme, QColor::fromRgba(0xFFB4C8FF)), 20, 1.35),
                  [](PositionEditorView& view) { view._model->resetActiveSideToDefault(); });
@@ -608,7 +610,7 @@ QWidget* PositionEditorView::_buildPhone(const QSize& available) {
                  AppIcons::clear(headerGlyphColor(theme, QColor::fromRgba(0xFFE66464)), 20, 1.35),
                  [](PositionEditorView& view) { view._model->clearActiveSidePieces(); });
     actionCount = 2;
-  } else {
+  } else if (review) {
     const QColor red = QColor::fromRgba(0xFFE6614A);
     headerAction(
         texts.exit(), QStringLiteral("position-editor-header-exit"),
@@ -640,8 +642,7 @@ QWidget* PositionEditorView::_buildPhone(const QSize& available) {
   blocks->setContentsMargins(0, 0, 0, 16);
   blocks->setSpacing(12);
   const double boardSide = std::min(available.width() - 24.0, 420.0);
-  _board = new EditorBoard(*_model, boardSide, true, isBoardRotated(),
-                           !review && !isSubmittingSetup() && !isWaitingForOpponent());
+  _board = new EditorBoard(*_model, boardSide, true, isBoardRotated(), !review && !locked);
   _board->setObjectName(QStringLiteral("position-editor-mobile-board"));
   _board->setFixedHeight(int(boardSide));
   blocks->addWidget(_board);
@@ -667,8 +668,8 @@ QWidget* PositionEditorView::_buildPhone(const QSize& available) {
     blocks->addWidget(row);
   }
   blocks->addStretch(1);
-  // While a hidden setup is sent or locked the body takes no input; the header stays usable.
-  if (isSubmittingSetup() || isWaitingForOpponent()) {
+  // While a hidden setup is sent or locked the body takes no input; the header keeps its way back.
+  if (locked) {
     body->setAttribute(Qt::WA_TransparentForMouseEvents);
   }
   QScrollArea* scroll = makeClearScrollArea(body);
