@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "support/fake_online_controller.h"
+#include "core/game/game_controller.h"
 #include "core/persistence/game_state_storage.h"
 #include "game_screen_test_support.h"
+#include "support/fake_online_controller.h"
+#include "support/game_test_support.h"
 #include "support/recording_network_match_peer.h"
 
 #include <nlohmann/json.hpp>
@@ -180,6 +182,45 @@ TEST_F(OnlineBoardSyncTest, ServerEndsAreAppliedAndTheMatchIsClosed) {
     pumpEvents(5);
     EXPECT_EQ(controller.leaves, 1);
   }
+}
+
+// The server tells of the end of the game, won by the user's own mating move, before it answers
+// that move: the move still goes on the board, then the game ends and the match is left.
+TEST_F(OnlineBoardSyncTest, AnEndToldWhileTheOwnMoveIsSentWaitsForThatMove) {
+  model->configureOnlineMatch(std::nullopt, Player::player2, std::nullopt, std::nullopt, server);
+  model->newGame();
+  const std::pair<const char*, QString> opening[] = {
+      {"f2f3", kThem}, {"e7e5", kMe}, {"g2g4", kThem}};
+  for (const auto& [move, actor] : opening) {
+    ASSERT_TRUE(model->gameController()->applyResolvedEngineMove(
+        GameStateStorage::parseMoveString(move)));
+    controller.addMove(actor, QString::fromLatin1(move));
+  }
+  model->setAppliedOnlineMoveEvents(3);
+  server->onMove = [&](const NetworkMatchMove&) {
+    controller.addMove(kMe, QStringLiteral("d8h4"));
+    controller.add(QStringLiteral("session_completed"), kMe,
+                   QStringLiteral(R"({"termination":"Checkmate","winnerUserId":"me"})"));
+    sync();
+    EXPECT_FALSE(model->isGameFinished()) << "the end waits for the move";
+    EXPECT_TRUE(model->onlineState().active);
+  };
+  GameController& game = *model->gameController();
+  game.selectPiece(game.board.tiles[std::size_t(testing::tileOf("d8"))]);
+  game.movePiece(testing::tileOf("h4"));
+  ASSERT_TRUE(pumpUntil([&] { return !model->onlineState().moveSending; }));
+  sync();
+  ASSERT_EQ(server->moves.size(), 1u);
+  EXPECT_EQ(plies(), 4u);
+  const ChessPiecePtr& queen = model->gameController()->board.tiles[std::size_t(testing::tileOf("h4"))];
+  ASSERT_NE(queen, nullptr);
+  EXPECT_EQ(queen->type, ChessPieceType::queen);
+  EXPECT_TRUE(model->isGameFinished());
+  EXPECT_EQ(model->gameSession().endReason(), GameEndReason::checkmate);
+  EXPECT_EQ(model->gameSession().resultWinner(), Player::player2);
+  EXPECT_FALSE(model->onlineState().active);
+  pumpEvents(5);
+  EXPECT_EQ(controller.leaves, 1);
 }
 
 TEST_F(OnlineBoardSyncTest, TheScreenFollowsTheControllerAfterEveryChange) {

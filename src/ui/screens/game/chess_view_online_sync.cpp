@@ -258,14 +258,18 @@ void ChessViewSideEffects::maybeApplyOnlineBackendGameEnd(AppModel& model,
   const auto mine = [&](const BackendGameSessionEvent& event) {
     return myId && event.actorUserId == myId;
   };
+  // The user's own move may be the one that ends the game, and the server's news of the end can
+  // come before its answer to the move: the end waits until that move is on the board (or was
+  // refused), or the mating move would never be shown.
+  const bool ending = !model.isGameFinished() && !model.onlineState().moveSending;
   for (const BackendGameSessionEvent& event : controller->sessionEvents()) {
     const QString& type = event.eventType;
-    if (type == QLatin1String("match_resigned") && !model.isGameFinished()) {
+    if (type == QLatin1String("match_resigned") && ending) {
       const Player local = model.onlineState().localPlayer.value_or(Player::player1);
       model.endMatchByResignation(mine(event) ? local : oppositePlayer(local));
       return;
     }
-    if (type == QLatin1String("session_completed") && !model.isGameFinished()) {
+    if (type == QLatin1String("session_completed") && ending) {
       Json payload = Json::object();
       try {
         payload = payloadObject(event);
@@ -309,7 +313,7 @@ void ChessViewSideEffects::maybeApplyOnlineBackendGameEnd(AppModel& model,
       if (!accepted) model.showOnlineDrawDeclinedNotice();
     }
   }
-  if (session && session->completedAtUtc && !model.isGameFinished()) {
+  if (session && session->completedAtUtc && ending) {
     applyServerGameEnd(model, myId, std::nullopt, session->termination, session->winnerUserId);
   }
 }
