@@ -5,7 +5,6 @@
 
 #include <QAbstractButton>
 #include <QLabel>
-#include <QTest>
 #include <algorithm>
 
 #include "core/game/app_model.h"
@@ -16,10 +15,9 @@
 #include "core/persistence/game_state_storage.h"
 #include "rules/custom_setup_validator.h"
 #include "support/game_test_support.h"
+#include "support/root_fixture.h"
 #include "support/test_support.h"
 #include "support/widget_test_support.h"
-#include "ui/kit/rounded_button.h"
-#include "ui/kit/text_block.h"
 #include "ui/screens/game/chess_view.h"
 #include "ui/screens/position_editor/position_editor_view.h"
 #include "ui/screens/lan/lan_flow_local_state.h"
@@ -45,17 +43,7 @@ class LanWindow {
       : mdns(std::make_shared<InProcessLanMdns>(std::move(network))),
         model(std::make_unique<AppModel>()),
         shell(std::make_unique<AppShell>()) {
-    shell->setAppModel(model.get());
-    navigator().setTransitionDuration(0);
-    DialogLayer::of(shell.get())->setTransitionDuration(0);
-    navigator().setHomePageFactory([] {
-      auto home = std::make_unique<QWidget>();
-      home->setObjectName(QStringLiteral("home"));
-      return home;
-    });
-    navigator().replaceAllByHome();
-    shell->resize(1200, 800);
-    shell->show();
+    testing::showBareShell(*shell, *model);
     openLanScreen();
   }
 
@@ -108,21 +96,8 @@ class LanWindow {
     return true;
   }
   QList<DialogRoute*> dialogs() { return shell->dialogLayer()->routes(); }
-  QStringList dialogTexts() {
-    QStringList texts;
-    if (dialogs().isEmpty()) return texts;
-    for (auto* block : dialogs().back()->findChildren<TextBlock*>()) texts.append(block->text());
-    return texts;
-  }
-  bool pressDialogButton(const QString& label) {
-    if (dialogs().isEmpty()) return false;
-    for (auto* button : dialogs().back()->findChildren<RoundedButton*>()) {
-      if (button->label() != label) continue;
-      QTest::mouseClick(button, Qt::LeftButton);
-      return true;
-    }
-    return false;
-  }
+  QStringList dialogTexts() { return testing::dialogTexts(*shell); }
+  bool pressDialogButton(const QString& label) { return testing::pressDialogButton(*shell, label); }
   int movesPlayed() {
     GameController* controller = model->gameController();
     return controller ? int(controller->board.moveStack.size()) : -1;

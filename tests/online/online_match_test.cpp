@@ -11,6 +11,7 @@
 #include "core/platform/credential_store.h"
 #include "core/platform/preferences_store.h"
 #include "stand_in_server_support.h"
+#include "support/online_test_stack.h"
 #include "support/test_support.h"
 
 namespace zorvathan {
@@ -20,38 +21,16 @@ using namespace std::chrono_literals;
 using testing::awaitTask;
 using testing::waitUntil;
 
-OnlinePvpTimings quickUpkeep() {
-  return OnlinePvpTimings{300ms, 2s, 2s};
-}
-
 // One player's side of online play as the game builds it, with its own preferences and
 // credential store, against the stand-in server.
-struct OnlinePlayer {
-  OnlinePlayer(const QString& origin, const QString& name, const QTemporaryDir& folder)
-      : client(origin, 5s),
-        preferences(folder.filePath(name + QStringLiteral(".json"))),
-        identity(client, preferences, credentials, name + QLatin1Char('.')),
-        controller(
-            client, identity,
-            [origin](std::optional<QString> token) {
-              SignalRTimings timings;
-              timings.reconnectDelays = {0ms, 100ms, 200ms};
-              return std::make_unique<WebSocketSignalRService>(origin, std::move(token), timings);
-            },
-            quickUpkeep()) {}
-  ~OnlinePlayer() { controller.dispose(); }
+struct OnlinePlayer : testing::OnlineTestStack {
+  using OnlineTestStack::OnlineTestStack;
 
   const BackendGameSession& session() const { return *controller.session(); }
   QByteArray preferencesFile() const {
     QFile file(preferences.filePath());
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
   }
-
-  BackendApiClient client;
-  PreferencesStore preferences;
-  MemoryCredentialStore credentials;
-  OnlineIdentityService identity;
-  OnlinePvpController controller;
 };
 
 int moveEvents(const OnlinePlayer& player) {

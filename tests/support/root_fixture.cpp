@@ -78,7 +78,33 @@ bool RootFixture::press(const QString& name) {
 }
 
 bool RootFixture::pressDialogButton(const QString& label) {
-  QList<DialogRoute*> routes = _root->shell().dialogLayer()->routes();
+  return testing::pressDialogButton(_root->shell(), label);
+}
+
+QStringList RootFixture::dialogTexts() {
+  return testing::dialogTexts(_root->shell());
+}
+
+int RootFixture::openDialogs() {
+  return int(_root->shell().dialogLayer()->routes().size());
+}
+
+void showBareShell(AppShell& shell, AppModel& model, QSize size) {
+  shell.setAppModel(&model);
+  shell.navigator()->setTransitionDuration(0);
+  DialogLayer::of(&shell)->setTransitionDuration(0);
+  shell.navigator()->setHomePageFactory([] {
+    auto home = std::make_unique<QWidget>();
+    home->setObjectName(QStringLiteral("home"));
+    return home;
+  });
+  shell.navigator()->replaceAllByHome();
+  shell.resize(size);
+  shell.show();
+}
+
+bool pressDialogButton(AppShell& shell, const QString& label) {
+  QList<DialogRoute*> routes = shell.dialogLayer()->routes();
   if (routes.isEmpty()) return false;
   for (auto* button : routes.back()->findChildren<RoundedButton*>()) {
     if (button->label() != label) continue;
@@ -88,16 +114,12 @@ bool RootFixture::pressDialogButton(const QString& label) {
   return false;
 }
 
-QStringList RootFixture::dialogTexts() {
+QStringList dialogTexts(AppShell& shell) {
   QStringList texts;
-  QList<DialogRoute*> routes = _root->shell().dialogLayer()->routes();
+  QList<DialogRoute*> routes = shell.dialogLayer()->routes();
   if (routes.isEmpty()) return texts;
   for (auto* block : routes.back()->findChildren<TextBlock*>()) texts.append(block->text());
   return texts;
-}
-
-int RootFixture::openDialogs() {
-  return int(_root->shell().dialogLayer()->routes().size());
 }
 
 bool chooseSegment(QWidget* scope, const QString& pickerName, int index) {

@@ -43,6 +43,15 @@ class RootFixture {
   std::unique_ptr<AppRoot> _root;
 };
 
+// A window of its own for a shell without AppRoot, as tests that play two devices use it: the
+// model set, no page or dialog transitions, a plain page named "home" at the bottom, shown.
+void showBareShell(AppShell& shell, AppModel& model, QSize size = QSize(1200, 800));
+
+// Presses the button with this label in the shell's top dialog; false without one.
+bool pressDialogButton(AppShell& shell, const QString& label);
+// The texts shown in the shell's top dialog.
+QStringList dialogTexts(AppShell& shell);
+
 // Clicks segment `index` (0 = first) of the picker with that object name.
 bool chooseSegment(QWidget* scope, const QString& pickerName, int index);
 
