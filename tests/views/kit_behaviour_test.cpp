@@ -226,6 +226,26 @@ TEST_F(KitTest, ABannerKeepsEachLineOfAWrappedBodyInsideItself) {
   EXPECT_GT(body->heightForWidth(body->width() / 2), body->heightForWidth(1000)) << "it wraps";
 }
 
+// A right-to-left block draws its lines in its own direction. A line of Arabic letters only
+// looks the same either way; one that starts with a number ("3 min + 2 s per move") has the
+// number at its right end only when drawn right to left, where it once stood on the left.
+TEST(KitTextTest, ARightToLeftBlockDrawsALineThatStartsWithANumberInItsDirection) {
+  UiContext context;
+  context.setLocalizations(lookupAppLocalizations(QLocale(QStringLiteral("ar"))));
+  const auto picture = [&](const QString& text, Qt::LayoutDirection direction) {
+    TextBlock block(text);
+    block.setTextFont(context.font(16));
+    block.setAlignment(Qt::AlignHCenter);
+    block.setLayoutDirection(direction);
+    block.resize(240, 40);
+    return block.grab().toImage();
+  };
+  const QString letters = QStringLiteral("بلا ساعة");
+  EXPECT_EQ(picture(letters, Qt::RightToLeft), picture(letters, Qt::LeftToRight));
+  const QString timeControl = QStringLiteral("3 د + 2 ث لكل نقلة");
+  EXPECT_NE(picture(timeControl, Qt::RightToLeft), picture(timeControl, Qt::LeftToRight));
+}
+
 TEST_F(KitTest, AlertButtonsShareTheStandardHeightInListOrder) {
   using Action = CustomAlertDialogAction<QString>;
   auto choice = start(showCustomAlertDialog<QString>(

@@ -122,6 +122,9 @@ int TextBlock::heightForWidth(int width) const {
 void TextBlock::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::TextAntialiasing);
+  // The lines were broken in the widget's direction; drawn in the painter's own (left to right)
+  // a right-to-left line that starts with a number or a Latin word had them at the wrong end.
+  painter.setLayoutDirection(layoutDirection());
   painter.setPen(_color);
   const QFontMetricsF metrics(_font);
   const QList<Line> lines = layoutLines(width());
