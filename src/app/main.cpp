@@ -2,9 +2,7 @@
 #include <QCoro/QCoroTask>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QTimer>
 #include <exception>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -21,6 +19,7 @@
 #include "ui/kit/app_fonts.h"
 #include "ui/kit/kit_style.h"
 #include "ui/root/app_root.h"
+#include "ui/shell/after_frame.h"
 
 namespace {
 
@@ -103,26 +102,6 @@ QCoro::Task<> preloadAssets(zorvathan::QtAudioBackend& audio) {
   for (QCoro::Task<>& load : loads) co_await std::move(load);
 }
 
-// Runs `work` once, when the event loop is free after the widget's first paint.
-class AfterFirstPaint : public QObject {
- public:
-  AfterFirstPaint(QWidget& widget, std::function<void()> work) : _work(std::move(work)) {
-    widget.installEventFilter(this);
-  }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint && _work) {
-      watched->removeEventFilter(this);
-      QTimer::singleShot(0, this, std::exchange(_work, {}));
-    }
-    return false;
-  }
-
- private:
-  std::function<void()> _work;
-};
-
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -146,7 +125,8 @@ int main(int argc, char* argv[]) {
   auto appModel = std::make_unique<zorvathan::AppModel>(
       zorvathan::AppModelServices{.engine = std::make_unique<zorvathan::NativeEngineGateway>(),
                                   .audioBackend = audio,
-                                  .screenAwakeController = nullptr});
+                                  .screenAwakeController = nullptr,
+                                  .engineStartsWithModel = false});
   zorvathan::AppRoot root(std::move(appModel));
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     root.setMinimumSize(zorvathan::smallestWindowSize(screen->availableGeometry()));
@@ -154,10 +134,14 @@ int main(int argc, char* argv[]) {
   } else {
     root.resize(1024, 768);
   }
-  // The piece pictures and sounds are read once the first screen is painted: nothing the first
-  // screen does not show delays it, and a picture it does show is read when it is drawn.
+  // The engine, the piece pictures and the sounds wait until the first screen is painted:
+  // nothing the first screen does not show delays it, and a picture it does show is read when it
+  // is drawn.
   std::optional<QCoro::Task<>> preloading;
-  AfterFirstPaint afterFirstPaint(root, [&] { preloading = preloadAssets(*audio); });
+  runAfterFirstPaint(&root, [&] {
+    root.appModel().allowEngineStart();
+    preloading = preloadAssets(*audio);
+  });
   root.show();
   const int result = app.exec();
   QCoro::waitFor(AppLog::flush());

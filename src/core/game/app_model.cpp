@@ -26,7 +26,8 @@ AppModel::AppModel(AppModelServices services, QObject* parent)
       _timers(new TimerService(this)),
       _gameSession(new GameSessionController(this)),
       _engine(std::move(services.engine)),
-      _autosave(new GameAutosave(*this)) {
+      _autosave(new GameAutosave(*this)),
+      _engineStartAllowed(services.engineStartsWithModel) {
   _preferences.onChanged = [this] { _onPreferencesChanged(); };
   connect(_autosave, &GameAutosave::failedChanged, this, &AppModel::saveFailedChanged);
   connect(_gameSession, &GameSessionController::changed, this, [this] {
@@ -62,8 +63,14 @@ QCoro::Task<> AppModel::_initialize() {
   }
   if (!self || _disposed) co_return;
   _initialized = true;
-  _initializeNativeEngineOnStartup();
+  if (_engineStartAllowed) _initializeNativeEngineOnStartup();
   notifyListeners();
+}
+
+void AppModel::allowEngineStart() {
+  if (_engineStartAllowed) return;
+  _engineStartAllowed = true;
+  if (_initialized && !_disposed) _initializeNativeEngineOnStartup();
 }
 
 QCoro::Task<> AppModel::_initializeNativeEngineOnStartup() {

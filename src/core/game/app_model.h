@@ -35,6 +35,9 @@ struct AppModelServices {
   std::shared_ptr<AudioBackend> audioBackend;
   // None: the session bus's screen saver.
   std::unique_ptr<ScreenAwakeController> screenAwakeController;
+  // Off: the engine waits for allowEngineStart (a window lets it start once its first screen is
+  // drawn: setting up its tables takes memory and processor time the first screen needs).
+  bool engineStartsWithModel = true;
 };
 
 // The application's state hub: game mode and sides, pause and result flags, the match records
@@ -80,6 +83,9 @@ class AppModel : public QObject {
   GameController* gameController() const { return _gameController; }
   const std::optional<CustomGameSetup>& customSetup() const { return _customSetup; }
   bool initialized() const { return _initialized; }
+  // Starts the engine now if the preferences are loaded, else as soon as they are. A game that
+  // needs the engine earlier starts it itself.
+  void allowEngineStart();
   bool disposed() const { return _disposed; }
   EngineGateway* engine() const { return _engine.get(); }
   const AudioService& audio() const { return *_audio; }
@@ -427,6 +433,7 @@ class AppModel : public QObject {
   QTimer* _onlineNoticeTimer = nullptr;
   QTimer* _drawDeclinedTimer = nullptr;
   bool _initialized = false;
+  bool _engineStartAllowed = true;
   bool _disposed = false;
   std::chrono::milliseconds _personReplyDelay{500};
   std::optional<int> _thinkTimeCap;

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QPainter>
 #include <QRadialGradient>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cmath>
 
@@ -24,6 +25,33 @@ const QImage& texture(const QString& path) {
   auto it = images.find(path);
   if (it == images.end()) it = images.insert(path, QImage(path));
   return *it;
+}
+
+QImage recoloured(const QImage& source, const std::array<double, 20>& m) {
+  if (source.isNull()) return {};
+  QImage tinted = source.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < tinted.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(tinted.scanLine(y));
+    for (int x = 0; x < tinted.width(); ++x) {
+      const int r = qRed(line[x]);
+      auto channel = [&](int row) {
+        return std::clamp(int(std::lround(m[row * 5] * r + m[row * 5 + 4])), 0, 255);
+      };
+      line[x] = qRgba(channel(0), channel(1), channel(2), qAlpha(line[x]));
+    }
+  }
+  return tinted;
+}
+
+// The recoloured textures by tone pair, each made once per run; read on the UI thread only.
+QHash<QString, QFuture<QImage>>& dialogImages() {
+  static QHash<QString, QFuture<QImage>> images;
+  return images;
+}
+
+QString toneKey(const AppTheme& theme) {
+  const auto [dark, light] = BackgroundPattern::tones(theme);
+  return QStringLiteral("%1-%2").arg(dark.rgba()).arg(light.rgba());
 }
 
 }  // namespace
@@ -77,27 +105,18 @@ QColor BackgroundPattern::dialogColor(const AppTheme& theme) {
   return lerp(dark, light, 0.36);
 }
 
-QImage BackgroundPattern::dialogImage(const AppTheme& theme) {
-  static QHash<QString, QImage> cache;
+void BackgroundPattern::prepare(const AppTheme& theme) {
+  const QString key = toneKey(theme);
+  if (dialogImages().contains(key)) return;
   const auto [dark, light] = tones(theme);
-  const QString key = QStringLiteral("%1-%2").arg(dark.rgba()).arg(light.rgba());
-  if (auto it = cache.constFind(key); it != cache.constEnd()) return *it;
-  const QImage& source = texture(QStringLiteral(":/assets/textures/dialog_backdrop.jpg"));
-  if (source.isNull()) return {};
-  const std::array<double, 20> m = ramp(dark, light);
-  QImage tinted = source.convertToFormat(QImage::Format_ARGB32);
-  for (int y = 0; y < tinted.height(); ++y) {
-    auto* line = reinterpret_cast<QRgb*>(tinted.scanLine(y));
-    for (int x = 0; x < tinted.width(); ++x) {
-      const int r = qRed(line[x]);
-      auto channel = [&](int row) {
-        return std::clamp(int(std::lround(m[row * 5] * r + m[row * 5 + 4])), 0, 255);
-      };
-      line[x] = qRgba(channel(0), channel(1), channel(2), qAlpha(line[x]));
-    }
-  }
-  cache.insert(key, tinted);
-  return tinted;
+  dialogImages().insert(key, QtConcurrent::run([m = ramp(dark, light)] {
+    return recoloured(QImage(QStringLiteral(":/assets/textures/dialog_backdrop.jpg")), m);
+  }));
+}
+
+QImage BackgroundPattern::dialogImage(const AppTheme& theme) {
+  prepare(theme);
+  return dialogImages().value(toneKey(theme)).result();
 }
 
 void BackgroundPattern::paint(QPainter& painter, const QRectF& box, const AppTheme& theme) {

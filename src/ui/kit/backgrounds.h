@@ -27,6 +27,9 @@ class BackgroundPattern : public QWidget {
   static QColor dialogColor(const AppTheme& theme);
   // The texture recoloured with the tone ramp (null when the texture is missing).
   static QImage dialogImage(const AppTheme& theme);
+  // Starts recolouring the texture for the theme off the UI thread, so that the first screen
+  // drawn in it does not wait for the decoding; dialogImage takes the result.
+  static void prepare(const AppTheme& theme);
   // Fills `box` with the base colour and the texture scaled to cover it, anchored top centre.
   static void paint(QPainter& painter, const QRectF& box, const AppTheme& theme);
 

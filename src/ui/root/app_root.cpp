@@ -15,6 +15,7 @@
 #include "core/platform/linux_update_service.h"
 #include "core/platform/preferences_store.h"
 #include "l10n/localization_lookup.h"
+#include "ui/kit/backgrounds.h"
 #include "ui/kit/custom_dialog.h"
 #include "ui/kit/screen_header.h"
 #include "ui/kit/status_overlay.h"
@@ -189,6 +190,8 @@ void AppRoot::_syncUiContext() {
     QApplication::setFont(appFont);
   }
   context.setTheme(_appModel->theme());
+  // The backdrop's texture is decoded meanwhile, while the first screen is built.
+  BackgroundPattern::prepare(_appModel->theme());
 }
 
 void AppRoot::_build() {

@@ -11,6 +11,10 @@ namespace zorvathan {
 // The work is dropped when `owner` is destroyed first.
 void runAfterFrame(QObject* owner, std::function<void()> work);
 
+// Runs `work` once, when the event loop is free after `widget` was first painted: for work the
+// first screen does not show, which must not delay it. Dropped when `widget` goes first.
+void runAfterFirstPaint(QWidget* widget, std::function<void()> work);
+
 // Work that several rebuilds within one frame may ask for and that must run only once: the
 // first request schedules it, later ones until it ran are ignored.
 class AfterFrameOnce {

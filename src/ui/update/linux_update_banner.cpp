@@ -82,8 +82,9 @@ LinuxUpdateBanner::LinuxUpdateBanner(QWidget* child, AppModel& model,
   column->addWidget(child, 1);
   _bar->hide();
   _refresh();
+  // The check reaches the network (and sets up TLS on this thread): not before the first screen.
   QPointer<LinuxUpdateBanner> self(this);
-  runAfterFrame(this, [self] {
+  runAfterFirstPaint(this, [self] {
     if (self) {
       [[maybe_unused]] QCoro::Task<> checking = self->check();
     }

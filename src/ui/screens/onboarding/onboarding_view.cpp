@@ -2,12 +2,14 @@
 
 #include <QBoxLayout>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
 #include <QScrollBar>
 #include <algorithm>
 
+#include "board/asset_caches.h"
 #include "core/game/app_model.h"
 #include "ui/kit/backgrounds.h"
 #include "ui/kit/layout_helpers.h"
@@ -28,23 +30,30 @@ namespace zorvathan {
 
 namespace {
 
-// A picture fitted to the width, with rounded corners; nothing when it cannot be read.
+// A picture fitted to the width, with rounded corners; nothing when it cannot be read. Its size
+// comes from the file's header, so the page keeps its place while the picture is decoded off the
+// UI thread, once for the whole run: the page is drawn without waiting for it.
 class PageImage : public QWidget {
  public:
-  explicit PageImage(const QString& asset) : _image(QStringLiteral(":/") + asset) {
+  explicit PageImage(const QString& asset)
+      : _size(QImageReader(QStringLiteral(":/") + asset).size()) {
     setSizePolicy(heightFollowsWidthPolicy());
-    setVisible(!_image.isNull());
+    setVisible(!_size.isEmpty());
+    if (!_size.isEmpty()) {
+      [[maybe_unused]] QCoro::Task<> loading = _load(asset);
+    }
   }
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override {
-    if (_image.isNull() || _image.width() == 0) return 0;
-    return width * _image.height() / _image.width();
+    if (_size.isEmpty()) return 0;
+    return width * _size.height() / _size.width();
   }
   QSize sizeHint() const override { return {400, heightForWidth(400)}; }
   QSize minimumSizeHint() const override { return {0, 0}; }
 
  protected:
   void paintEvent(QPaintEvent*) override {
+    if (_image.isNull()) return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -57,6 +66,22 @@ class PageImage : public QWidget {
   }
 
  private:
+  QCoro::Task<> _load(QString asset) {
+    QPointer<PageImage> self(this);
+    const QString imagesFolder = QStringLiteral("assets/images/");
+    if (!asset.startsWith(imagesFolder)) co_return;
+    try {
+      QCoro::Task<QImage> decoding = ImageCache::instance().load(asset.mid(imagesFolder.size()));
+      const QImage image = co_await std::move(decoding);
+      if (!self) co_return;
+      _image = image;
+      update();
+    } catch (const AssetLoadError&) {
+      if (self) hide();
+    }
+  }
+
+  QSize _size;
   QImage _image;
 };
 
