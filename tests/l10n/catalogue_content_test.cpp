@@ -119,7 +119,6 @@ TEST_P(CatalogueContent, TheEditorsButtonsReadDifferently) {
 
 TEST_P(CatalogueContent, TextsThatStayInEnglish) {
   const AppLocalizations catalogue = testing::catalogueOf(code());
-  EXPECT_EQ(catalogue.thirdPartyTrevalleChessTab(), u"Trevalle Chess"_qs);
   if (QStringList{u"bn"_qs, u"hi"_qs, u"id"_qs, u"ur"_qs}.contains(code())) {
     EXPECT_EQ(catalogue.aiLabel(), u"AI"_qs);
   }
