@@ -179,7 +179,6 @@ class GameController : public QObject {
  private:
   Player _sideToMoveOnBoard() const;
   static bool _isPromotionMove(const ChessPiece& piece, int to);
-  ChessPieceType _defaultPromotionTypeForMove(const ChessPiece& piece, int to) const;
   struct CompletionOptions {
     bool changeTurn = true;
     bool clearRedo = true;
