@@ -144,21 +144,25 @@ TEST(GameScreenLayoutRender, AScreenOpenedInArabicShowsNoEnglishText) {
     auto* hint = harness.find<TextBlock>(QStringLiteral("move-list-empty"));
     ASSERT_TRUE(hint);
     EXPECT_EQ(hint->text(), arabic.moveListEmpty());
-    // The phone arrangement's other texts are left to a later look: in this harness a window
-    // 420 wide still holds a Share button in English.
-    if (size.width() < 600) continue;
     int texts = 0;
     for (TextBlock* text : harness.view().findChildren<TextBlock*>()) {
       if (!text->isVisibleTo(&harness.view())) continue;
       ++texts;
       EXPECT_FALSE(englishOnly.contains(text->text())) << text->text().toStdString();
     }
-    for (RoundedButton* button : harness.view().findChildren<RoundedButton*>()) {
-      if (!button->isVisibleTo(&harness.view())) continue;
-      ++texts;
-      EXPECT_FALSE(englishOnly.contains(button->label())) << button->label().toStdString();
+    // Labels, and what a tooltip or a screen reader says of any part.
+    for (QWidget* part : harness.view().findChildren<QWidget*>()) {
+      if (!part->isVisibleTo(&harness.view())) continue;
+      if (auto* button = qobject_cast<RoundedButton*>(part)) {
+        ++texts;
+        EXPECT_FALSE(englishOnly.contains(button->label())) << button->label().toStdString();
+      }
+      EXPECT_FALSE(englishOnly.contains(part->accessibleName()))
+          << part->metaObject()->className() << " " << part->accessibleName().toStdString();
+      EXPECT_FALSE(englishOnly.contains(part->toolTip()))
+          << part->metaObject()->className() << " " << part->toolTip().toStdString();
     }
-    EXPECT_GT(texts, 3);
+    EXPECT_GE(texts, 3);
   }
 }
 

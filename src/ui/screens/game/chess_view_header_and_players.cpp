@@ -245,6 +245,9 @@ void ChessViewMobileGameTopBar::_rebuild() {
   }
   _header = header;
   header->show();
+  // Its parts were made outside the window and read the fallback context (English, the first
+  // theme): they read this one.
+  UiContext::announce(header);
 }
 
 void ChessViewMobileGameTopBar::_refresh() {
