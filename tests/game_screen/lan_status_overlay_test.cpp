@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <algorithm>
 
 #include "game_screen_test_support.h"
 #include "support/recording_network_match_peer.h"
 #include "ui/kit/countdown_body_text.h"
+#include "ui/kit/screen_header.h"
 #include "ui/screens/game/lan_status_overlay.h"
 
 namespace zorvathan {
@@ -126,6 +128,40 @@ TEST_F(LanStatusOverlayTest, PeerNoticesNameTheOpponent) {
   ASSERT_TRUE(pumpUntil([&] { return body() == "Opponent declined the draw offer."; }));
   // A short notice goes after its 2 s.
   ASSERT_TRUE(pumpUntil([&] { return overlay()->shownIdentity().isEmpty(); }, 4000));
+}
+
+// The banner sits below the top bar in both arrangements: the back chevron and the Docs and
+// Settings actions stay in sight and can be pressed.
+TEST(LanStatusOverlayPlacement, TheBannerLeavesTheTopBarFree) {
+  for (const QSize size : {QSize(1280, 800), QSize(420, 860)}) {
+    SCOPED_TRACE(size.width());
+    GameScreenHarness harness(nullptr, size);
+    auto peer = std::make_shared<testing::RecordingNetworkMatchPeer>();
+    harness.model().setPlayerCount(2);
+    harness.model().newGame();
+    harness.model().configureLanMatch(false, Player::player2, peer);
+    ChessViewArgs args;
+    args.keepSession = true;
+    harness.open(args);
+    ASSERT_TRUE(harness.waitForBoard());
+    auto* overlay = harness.find<LanStatusOverlay>(QStringLiteral("lan-status-overlay"));
+    ASSERT_NE(overlay, nullptr);
+    harness.model().markLanPeerDisconnected(LanDisconnectReasonType::recovering);
+    ASSERT_TRUE(pumpUntil([&] { return overlay->isVisible() && overlay->shownBanner(); }));
+    pumpEvents(50);
+    QWidget& view = harness.view();
+    int headerBottom = -1;
+    for (ScreenHeader* header : view.findChildren<ScreenHeader*>()) {
+      if (!header->isVisibleTo(&view)) continue;
+      headerBottom = std::max(headerBottom, header->mapTo(&view, QPoint(0, header->height())).y());
+    }
+    ASSERT_GT(headerBottom, 0);
+    // The banner slides in from the overlay's top edge, which clips it.
+    EXPECT_GE(overlay->geometry().top(), headerBottom);
+    EXPECT_GT(overlay->geometry().height(), overlay->shownBanner()->height());
+    // Where the overlay does not draw, the pointer reaches what is under it.
+    EXPECT_FALSE(overlay->geometry().contains(QPoint(view.width() - 20, headerBottom - 10)));
+  }
 }
 
 }  // namespace

@@ -18,7 +18,12 @@
 #include "support/root_fixture.h"
 #include "support/test_support.h"
 #include "support/widget_test_support.h"
+#include "support/screenshot_support.h"
+#include "ui/kit/rounded_button.h"
 #include "ui/screens/game/chess_view.h"
+#include "ui/screens/game/chess_view_header_and_players.h"
+#include "ui/screens/game/lan_status_overlay.h"
+#include "ui/screens/game/playback_controls.h"
 #include "ui/screens/position_editor/position_editor_view.h"
 #include "ui/screens/lan/lan_flow_local_state.h"
 #include "ui/screens/lan/lan_spike_view.h"
@@ -205,6 +210,45 @@ TEST_F(LanScreen, HostAndGuestMeetInTheLobbyAndEachMatchOpensOnce) {
   EXPECT_TRUE(host.model->lanState().active);
   EXPECT_TRUE(guest.model->lanState().active);
   EXPECT_EQ(guest.model->lanState().localPlayer, Player::player2);
+}
+
+// Host and guest see the same game screen: Share in the move history's header on both sides,
+// and the banner of a lost connection below the top bar, where the back chevron and the Docs and
+// Settings actions stay in sight. The windows are saved as pictures for a person to look at.
+TEST_F(LanScreen, HostAndGuestShowTheSameGameScreen) {
+  LanWindow host(network);
+  LanWindow guest(network);
+  meetInLobby(host, guest);
+  ASSERT_TRUE(host.press(QStringLiteral("lan-action-start-standard")));
+  const auto game = [](LanWindow& window) {
+    return qobject_cast<ChessView*>(window.navigator().currentPage());
+  };
+  ASSERT_TRUE(pumpUntil([&] { return game(host) && game(guest); }, kWait));
+  ASSERT_TRUE(pumpUntil([&] { return guest.session().standardMatchLaunchId == 2; }));
+  pumpEvents(200);
+  for (LanWindow* window : {&host, &guest}) {
+    const char* side = window == &host ? "host" : "guest";
+    SCOPED_TRACE(side);
+    ChessView* view = game(*window);
+    ASSERT_NE(view, nullptr);
+    auto* header = view->findChild<MoveHistorySectionHeader*>(QStringLiteral("move-history-header"));
+    ASSERT_NE(header, nullptr);
+    EXPECT_TRUE(pumpUntil([&] {
+      return header->isVisible() && header->shareButton()->isVisible() &&
+             header->shareButton()->isEnabled();
+    }));
+    window->model->markLanPeerDisconnected(LanDisconnectReasonType::recovering);
+    auto* overlay = view->findChild<LanStatusOverlay*>(QStringLiteral("lan-status-overlay"));
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return overlay->shownBanner() != nullptr; }));
+    pumpEvents(300);
+    auto* topBar = view->findChild<ChessViewDesktopGameTopBar*>();
+    ASSERT_NE(topBar, nullptr);
+    const int topBarBottom = topBar->mapTo(view, QPoint(0, topBar->height())).y();
+    EXPECT_GE(overlay->geometry().top(), topBarBottom);
+    window->shell->grab().save(testing::screenshotsDir() + QStringLiteral("/lan_game_%1.png")
+                                                               .arg(QString::fromLatin1(side)));
+  }
 }
 
 TEST_F(LanScreen, ArmiesArrangedInBothEditorsAreRevealedAndPlayedOnBothBoards) {

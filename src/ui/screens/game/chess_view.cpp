@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QResizeEvent>
 #include <QTimer>
+#include <algorithm>
 
 #include "board/chess_game.h"
 #include "core/game/app_model.h"
@@ -190,6 +191,7 @@ void ChessView::_build() {
   }
   if (!_body) {
     _body = new ChessViewBody(_appModel, _board, this);
+    connect(_body, &ChessViewBody::arranged, this, &ChessView::_placeBanners);
     _body->setGeometry(rect());
     _body->show();
     _layoutLayers();
@@ -271,14 +273,21 @@ void ChessView::_layoutLayers() {
   _backdrop->setGeometry(rect());
   if (_body) _body->setGeometry(rect());
   _celebrationOverlay->setGeometry(rect());
-  _lanOverlay->setGeometry(rect());
-  if (_onlineOverlay) _onlineOverlay->setGeometry(rect());
+  _placeBanners();
   // Bottom to top: backdrop, body, celebration, LAN overlay, online overlay.
   _backdrop->lower();
   if (_body) _body->raise();
   _celebrationOverlay->raise();
   _lanOverlay->raise();
   if (_onlineOverlay) _onlineOverlay->raise();
+}
+
+// Below the top bar, so that the back chevron and the header's buttons stay in sight.
+void ChessView::_placeBanners() {
+  const int top = _body && _body->isVisible() ? _body->y() + _body->topBarBottom() : 0;
+  const QRect below = rect().adjusted(0, std::min(top, height()), 0, 0);
+  _lanOverlay->setGeometry(below);
+  if (_onlineOverlay) _onlineOverlay->setGeometry(below);
 }
 
 }  // namespace zorvathan

@@ -74,6 +74,7 @@ class ChessView : public QWidget {
   void _scheduleOnlineSync();
   OnlineMatchSource* _onlineController() const;
   void _layoutLayers();
+  void _placeBanners();
 
   AppModel& _appModel;
   ChessViewArgs _args;

@@ -94,7 +94,8 @@ ChessViewMobileGameLayout::ChessViewMobileGameLayout(AppModel& model, ChessBoard
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(8);
-  column->addWidget(new ChessViewMobileGameTopBar(model));
+  _topBar = new ChessViewMobileGameTopBar(model);
+  column->addWidget(_topBar);
 
   _scroll = new QScrollArea;
   _scroll->setFrameShape(QFrame::NoFrame);
@@ -183,6 +184,27 @@ bool ChessViewBody::fitsWide(double width, double s) {
   return useWideLayout(nullptr) && width >= 340.0 * s + 24.0 + 420.0;
 }
 
+int ChessViewBody::topBarBottom() const {
+  QWidget* bar = _topBar;
+  if (!bar && _mobile) {
+    bar = _mobile->topBar();
+    // The phone column places its top bar through its layout, which may not have run yet.
+    if (_mobile->layout()) _mobile->layout()->activate();
+  }
+  if (!bar) return 0;
+  return bar->mapTo(this, QPoint(0, bar->height())).y();
+}
+
+bool ChessViewBody::eventFilter(QObject* watched, QEvent* event) {
+  // The top bar settles its height after the arrangement (its header is rebuilt in the window's
+  // language): whatever sits below it moves along.
+  if ((event->type() == QEvent::Resize || event->type() == QEvent::Move) &&
+      (watched == _topBar || (_mobile && watched == _mobile->topBar()))) {
+    emit arranged();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
 bool ChessViewBody::event(QEvent* event) {
   if (event->type() == UiContext::changeEventType()) _arrange();
   return QWidget::event(event);
@@ -233,6 +255,9 @@ void ChessViewBody::_arrange() {
       _mobile = new ChessViewMobileGameLayout(_model, _board, this);
       _mobile->show();
     }
+    if (QWidget* bar = _topBar ? static_cast<QWidget*>(_topBar) : _mobile->topBar()) {
+      bar->installEventFilter(this);
+    }
     if (_board) _board->show();
     // Parts made before they joined this tree read the fallback context (English, the first
     // theme): they read the window's now.
@@ -261,6 +286,7 @@ void ChessViewBody::_arrange() {
     _mobile->setGeometry(inner.toRect());
   }
   _backdrop->lower();
+  emit arranged();
 }
 
 }  // namespace zorvathan

@@ -55,6 +55,7 @@ class ChessViewMobileGameLayout : public QWidget {
   // Takes the board out before the layout goes away.
   void releaseBoard();
   QScrollArea* scrollArea() const { return _scroll; }
+  QWidget* topBar() const { return _topBar; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -63,6 +64,7 @@ class ChessViewMobileGameLayout : public QWidget {
   void _layoutContent();
 
   QPointer<ChessBoardWidget> _board;
+  QWidget* _topBar;
   QScrollArea* _scroll;
   QWidget* _content;
   QWidget* _players;
@@ -84,10 +86,17 @@ class ChessViewBody : public QWidget {
   // The board side d of the wide arrangement for the space inside the margins.
   static double wideBoardSide(double width, double height, double textScale);
   static bool fitsWide(double width, double textScale);
+  // Where the arrangement's top bar ends, in this widget's coordinates; 0 before it is built.
+  int topBarBottom() const;
+
+ signals:
+  // The arrangement was built or placed anew.
+  void arranged();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
   bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void _arrange();
