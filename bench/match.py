@@ -347,7 +347,9 @@ def sprt_llr(w, d, l, elo0, elo1):
     s = (w + d / 2) / n
     var = (w * (1 - s) ** 2 + d * (0.5 - s) ** 2 + l * s ** 2) / n
     if var <= 0:
-        return 0.0
+        # Only wins or only losses (a build that crashes at once): no spread to measure, so
+        # take the largest a game's score can have, and the test still decides.
+        var = 0.25
     s0 = 1 / (1 + 10 ** (-elo0 / 400))
     s1 = 1 / (1 + 10 ** (-elo1 / 400))
     return n * (s1 - s0) * (2 * s - s0 - s1) / (2 * var)
