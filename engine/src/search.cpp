@@ -107,6 +107,8 @@ Searcher::Searcher(SearchShared& shared, const Position& root, int threadId,
   std::memset(_killers, 0, sizeof(_killers));
   std::memset(_staticEval, 0, sizeof(_staticEval));
   std::memset(_afterNull, 0, sizeof(_afterNull));
+  std::memset(_played, 0, sizeof(_played));
+  std::memset(_counterMoves, 0, sizeof(_counterMoves));
 }
 
 bool Searcher::shouldStop() {
@@ -123,6 +125,7 @@ bool Searcher::shouldStop() {
 
 void Searcher::scoreMoves(const MoveList& list, int* scores, Move ttMove, int ply) const {
   const Color us = _pos.sideToMove();
+  const Move counter = counterMove(ply);
   for (int i = 0; i < list.size; ++i) {
     Move m = list.moves[i];
     int s;
@@ -141,6 +144,8 @@ void Searcher::scoreMoves(const MoveList& list, int* scores, Move ttMove, int pl
       s = 800000;
     } else if (m == _killers[ply][1]) {
       s = 700000;
+    } else if (m == counter) {
+      s = 600000;
     } else {
       s = _history[us][moveFrom(m)][moveTo(m)];
     }
@@ -164,6 +169,11 @@ void Searcher::updateQuietStats(Move best, const Move* quiets, int quietCount, i
   if (_killers[ply][0] != best) {
     _killers[ply][1] = _killers[ply][0];
     _killers[ply][0] = best;
+  }
+  if (ply > 0 && _played[ply - 1] != kNoMove) {
+    const int to = moveTo(_played[ply - 1]);
+    const Piece moved = _pos.pieceOn(to);
+    _counterMoves[colorOf(moved)][typeOf(moved)][to] = best;
   }
   int bonus = std::min(depth * depth * 16, 4000);
   auto apply = [&](Move m, int b) {
@@ -221,6 +231,7 @@ int Searcher::qsearch(int alpha, int beta, int ply) {
         if (scores[i] < 0) continue;  // losing exchange
       }
     }
+    _played[ply] = m;
     _pos.doMove(m);
     int s = -qsearch(-beta, -alpha, ply + 1);
     _pos.undoMove(m);
@@ -277,6 +288,7 @@ int Searcher::search(int alpha, int beta, int depth, int ply, bool cutNode) {
     if (depth >= 3 && eval >= beta && _pos.hasNonPawnMaterial(us) && !_afterNull[ply]) {
       int r = 3 + depth / 4 + std::min(3, (eval - beta) / 200);
       _pos.doNullMove();
+      _played[ply] = kNoMove;
       _afterNull[ply + 1] = true;
       int s = -search(-beta, -beta + 1, depth - r, ply + 1, !cutNode);
       _afterNull[ply + 1] = false;
@@ -316,6 +328,7 @@ int Searcher::search(int alpha, int beta, int depth, int ply, bool cutNode) {
       }
     }
 
+    _played[ply] = m;
     _pos.doMove(m);
     const bool givesCheck = _pos.inCheck();
     const int extension = (givesCheck && ply < 2 * _rootDepth) ? 1 : 0;
@@ -364,6 +377,7 @@ int Searcher::rootSearch(int alpha, int beta, int depth) {
   int bestScore = -kInfinite;
   for (int i = 0; i < _rootMoves.size; ++i) {
     Move m = _rootMoves.moves[i];
+    _played[0] = m;
     _pos.doMove(m);
     ++_nodes;
     const int newDepth = depth - 1 + (_pos.inCheck() ? 1 : 0);
@@ -393,6 +407,7 @@ int Searcher::rootSearchNoisy(int depth) {
   int bestNoisy = -2 * kInfinite, bestIndex = 0;
   for (int i = 0; i < _rootMoves.size; ++i) {
     Move m = _rootMoves.moves[i];
+    _played[0] = m;
     _pos.doMove(m);
     ++_nodes;
     int s = -search(-kInfinite, kInfinite, depth - 1, 1, false);

@@ -81,6 +81,15 @@ class Searcher {
   int _rootScores[kMaxMoves];
   Move _killers[kMaxPly + 2][2];
   int (*_history)[64][64];  // the thread's QuietHistory table
+  Move _played[kMaxPly + 2];  // the move made at each ply (kNoMove for a null move)
+  // The quiet reply that last refuted a move, by the moved piece and its target.
+  Move _counterMoves[2][kPieceTypeCount][64];
+  Move counterMove(int ply) const {
+    if (ply == 0 || _played[ply - 1] == kNoMove) return kNoMove;
+    const int to = moveTo(_played[ply - 1]);
+    const Piece moved = _pos.pieceOn(to);
+    return _counterMoves[colorOf(moved)][typeOf(moved)][to];
+  }
   int _staticEval[kMaxPly + 2];
   bool _afterNull[kMaxPly + 2];
 };
