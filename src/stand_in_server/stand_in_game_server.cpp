@@ -218,6 +218,14 @@ void StandInGameServer::_routes() {
                  });
   };
   const auto ok = [](const Json& json) { return Reply{200, jsonBody(json)}; };
+  // A call made for the body's userId, who must own the bearer token.
+  const auto postAsUser = [this, postOn, ok](const char* path, const char* name, auto work) {
+    postOn(path, name, [this, ok, work](const QString& id, const Call& call) {
+      const QString user = requiredText(call.body, "userId");
+      _caller(call.request, user);
+      return ok(work(id, user, call));
+    });
+  };
 
   _http->route(QStringLiteral("/health"), Method::Get,
                [this, ok](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
@@ -247,11 +255,10 @@ void StandInGameServer::_routes() {
     }
     return ok(_state->createLobby(host, optionalText(call.body, "timeControl")));
   });
-  postOn("/api/lobbies/join/<arg>", "joinLobby", [this, ok](const QString& code, const Call& call) {
-    const QString user = requiredText(call.body, "userId");
-    _caller(call.request, user);
-    return ok(_state->joinLobby(code, user));
-  });
+  postAsUser("/api/lobbies/join/<arg>", "joinLobby",
+             [this](const QString& code, const QString& user, const Call&) {
+               return _state->joinLobby(code, user);
+             });
   getOn("/api/lobbies/<arg>", "getLobby", [this, ok](const QString& id, const Call& call) {
     const std::optional<QString> viewer = queryText(call.request, QStringLiteral("viewerUserId"));
     const QString caller = _caller(call.request, viewer);
@@ -262,16 +269,15 @@ void StandInGameServer::_routes() {
     }
     return ok(_state->lobby(id, viewer));
   });
-  postOn("/api/lobbies/<arg>/setup", "submitSetup", [this, ok](const QString& id, const Call& call) {
-    const QString user = requiredText(call.body, "userId");
-    _caller(call.request, user);
-    return ok(_state->submitSetup(id, user, requiredText(call.body, "setupJson").toStdString()));
-  });
-  postOn("/api/lobbies/<arg>/ready", "markReady", [this, ok](const QString& id, const Call& call) {
-    const QString user = requiredText(call.body, "userId");
-    _caller(call.request, user);
-    return ok(_state->markReady(id, user));
-  });
+  postAsUser("/api/lobbies/<arg>/setup", "submitSetup",
+             [this](const QString& id, const QString& user, const Call& call) {
+               return _state->submitSetup(id, user,
+                                          requiredText(call.body, "setupJson").toStdString());
+             });
+  postAsUser("/api/lobbies/<arg>/ready", "markReady",
+             [this](const QString& id, const QString& user, const Call&) {
+               return _state->markReady(id, user);
+             });
 
   // Before the session route, which would take "active" for an id.
   _http->route(QStringLiteral("/api/game-sessions/active"), Method::Get,
@@ -307,50 +313,36 @@ void StandInGameServer::_routes() {
           }
           return ok(_state->events(id, after));
         });
-  postOn("/api/game-sessions/<arg>/moves", "submitMove",
-         [this, ok](const QString& id, const Call& call) {
-           const QString user = requiredText(call.body, "userId");
-           _caller(call.request, user);
-           return ok(_state->submitMove(id, user, requiredText(call.body, "move").toStdString(),
-                                        requiredText(call.body, "resultingFen").toStdString()));
-         });
-  postOn("/api/game-sessions/<arg>/heartbeat", "heartbeatSession",
-         [this, ok](const QString& id, const Call& call) {
-           const QString user = requiredText(call.body, "userId");
-           _caller(call.request, user);
-           return ok(_state->heartbeat(id, user, optionalInteger(call.body, "lastAckEventNo")));
-         });
-  postOn("/api/game-sessions/<arg>/presence", "updatePlayerPresence",
-         [this, ok](const QString& id, const Call& call) {
-           const QString user = requiredText(call.body, "userId");
-           _caller(call.request, user);
-           return ok(_state->presence(id, user, requiredBool(call.body, "connected"),
-                                      optionalInteger(call.body, "lastAckEventNo")));
-         });
-  postOn("/api/game-sessions/<arg>/pause", "pauseSession",
-         [this, ok](const QString& id, const Call& call) {
-           const QString user = requiredText(call.body, "userId");
-           _caller(call.request, user);
-           return ok(_state->pause(id, user, requiredBool(call.body, "paused")));
-         });
-  postOn("/api/game-sessions/<arg>/resign", "resignSession",
-         [this, ok](const QString& id, const Call& call) {
-           const QString user = requiredText(call.body, "userId");
-           _caller(call.request, user);
-           return ok(_state->resign(id, user));
-         });
-  postOn("/api/game-sessions/<arg>/draw-offers", "offerDraw",
-         [this, ok](const QString& id, const Call& call) {
-           const QString user = requiredText(call.body, "userId");
-           _caller(call.request, user);
-           return ok(_state->offerDraw(id, user));
-         });
-  postOn("/api/game-sessions/<arg>/draw-responses", "respondToDrawOffer",
-         [this, ok](const QString& id, const Call& call) {
-           const QString user = requiredText(call.body, "userId");
-           _caller(call.request, user);
-           return ok(_state->respondToDrawOffer(id, user, requiredBool(call.body, "accepted")));
-         });
+  postAsUser("/api/game-sessions/<arg>/moves", "submitMove",
+             [this](const QString& id, const QString& user, const Call& call) {
+               return _state->submitMove(id, user, requiredText(call.body, "move").toStdString(),
+                                         requiredText(call.body, "resultingFen").toStdString());
+             });
+  postAsUser("/api/game-sessions/<arg>/heartbeat", "heartbeatSession",
+             [this](const QString& id, const QString& user, const Call& call) {
+               return _state->heartbeat(id, user, optionalInteger(call.body, "lastAckEventNo"));
+             });
+  postAsUser("/api/game-sessions/<arg>/presence", "updatePlayerPresence",
+             [this](const QString& id, const QString& user, const Call& call) {
+               return _state->presence(id, user, requiredBool(call.body, "connected"),
+                                       optionalInteger(call.body, "lastAckEventNo"));
+             });
+  postAsUser("/api/game-sessions/<arg>/pause", "pauseSession",
+             [this](const QString& id, const QString& user, const Call& call) {
+               return _state->pause(id, user, requiredBool(call.body, "paused"));
+             });
+  postAsUser("/api/game-sessions/<arg>/resign", "resignSession",
+             [this](const QString& id, const QString& user, const Call&) {
+               return _state->resign(id, user);
+             });
+  postAsUser("/api/game-sessions/<arg>/draw-offers", "offerDraw",
+             [this](const QString& id, const QString& user, const Call&) {
+               return _state->offerDraw(id, user);
+             });
+  postAsUser("/api/game-sessions/<arg>/draw-responses", "respondToDrawOffer",
+             [this](const QString& id, const QString& user, const Call& call) {
+               return _state->respondToDrawOffer(id, user, requiredBool(call.body, "accepted"));
+             });
 
   // The hub: negotiate over HTTP, then the WebSocket upgrade on the same path's root.
   _http->route(QStringLiteral("/hubs/game/negotiate"), Method::Post,

@@ -16,7 +16,7 @@
 #include "core/game/game_status_view_model.h"
 #include "core/online/online_match_source.h"
 #include "core/persistence/game_state_storage.h"
-#include "core/platform/app_log.h"
+#include "core/platform/recorded_task.h"
 #include "ui/kit/custom_dialog.h"
 #include "ui/kit/rounded_button.h"
 #include "ui/kit/style_helpers.h"
@@ -61,17 +61,6 @@ std::optional<Choice> choiceOf(const std::optional<QVariant>& value) {
 
 const AppLocalizations& localizationsOf(const QWidget* context) {
   return UiContext::of(context)->localizations();
-}
-
-// Work that nobody waits for: its failure goes to the error log like any uncaught error, and
-// the screen stays as it was.
-QCoro::Task<> runRecorded(std::function<QCoro::Task<>()> work) {
-  try {
-    QCoro::Task<> running = work();
-    co_await std::move(running);
-  } catch (...) {
-    AppLog::record(AppErrorCode::uncaught, std::current_exception());
-  }
 }
 
 void replaceStackByMainMenu(QWidget* screen) {

@@ -6,7 +6,7 @@
 #include "core/lan/avahi_lan_mdns.h"
 #include "core/lan/lan_session_controller.h"
 #include "core/persistence/game_state_storage.h"
-#include "core/platform/app_log.h"
+#include "core/platform/recorded_task.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/layout_helpers.h"
 #include "ui/kit/rounded_button.h"
@@ -60,17 +60,6 @@ QString LanSpikeView::_hostDisplayName() const {
 QString LanSpikeView::_guestName() const {
   const QString name = _local->guestName().trimmed();
   return name.isEmpty() ? UiContext::of(this)->localizations().lanGuest() : name;
-}
-
-void LanSpikeView::_run(std::function<QCoro::Task<>()> action) {
-  [](std::function<QCoro::Task<>()> action) -> QCoro::Task<> {
-    try {
-      QCoro::Task<> running = action();
-      co_await std::move(running);
-    } catch (...) {
-      AppLog::record(AppErrorCode::uncaught, std::current_exception());
-    }
-  }(std::move(action));
 }
 
 QCoro::Task<> LanSpikeView::startHosting() {
@@ -245,7 +234,7 @@ QWidget* LanSpikeView::_buildFoundGames(const UiContext& ui, const LanSessionSta
     layout->addWidget(endpoint);
     layout->addWidget(actionButton(QStringLiteral("lan-join-this-game-%1").arg(i),
                                    text.lanJoinThisGame(), [this, service] {
-                                     _run([this, service] {
+                                     runRecorded([this, service] {
                                        return _session->connectToService(service, _guestName());
                                      });
                                    }));
@@ -260,7 +249,7 @@ QWidget* LanSpikeView::_buildActionSection(const UiContext& ui, const LanSession
   QList<QWidget*> buttons;
   const auto mainMenu = [&] {
     return actionButton(QStringLiteral("lan-action-main-menu"), text.mainMenu(),
-                        [this] { _run([this] { return exitToMainMenu(); }); });
+                        [this] { runRecorded([this] { return exitToMainMenu(); }); });
   };
   // A refused hidden setup leaves the session in error with both players still there.
   const bool setupRefused = shown.status == LanSessionStatus::error && !shown.errorKind &&
@@ -268,25 +257,25 @@ QWidget* LanSpikeView::_buildActionSection(const UiContext& ui, const LanSession
   const bool inHiddenSetup = shown.customSetupActive && (connected || setupRefused);
   const auto openHiddenSetup = [&](Player side) {
     return actionButton(QStringLiteral("lan-action-open-hidden-setup"), text.lanOpenMyHiddenSetup(),
-                        [this, side] { _run([this, side] { return openHiddenSetupEditor(side); }); },
+                        [this, side] { runRecorded([this, side] { return openHiddenSetupEditor(side); }); },
                         side == Player::player2 ? AppIcons::styledLockIn() : nullptr);
   };
   if (shown.isHost) {
     if (connected && !shown.customSetupActive) {
       buttons.append(actionButton(QStringLiteral("lan-action-start-standard"),
                                   text.lanStartStandardMatch(), [this] {
-                                    _run([this] { return _session->startStandardMatch(); });
+                                    runRecorded([this] { return _session->startStandardMatch(); });
                                   }));
       buttons.append(actionButton(QStringLiteral("lan-action-start-hidden"),
                                   text.lanStartHiddenCustomSetup(),
-                                  [this] { _run([this] { return beginHiddenSetup(); }); }));
+                                  [this] { runRecorded([this] { return beginHiddenSetup(); }); }));
     }
     if (inHiddenSetup && !shown.hostCustomSetupLocked) {
       buttons.append(openHiddenSetup(Player::player1));
     }
     if (!connected && shown.status != LanSessionStatus::hosting && !setupRefused) {
       buttons.append(actionButton(QStringLiteral("lan-action-create-game"), text.lanCreateGame(),
-                                  [this] { _run([this] { return startHosting(); }); }));
+                                  [this] { runRecorded([this] { return startHosting(); }); }));
     }
     buttons.append(mainMenu());
   } else if (inHiddenSetup) {
@@ -297,11 +286,11 @@ QWidget* LanSpikeView::_buildActionSection(const UiContext& ui, const LanSession
     if (shown.canReconnect() && !busy && shown.status != LanSessionStatus::discovering) {
       buttons.append(actionButton(QStringLiteral("lan-action-reconnect"), text.lanReconnectToHost(),
                                   [this] {
-                                    _run([this] { return _session->reconnectToLastHost(); });
+                                    runRecorded([this] { return _session->reconnectToLastHost(); });
                                   }));
     }
     std::function<void()> searchAgain;
-    if (!busy) searchAgain = [this] { _run([this] { return restartDiscovery(); }); };
+    if (!busy) searchAgain = [this] { runRecorded([this] { return restartDiscovery(); }); };
     buttons.append(
         actionButton(QStringLiteral("lan-action-search-again"), text.lanSearchAgain(), searchAgain));
     buttons.append(mainMenu());
@@ -316,10 +305,10 @@ QWidget* LanSpikeView::_buildActionSection(const UiContext& ui, const LanSession
 QWidget* LanSpikeView::_buildIntroActions(const UiContext& ui) {
   const AppLocalizations& text = ui.localizations();
   auto* create = actionButton(QStringLiteral("lan-intro-create-game"), text.lanCreateGame(),
-                              [this] { _run([this] { return startHosting(); }); },
+                              [this] { runRecorded([this] { return startHosting(); }); },
                               AppIcons::styledHost());
   auto* join = actionButton(QStringLiteral("lan-intro-join-game"), text.lanJoinGame(),
-                            [this] { _run([this] { return startJoin(); }); },
+                            [this] { runRecorded([this] { return startJoin(); }); },
                             AppIcons::styledGuest());
   return new PanelCard(widgetColumn({create, join}, 12), 18);
 }
@@ -356,7 +345,7 @@ void LanSpikeView::_handleHiddenSetupLaunch() {
   _local->markGuestHiddenSetupEditorOpening(launch);
   runAfterFrame(this, [self = QPointer<LanSpikeView>(this), launch] {
     if (!self) return;
-    self->_run([self, launch]() -> QCoro::Task<> {
+    runRecorded([self, launch]() -> QCoro::Task<> {
       if (!self) co_return;
       try {
         QCoro::Task<> editing = self->openHiddenSetupEditor(Player::player2);
@@ -414,7 +403,7 @@ void LanSpikeView::_maybeAutoJoinDiscoveredHost() {
   _local->setAutoJoinServiceId(first.id);
   runAfterFrame(this, [self = QPointer<LanSpikeView>(this), first] {
     if (!self) return;
-    self->_run([self, first]() -> QCoro::Task<> {
+    runRecorded([self, first]() -> QCoro::Task<> {
       if (!self) co_return;
       QCoro::Task<> joining = self->_session->connectToService(first, self->_guestName());
       co_await std::move(joining);

@@ -63,7 +63,6 @@ class LanSpikeView : public LanViewScaffold {
   QString _hostDisplayName() const;
   QString _guestName() const;
   // Runs an action of a button; its failure goes to the error log.
-  void _run(std::function<QCoro::Task<>()> action);
 
   AppModel& _model;
   LanSessionController* _session;

@@ -12,6 +12,7 @@
 #include "core/online/online_pvp_controller.h"
 #include "core/persistence/game_state_storage.h"
 #include "core/platform/app_log.h"
+#include "core/platform/recorded_task.h"
 #include "core/platform/online_request_abandoned.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/custom_dialog.h"
@@ -40,6 +41,17 @@ TextBlock* centredLine(const UiContext& ui, const QString& text, int size, QColo
   line->setTextFont(ui.font(size, weight));
   line->setColor(color);
   line->setAlignment(Qt::AlignHCenter);
+  return line;
+}
+
+// The room's clock under its code or its players.
+TextBlock* timeControlLine(const UiContext& ui, const BackendLobby& lobby) {
+  const AppLocalizations& text = ui.localizations();
+  auto* line = centredLine(ui,
+                           text.onlineLobbyTimeControlLine(
+                               OnlineLobbyPresenter::timeControlLabel(text, lobby.timeControl)),
+                           15, secondaryTextColor(ui.theme()));
+  line->setObjectName(QStringLiteral("online-time-control"));
   return line;
 }
 
@@ -126,19 +138,8 @@ void OnlineLobbyView::showEvent(QShowEvent* event) {
     connect(navigator, &Navigator::currentChanged, this, &OnlineLobbyView::_scheduleRebuild);
   }
   runAfterFrame(this, [self = QPointer<OnlineLobbyView>(this)] {
-    if (self) self->_start([self] { return self->_enter(); });
+    if (self) runRecorded([self] { return self->_enter(); });
   });
-}
-
-void OnlineLobbyView::_start(std::function<QCoro::Task<>()> action) {
-  [](std::function<QCoro::Task<>()> action) -> QCoro::Task<> {
-    try {
-      QCoro::Task<> running = action();
-      co_await std::move(running);
-    } catch (...) {
-      AppLog::record(AppErrorCode::uncaught, std::current_exception());
-    }
-  }(std::move(action));
 }
 
 QCoro::Task<> OnlineLobbyView::_enter() {
@@ -405,7 +406,7 @@ void OnlineLobbyView::_maybeAutoOpenSetupEditor() {
   _hideContent = true;
   _autoOpenedLobbyId = controller->lobby()->id;
   runAfterFrame(this, [self = QPointer<OnlineLobbyView>(this)] {
-    if (self && stillShown(self)) self->_start([self] { return self->openSetupEditor(); });
+    if (self && stillShown(self)) runRecorded([self] { return self->openSetupEditor(); });
   });
 }
 
@@ -517,15 +518,9 @@ QWidget* OnlineLobbyView::_buildStepContent(Step step) {
       QFont spaced = code->textFont();
       spaced.setLetterSpacing(QFont::AbsoluteSpacing, 6);
       code->setTextFont(spaced);
-      auto* timeControl = centredLine(
-          ui,
-          text.onlineLobbyTimeControlLine(
-              OnlineLobbyPresenter::timeControlLabel(text, lobby.timeControl)),
-          15, secondaryTextColor(ui.theme()));
-      timeControl->setObjectName(QStringLiteral("online-time-control"));
       return widgetColumn({new LanHintCard(ui, text.onlineLobbyWaitingHintTitle(),
                                            text.onlineLobbyWaitingHintBody(), 2),
-                           code, timeControl},
+                           code, timeControlLine(ui, lobby)},
                           16);
     }
     case Step::lobby: {
@@ -539,13 +534,7 @@ QWidget* OnlineLobbyView::_buildStepContent(Step step) {
       auto* hint = new LanHintCard(ui, hintTitle, hintBody, 3);
       hint->setObjectName(QStringLiteral("online-own-setup-hint"));
       items.append(hint);
-      auto* timeControl = centredLine(
-          ui,
-          text.onlineLobbyTimeControlLine(
-              OnlineLobbyPresenter::timeControlLabel(text, lobby.timeControl)),
-          15, secondaryTextColor(ui.theme()));
-      timeControl->setObjectName(QStringLiteral("online-time-control"));
-      items.append(timeControl);
+      items.append(timeControlLine(ui, lobby));
       return widgetColumn(items, 12);
     }
   }
@@ -590,7 +579,7 @@ QWidget* OnlineLobbyView::_buildCodeField() {
     _roomCode = upper;
   });
   connect(field, &QLineEdit::returnPressed, this, [this] {
-    if (_controller && !_controller->isBusy()) _start([this] { return joinRoom(); });
+    if (_controller && !_controller->isBusy()) runRecorded([this] { return joinRoom(); });
   });
   _codeField = field;
   if (hadFocus) field->setFocus();
@@ -604,7 +593,7 @@ QWidget* OnlineLobbyView::_buildIntroActions() {
   std::function<void()> create;
   std::function<void()> join;
   if (!busy) {
-    create = [this] { _start([this] { return createGame(); }); };
+    create = [this] { runRecorded([this] { return createGame(); }); };
     join = [this] {
       _joinMode = true;
       _roomCode.clear();
@@ -619,7 +608,7 @@ QWidget* OnlineLobbyView::_buildIntroActions() {
   if (controller && controller->errorKind()) {
     buttons.append(actionButton(QStringLiteral("online-return-to-main-menu"),
                                 text.returnToMainMenu(),
-                                [this] { _start([this] { return exitLobby(); }); }));
+                                [this] { runRecorded([this] { return exitLobby(); }); }));
   }
   return new PanelCard(widgetColumn(buttons, 12), 18);
 }
@@ -630,7 +619,7 @@ QWidget* OnlineLobbyView::_buildActions(Step step) {
   const bool busy = !controller || controller->isBusy();
   const auto mainMenu = [&] {
     return actionButton(QStringLiteral("online-main-menu"), text.mainMenu(),
-                        [this] { _start([this] { return exitLobby(); }); });
+                        [this] { runRecorded([this] { return exitLobby(); }); });
   };
   QList<QWidget*> buttons;
   switch (step) {
@@ -641,7 +630,7 @@ QWidget* OnlineLobbyView::_buildActions(Step step) {
       std::function<void()> join;
       if (!busy) {
         paste = [this] { pasteFromClipboard(); };
-        join = [this] { _start([this] { return joinRoom(); }); };
+        join = [this] { runRecorded([this] { return joinRoom(); }); };
       }
       buttons.append(
           actionButton(QStringLiteral("online-paste-code"), text.onlineLobbyPasteCode(), paste));
@@ -668,13 +657,13 @@ QWidget* OnlineLobbyView::_buildActions(Step step) {
         buttons.append(actionButton(
             QStringLiteral("online-setup-army"),
             OnlineLobbyPresenter::setupButtonLabel(text, lobby, userId),
-            [this] { _start([this] { return openSetupEditor(); }); }));
+            [this] { runRecorded([this] { return openSetupEditor(); }); }));
       }
       if (OnlineLobbyPresenter::showsMarkReady(lobby, userId, busy)) {
         const QString lobbyId = lobby.id;
         buttons.append(actionButton(
             QStringLiteral("online-mark-ready"), text.onlineLobbyMarkReady(), [this, lobbyId] {
-              _start([this, lobbyId] {
+              runRecorded([this, lobbyId] {
                 return _runAction(UiContext::of(this)->localizations().onlineLobbyLockingIn(),
                                   [controller = _controller, lobbyId]() -> QCoro::Task<> {
                                     if (!controller) co_return;

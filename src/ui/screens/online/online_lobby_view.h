@@ -55,7 +55,6 @@ class OnlineLobbyView : public LanViewScaffold {
   QCoro::Task<> _maybeOfferResume();
   // Runs a button's request under its banner label; a failure is told in a dialog.
   QCoro::Task<> _runAction(QString label, std::function<QCoro::Task<>()> action);
-  void _start(std::function<QCoro::Task<>()> action);
   QCoro::Task<> _joinWithCode(QString code);
 
   void _scheduleRebuild();
