@@ -7,6 +7,10 @@ and prints A's wins, draws and losses with an Elo estimate and its 95% error bar
 than B" against "A is no better than elo0" (for self-play of a changed engine against the
 previous build).
 
+Openings: variant ones are pairs of 39-point armies drawn at random by openings/armies.py
+(written to openings/armies.txt); orthodox ones are the lines of the book openings/orthodox.txt.
+The machine's load average is printed at the start and the end of a run.
+
 Engines are given as NAME[:key=value,...]:
   ours     our UCI front-end; keys: bin (default build/engine/zorvathan-uci), level (1-5)
   fsf      Debian's fairy-stockfish; keys: skill (Skill Level 0-20)
@@ -36,98 +40,29 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 VARIANTS_INI = os.path.join(HERE, "variants.ini")
 
-# Orthodox openings as moves from the start position: main lines of common openings, a few
-# plies deep, so that games differ from the first move.
-ORTHODOX_LINES = [
-    "e2e4 e7e5 g1f3 b8c6 f1b5 a7a6",
-    "e2e4 e7e5 g1f3 b8c6 f1c4 f8c5",
-    "e2e4 c7c5 g1f3 d7d6 d2d4 c5d4",
-    "e2e4 c7c5 b1c3 b8c6 g2g3",
-    "e2e4 e7e6 d2d4 d7d5 b1c3",
-    "e2e4 c7c6 d2d4 d7d5 e4e5",
-    "e2e4 d7d6 d2d4 g8f6 b1c3 g7g6",
-    "e2e4 d7d5 e4d5 d8d5 b1c3",
-    "d2d4 d7d5 c2c4 e7e6 b1c3 g8f6",
-    "d2d4 d7d5 c2c4 c7c6 g1f3",
-    "d2d4 g8f6 c2c4 g7g6 b1c3 f8g7",
-    "d2d4 g8f6 c2c4 e7e6 b1c3 f8b4",
-    "d2d4 g8f6 c2c4 c7c5 d4d5",
-    "d2d4 f7f5 g2g3 g8f6 f1g2",
-    "c2c4 e7e5 b1c3 g8f6 g2g3",
-    "c2c4 c7c5 g1f3 g8f6 d2d4",
-    "g1f3 d7d5 g2g3 g8f6 f1g2",
-    "g1f3 g8f6 c2c4 b7b6 g2g3",
-    "e2e4 e7e5 f2f4 e5f4",
-    "e2e4 g7g6 d2d4 f8g7 b1c3",
-]
-
-# Custom armies of 39 points (pawn 1, knight and bishop 3, rook 5, archbishop 6,
-# chancellor 8, queen 9, Zorvathan 13), White's first and second rank. Pawns stand on the
-# second rank only and nobody castles, so that both rule sets agree on every move.
-ARMIES = [
-    ("RABAKBNR", "PPPPPPPP"),
-    ("RNBZKBNR", "2PPPP2"),
-    ("RABQKBNR", "3PPPPP"),
-    ("RNBCKBAR", "1PPPPPP1"),
-    ("CNBAKBNC", "2PPPPP1"),
-    ("RNBAKANR", "PPPPPPPP"),
-    ("NNBZKBNN", "PPPPPPPP"),
-    ("RBNCKABR", "PPP1PPP1"),
-    ("NBAZKABN", "3PP3"),
-    ("RNBQKBNR", "PPPPPPPP"),
-]
+OPENINGS = os.path.join(HERE, "openings")
 
 
-def expand(row):
-    out = ""
-    for c in row:
-        out += "." * int(c) if c.isdigit() else c
-    return out
-
-
-def compress(row):
-    out, empty = "", 0
-    for c in row:
-        if c == ".":
-            empty += 1
-        else:
-            if empty:
-                out += str(empty)
-            empty = 0
-            out += c
-    return out + (str(empty) if empty else "")
-
-
-def army_fen(white, black):
-    """The 6-field FEN and our engine's rule fields for two armies, both sides variant."""
-    wb, wp = expand(white[0]), expand(white[1])
-    bb, bp = expand(black[0]).lower(), expand(black[1]).lower()
-    ranks = [bb, bp, "........", "........", "........", "........", wp, wb]
-    fen = "/".join(compress(r) for r in ranks) + " w - - 0 1"
-    squares = ""
-    for i, row in enumerate(ranks):
-        for f, c in enumerate(row):
-            if c in "pP":
-                squares += "abcdefgh"[f] + str(8 - i)
-    return fen, "Vv " + (squares or "-")
+def read_lines(name):
+    with open(os.path.join(OPENINGS, name)) as f:
+        return [line.strip() for line in f if line.strip() and not line.startswith("#")]
 
 
 def variant_openings():
+    """Pairs of 39-point armies drawn by openings/armies.py, both sides variant."""
     openings = []
-    rng = random.Random(39)
-    pairs = [(i, i) for i in range(len(ARMIES) - 1)]
-    pairs += [(i, j) for i in range(len(ARMIES)) for j in range(len(ARMIES)) if i != j]
-    rng.shuffle(pairs)
-    for i, j in pairs[:30]:
-        fen, rules = army_fen(ARMIES[i], ARMIES[j])
-        openings.append({"fen": fen, "rules": rules, "moves": [], "variant": True})
+    for line in read_lines("armies.txt"):
+        fields = line.split()
+        openings.append({"fen": " ".join(fields[:6]), "rules": " ".join(fields[6:]),
+                         "moves": [], "variant": True})
     return openings
 
 
 def orthodox_openings():
+    """The lines of openings/orthodox.txt, played from the start position."""
     start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"
     return [{"fen": start, "rules": "-", "moves": line.split(), "variant": False}
-            for line in ORTHODOX_LINES]
+            for line in read_lines("orthodox.txt")]
 
 
 def find_program(name):
@@ -429,6 +364,7 @@ def main():
                 e.close()
             ref.close()
 
+    print("  load at start: %.1f %.1f %.1f" % os.getloadavg(), file=sys.stderr, flush=True)
     start = time.monotonic()
     threads = [threading.Thread(target=worker) for _ in range(max(1, args.concurrency))]
     for t in threads:
@@ -442,7 +378,7 @@ def main():
         llr = sprt_llr(w, d, l, *args.sprt)
         print(f"  SPRT elo0 {args.sprt[0]:g} elo1 {args.sprt[1]:g}: LLR {llr:.2f} "
               f"({lower:.2f} .. {upper:.2f}) {state['verdict'] or 'inconclusive'}")
-    print(f"  {time.monotonic() - start:.0f} s")
+    print(f"  {time.monotonic() - start:.0f} s, load at end %.1f %.1f %.1f" % os.getloadavg())
 
 
 if __name__ == "__main__":
