@@ -10,7 +10,6 @@
 #include <avahi-common/watch.h>
 #include <sys/time.h>
 
-#include <QCoro/QCoroSignal>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -19,6 +18,7 @@
 #include <tuple>
 
 #include "core/platform/app_log.h"
+#include "core/platform/signal_wait.h"
 
 // Avahi's poll interface on Qt's event loop: a socket notifier per watched direction, a
 // single-shot timer per timeout.
@@ -390,9 +390,8 @@ QCoro::Task<std::unique_ptr<LanMdnsHandle>> AvahiLanMdns::publish(QString name, 
     throw LanMdnsError(error.toStdString());
   }
   // The daemon probes the name first; a second or so on a quiet network.
-  auto settling = qCoro(&publication->signals_, &AvahiPublication::settled,
-                        std::chrono::seconds(10));
-  const std::optional<QString> settled = co_await std::move(settling);
+  SignalWait settling(&publication->signals_, &AvahiPublication::settled, std::chrono::seconds(10));
+  const std::optional<QString> settled = co_await settling;
   if (!settled) throw LanMdnsError("The mDNS advertisement was not established in time.");
   if (!settled->isEmpty()) throw LanMdnsError(settled->toStdString());
   co_return publication;

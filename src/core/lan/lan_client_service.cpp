@@ -7,6 +7,7 @@
 
 #include "core/lan/lan_socket_reading.h"
 #include "core/platform/app_log.h"
+#include "core/platform/signal_wait.h"
 
 namespace zorvathan {
 
@@ -49,9 +50,9 @@ QCoro::Task<QTcpSocket*> LanClientService::_attempt(QHostAddress address, QStrin
   const QDeadlineTimer attemptEnds(_timings.connectAttempt);
   while (socket && socket->state() != QAbstractSocket::ConnectedState &&
          socket->state() != QAbstractSocket::UnconnectedState && !attemptEnds.hasExpired()) {
-    auto changing = qCoro(socket.data(), &QAbstractSocket::stateChanged,
-                          std::chrono::milliseconds(std::max<qint64>(1, attemptEnds.remainingTime())));
-    co_await std::move(changing);
+    SignalWait changing(socket.data(), &QAbstractSocket::stateChanged,
+                        std::chrono::milliseconds(std::max<qint64>(1, attemptEnds.remainingTime())));
+    co_await changing;
     if (!self) break;
   }
   if (!self || !socket) throw LanConnectError("The connection was abandoned.");

@@ -1,6 +1,5 @@
 #include "core/online/websocket_signalr_service.h"
 
-#include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
 #include <QCoro/QCoroWebSocket>
 #include <QDeadlineTimer>
@@ -14,6 +13,7 @@
 #include "core/online/backend_api_client.h"
 #include "core/platform/bounded_json.h"
 #include "core/platform/bounded_reply.h"
+#include "core/platform/signal_wait.h"
 
 namespace zorvathan {
 
@@ -153,9 +153,9 @@ QCoro::Task<> WebSocketSignalRService::_start() {
   if (!self || _state == State::stopped) throw HubConnectError("the hub connection was stopped");
   if (!opened || socket != _socket) throw HubConnectError("the hub's socket did not open");
 
-  auto answering = qCoro(this, &WebSocketSignalRService::handshakeEnded, _timings.connectTimeout);
+  SignalWait answering(this, &WebSocketSignalRService::handshakeEnded, _timings.connectTimeout);
   _send(nlohmann::ordered_json{{"protocol", "json"}, {"version", 1}});
-  const std::optional<QString> error = co_await std::move(answering);
+  const std::optional<QString> error = co_await answering;
   if (!self || _state == State::stopped) throw HubConnectError("the hub connection was stopped");
   if (!error) {
     _dropSocket();
@@ -319,9 +319,9 @@ QCoro::Task<> WebSocketSignalRService::_invoke(QString target, QString argument)
       _invocations.erase(id);
       throw std::runtime_error(target.toStdString() + " had no answer in time");
     }
-    auto ending = qCoro(this, &WebSocketSignalRService::invocationsEnded,
-                        std::chrono::milliseconds(std::max<qint64>(1, deadline.remainingTime())));
-    co_await std::move(ending);
+    SignalWait ending(this, &WebSocketSignalRService::invocationsEnded,
+                      std::chrono::milliseconds(std::max<qint64>(1, deadline.remainingTime())));
+    co_await ending;
   }
 }
 
