@@ -141,7 +141,10 @@ TEST_P(UpdateCheckTest, EndsAsExpected) {
   const UpdateCase& c = GetParam();
   CannedServer server(c.response);
   LinuxUpdateService service(server.origin(), nullptr, [] { return QStringLiteral("1.3.1"); });
-  service.setTimeout(std::chrono::milliseconds(300));
+  // Only the silent server waits out the limit; the others answer, however long a loaded
+  // machine takes to carry the request there and back.
+  service.setTimeout(c.response.isEmpty() ? std::chrono::milliseconds(300)
+                                          : std::chrono::seconds(30));
   const int before = int(AppLog::dump().count("E5005"));
   EXPECT_EQ(awaitTask(service.checkForNewerVersion()), c.expected);
   EXPECT_EQ(server.requests, 1);
