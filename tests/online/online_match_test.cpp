@@ -157,6 +157,13 @@ TEST_F(OnlineMatchTest, TwoPlayersPlayAHiddenSetupMatchThroughTheServer) {
 TEST_F(OnlineMatchTest, AfterTheHubReconnectsGroupsAreJoinedAgainAndAllIsReadAgain) {
   ASSERT_NO_FATAL_FAILURE(startMatch(std::nullopt));
   auto& hub = fixture.server().hub();
+  // The guest's hub may still be connecting when the match starts; closed before it is up, it
+  // would never reconnect. Both are up and in the session's group before the counts are taken.
+  ASSERT_TRUE(waitUntil([&] {
+    return host.controller.isSignalRConnected() && guest.controller.isSignalRConnected() &&
+           hub.connectionCount() == 2 &&
+           hub.invocationCount(QStringLiteral("JoinSessionGroup")) >= 2;
+  }));
   const int joins = hub.invocationCount(QStringLiteral("JoinSessionGroup"));
   const int reads = fixture.server().callCount(QStringLiteral("getGameSessionEvents"));
   hub.closeAllConnections();
