@@ -202,7 +202,8 @@ bool Searcher::shouldStop() {
   if ((_nodes & 1023) == 0) {
     _shared.nodes.fetch_add(_nodes - _reportedNodes, std::memory_order_relaxed);
     _reportedNodes = _nodes;
-    if (_threadId == 0 && _shared.timeMs > 0 && _shared.elapsedMs() >= _shared.timeMs)
+    if (_threadId == 0 && ((_shared.timeMs > 0 && _shared.elapsedMs() >= _shared.timeMs) ||
+                           (_shared.stopWhen && _shared.stopWhen())))
       _shared.stop.store(true, std::memory_order_relaxed);
   }
   return _shared.stop.load(std::memory_order_relaxed);
@@ -283,6 +284,7 @@ void Searcher::updateQuietStats(Move best, const Move* quiets, int quietCount, i
 int Searcher::qsearch(int alpha, int beta, int ply) {
   if (shouldStop()) return 0;
   ++_nodes;
+  _selDepth = std::max(_selDepth, ply);
   if (_pos.isDrawByRule(ply)) return 0;
   if (ply >= kMaxPly - 1) return evaluate(_pos);
   const bool inCheck = _pos.inCheck();
@@ -355,6 +357,7 @@ int Searcher::search(int alpha, int beta, int depth, int ply, bool cutNode) {
   if (depth <= 0) return qsearch(alpha, beta, ply);
   if (shouldStop()) return 0;
   ++_nodes;
+  _selDepth = std::max(_selDepth, ply);
   const bool pvNode = beta - alpha > 1;
   if (_pos.isDrawByRule(ply)) return 0;
   // Mate distance pruning: no line from here can beat a mate already found nearer the root.
@@ -557,6 +560,14 @@ int Searcher::rootSearchNoisy(int depth) {
 // that they fill the shared table ahead of the main thread instead of copying it.
 void Searcher::run(const SearchLimits& limits, SearchResult& result) {
   generateLegal(_pos, _rootMoves);
+  if (!limits.rootMoves.empty()) {
+    int kept = 0;
+    for (int i = 0; i < _rootMoves.size; ++i)
+      if (std::find(limits.rootMoves.begin(), limits.rootMoves.end(), _rootMoves.moves[i]) !=
+          limits.rootMoves.end())
+        _rootMoves.moves[kept++] = _rootMoves.moves[i];
+    _rootMoves.size = kept;
+  }
   result = SearchResult{};
   if (_rootMoves.size == 0) return;
   {
@@ -611,6 +622,16 @@ void Searcher::run(const SearchLimits& limits, SearchResult& result) {
     result.bestMove = _rootMoves.moves[0];
     result.score = score;
     result.depth = depth;
+    if (_threadId == 0 && _shared.onIteration) {
+      IterationReport report;
+      report.depth = depth;
+      report.selDepth = _selDepth;
+      report.score = score;
+      report.nodes = _shared.nodes.load(std::memory_order_relaxed) + _nodes - _reportedNodes;
+      report.elapsedMs = _shared.elapsedMs();
+      report.pv.push_back(result.bestMove);
+      _shared.onIteration(report);
+    }
     // A mate proved with room to spare, or a single legal move, needs no deeper search.
     if (_threadId == 0) {
       if (std::abs(score) >= kMateBound && depth >= 2 * (kMate - std::abs(score)) + 2) break;

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "movegen.h"
 #include "position.h"
@@ -14,12 +16,28 @@ constexpr int kInfinite = 32001;
 constexpr int kMate = 32000;
 constexpr int kMateBound = kMate - kMaxPly;
 
+// What the first thread tells after each iteration it finished.
+struct IterationReport {
+  int depth = 0;
+  int selDepth = 0;  // the deepest ply the first thread reached so far
+  int score = 0;
+  std::uint64_t nodes = 0;  // all threads
+  std::int64_t elapsedMs = 0;
+  std::vector<Move> pv;  // the best move, then the replies the table expects
+};
+
 struct SearchLimits {
   int timeMs = 0;  // 0: no time limit
   int maxDepth = kMaxPly - 1;
   std::uint64_t maxNodes = 0;  // 0: no node limit; counted by the first thread
   int rootNoise = 0;  // centipawns of random preference between root moves (weaker levels)
   std::uint64_t seed = 1;
+  std::vector<Move> rootMoves;  // the root moves to choose from; empty: every legal move
+  // Asked by the first thread every 1024 nodes: true ends the search as a spent clock does,
+  // so that another thread can stop it.
+  std::function<bool()> stopWhen;
+  // Called on the first thread after each iteration it finished.
+  std::function<void(const IterationReport&)> onIteration;
 };
 
 struct SearchResult {
@@ -45,6 +63,8 @@ struct SearchShared {
   std::chrono::steady_clock::time_point start;
   int timeMs = 0;
   std::uint64_t maxNodes = ~std::uint64_t(0);
+  std::function<bool()> stopWhen;
+  std::function<void(const IterationReport&)> onIteration;
   std::int64_t elapsedMs() const {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
                                                                  start)
@@ -74,6 +94,7 @@ class Searcher {
   Position _pos;
   int _threadId;
   int _rootDepth = 0;
+  int _selDepth = 0;
   std::uint64_t _nodes = 0;
   std::uint64_t _reportedNodes = 0;
   MoveList _rootMoves;

@@ -28,6 +28,24 @@ QuietHistory& SearchMemory::forThread(int thread) {
   return *_threads[thread];
 }
 
+std::vector<Move> principalVariation(const Position& root, const TranspositionTable& tt,
+                                     Move first, int maxLength) {
+  auto pos = std::make_unique<Position>(root);  // on the heap: it carries its whole history
+  std::vector<Move> line;
+  MoveList legal;
+  for (Move m = first; m != kNoMove && int(line.size()) < maxLength;) {
+    generateLegal(*pos, legal);
+    if (std::find(legal.moves, legal.moves + legal.size, m) == legal.moves + legal.size) break;
+    line.push_back(m);
+    pos->doMove(m);
+    // A repetition would lead the table round in a circle.
+    if (pos->isDrawByRule(int(line.size()))) break;
+    TTHit hit;
+    m = tt.probe(pos->key(), hit) ? hit.move : kNoMove;
+  }
+  return line;
+}
+
 SearchResult runSearch(const Position& root, const SearchLimits& limits, int threads,
                        TranspositionTable& tt, SearchMemory* memory) {
   threads = std::clamp(threads, 1, kMaxThreads);
@@ -36,6 +54,14 @@ SearchResult runSearch(const Position& root, const SearchLimits& limits, int thr
   // A small margin for starting and joining the threads keeps the answer within the time.
   shared.timeMs = limits.timeMs > 0 ? std::max(1, limits.timeMs - limits.timeMs / 50) : 0;
   if (limits.maxNodes) shared.maxNodes = limits.maxNodes;
+  shared.stopWhen = limits.stopWhen;
+  if (limits.onIteration) {
+    shared.onIteration = [&root, &tt, &limits](const IterationReport& report) {
+      IterationReport withLine = report;
+      withLine.pv = principalVariation(root, tt, report.pv.front(), report.depth);
+      limits.onIteration(withLine);
+    };
+  }
   shared.start = std::chrono::steady_clock::now();
   tt.newSearch();
 

@@ -24,6 +24,11 @@ class SearchMemory {
 // Runs one search on `threads` threads that share `tt`; the first thread keeps the time and
 // gives the answer. Without `memory` the search starts from an empty history. All memory is
 // set up before the threads start.
+// The expected line from `root`: `first`, then the best moves the table holds, as long as they
+// are legal and at most `maxLength` moves.
+std::vector<Move> principalVariation(const Position& root, const TranspositionTable& tt,
+                                     Move first, int maxLength);
+
 SearchResult runSearch(const Position& root, const SearchLimits& limits, int threads,
                        TranspositionTable& tt, SearchMemory* memory = nullptr);
 

@@ -25,8 +25,10 @@ int generationOf(std::uint64_t d) {
 bool TranspositionTable::resize(std::size_t megabytes) {
   std::size_t count = 1;
   while (count * 2 * sizeof(Bucket) <= megabytes * 1024 * 1024) count *= 2;
-  _buckets.reset(new (std::nothrow) Bucket[count]);
-  if (!_buckets) return false;
+  // The old table stays in use when the new one cannot be had.
+  std::unique_ptr<Bucket[]> buckets(new (std::nothrow) Bucket[count]);
+  if (!buckets) return false;
+  _buckets = std::move(buckets);
   _mask = count - 1;
   clear();
   return true;

@@ -1,11 +1,14 @@
 #include "uci.h"
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <limits>
 #include <sstream>
-#include <vector>
 
+#include "evaluate.h"
 #include "position.h"
-#include "zorvathan_engine.h"
+#include "threads.h"
 
 namespace zorvathan::engine::uci {
 
@@ -13,6 +16,13 @@ namespace {
 
 constexpr const char* kStartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 -";
 constexpr const char* kProfileNames[3] = {"auto", "standard", "variant"};
+// The game's own table size.
+constexpr int kDefaultHashMegabytes = 32;
+constexpr int kMaxHashMegabytes = 4096;
+constexpr int kDefaultMoveOverheadMs = 10;
+constexpr int kMaxMoveOverheadMs = 5000;
+// Text from the other side is quoted back only this far: a refused line may be megabytes.
+constexpr std::size_t kQuoteLength = 64;
 
 std::vector<std::string> words(const std::string& text) {
   std::istringstream in(text);
@@ -21,63 +31,207 @@ std::vector<std::string> words(const std::string& text) {
   return out;
 }
 
-int toInt(const std::string& text, int fallback) {
-  try {
-    return std::stoi(text);
-  } catch (...) {
-    return fallback;
+std::string lowerCase(std::string text) {
+  for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string quoted(const std::string& text) {
+  if (text.size() <= kQuoteLength) return text;
+  return text.substr(0, kQuoteLength) + "... (" + std::to_string(text.size()) + " characters)";
+}
+
+// A whole decimal number, clamped to [low, high]; none for anything else.
+std::optional<long long> number(const std::string& text, long long low, long long high) {
+  long long value = 0;
+  const char* end = text.data() + text.size();
+  auto [at, error] = std::from_chars(text.data(), end, value);
+  if (error == std::errc::result_out_of_range) {
+    value = text.starts_with('-') ? low : high;
+  } else if (error != std::errc() || at != end) {
+    return std::nullopt;
   }
+  return std::clamp(value, low, high);
+}
+
+std::optional<int> intNumber(const std::string& text) {
+  auto value = number(text, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+  return value ? std::optional<int>(int(*value)) : std::nullopt;
+}
+
+// UCI move text as the engine writes it; GUIs also send the promotion letter in upper case.
+std::string engineMoveText(std::string text) {
+  if (text.size() == 5) text[4] = char(std::tolower(static_cast<unsigned char>(text[4])));
+  return text;
+}
+
+std::int64_t steadyNowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+std::string scoreText(int score) {
+  const int mate = mateInMoves(score);
+  return mate ? "mate " + std::to_string(mate) : "cp " + std::to_string(score);
+}
+
+std::string infoLine(const Position& root, const IterationReport& r) {
+  std::string line = "info depth " + std::to_string(r.depth) +
+                     " seldepth " + std::to_string(std::max(r.selDepth, r.depth)) + " score " +
+                     scoreText(r.score) + " nodes " + std::to_string(r.nodes) + " nps " +
+                     std::to_string(r.nodes * 1000 / std::uint64_t(std::max<std::int64_t>(
+                                                        1, r.elapsedMs))) +
+                     " time " + std::to_string(r.elapsedMs) + " pv";
+  for (Move m : r.pv) line += " " + root.moveToText(m);
+  return line;
 }
 
 }  // namespace
 
-int thinkTimeMs(const GoParams& go, bool whiteToMove, int level) {
-  if (go.movetime >= 0) return std::max(1, go.movetime);
-  const int left = whiteToMove ? go.wtime : go.btime;
-  const int inc = whiteToMove ? go.winc : go.binc;
-  if (left < 0) return 1000 * std::clamp(level, 1, 5);
-  // A share of what is left, plus most of the increment; never more than a third of the clock
-  // and a margin for the answer's way back.
-  const int movesLeft = go.movestogo > 0 ? std::min(go.movestogo, 30) : 30;
-  const int share = left / movesLeft + inc * 3 / 4;
-  return std::max(1, std::min(share, left / 3) - 5);
+GoParams parseGo(const std::string& args) {
+  static const std::vector<std::string> kKeywords = {
+      "searchmoves", "ponder", "wtime", "btime", "winc",  "binc",
+      "movestogo",   "depth",  "nodes", "mate",  "movetime", "infinite"};
+  const auto isKeyword = [](const std::string& w) {
+    return std::find(kKeywords.begin(), kKeywords.end(), w) != kKeywords.end();
+  };
+  const std::vector<std::string> w = words(args);
+  GoParams go;
+  for (std::size_t i = 0; i < w.size(); ++i) {
+    const std::string& key = w[i];
+    if (key == "infinite") {
+      go.infinite = true;
+    } else if (key == "ponder") {
+      go.ponder = true;
+    } else if (key == "searchmoves") {
+      for (; i + 1 < w.size() && !isKeyword(w[i + 1]); ++i) go.searchMoves.push_back(w[i + 1]);
+    } else if (i + 1 < w.size() && !isKeyword(w[i + 1])) {
+      const std::string& value = w[++i];
+      if (key == "nodes") {
+        if (auto n = number(value, 1, std::numeric_limits<long long>::max()))
+          go.nodes = std::uint64_t(*n);
+        continue;
+      }
+      const std::optional<int> n = intNumber(value);
+      if (!n) continue;
+      if (key == "movetime") go.movetime = n;
+      else if (key == "wtime") go.wtime = n;
+      else if (key == "btime") go.btime = n;
+      else if (key == "winc") go.winc = std::max(0, *n);
+      else if (key == "binc") go.binc = std::max(0, *n);
+      else if (key == "movestogo") go.movestogo = std::max(0, *n);
+      else if (key == "depth") go.depth = n;
+    }
+  }
+  return go;
 }
 
-Session::Session() : _pos(std::make_unique<Position>()) {
-  zor_init();
+int thinkTimeMs(const GoParams& go, bool whiteToMove, int level, int overheadMs) {
+  if (go.movetime) return std::max(1, *go.movetime);
+  const std::optional<int>& left = whiteToMove ? go.wtime : go.btime;
+  if (!left) return 1000 * std::clamp(level, 1, 5);
+  if (*left <= 0) return 1;
+  const std::int64_t inc = whiteToMove ? go.winc : go.binc;
+  // A share of what is left, plus most of the increment; never more than a third of the clock
+  // and a margin for the answer's way back to the GUI.
+  const int movesLeft = go.movestogo > 0 ? std::min(go.movestogo, 30) : 30;
+  const std::int64_t share = *left / movesLeft + inc * 3 / 4;
+  return int(std::max<std::int64_t>(1, std::min<std::int64_t>(share, *left / 3) - overheadMs));
+}
+
+Session::Session(std::ostream& out)
+    : _out(out),
+      _pos(std::make_unique<Position>()),
+      _tt(std::make_unique<TranspositionTable>()),
+      _memory(std::make_unique<SearchMemory>()),
+      _hashMegabytes(kDefaultHashMegabytes),
+      _moveOverheadMs(kDefaultMoveOverheadMs) {
+  initAttacks();
+  zobrist::init();
+  initEvaluation();
+  if (!_tt->resize(std::size_t(_hashMegabytes))) _tt->resize(1);
 }
 
 Session::~Session() {
-  zor_shutdown();
+  stopSearch();
 }
 
-bool Session::handle(const std::string& line, std::ostream& out) {
+void Session::writeLine(const std::string& line) {
+  std::lock_guard lock(_outMutex);
+  _out << line << std::endl;
+}
+
+bool Session::handle(const std::string& line) {
   std::istringstream in(line);
   std::string command, rest;
   in >> command;
   std::getline(in, rest);
+  // Answered at once, also while a search runs.
   if (command == "uci") {
-    out << "id name Zorvathan\nid author the Zorvathan developers\n"
-        << "option name Level type spin default 5 min 1 max 5\n"
-        << "option name Threads type spin default 1 min 1 max 8\n"
-        << "option name RulesProfile type combo default auto var auto var standard var variant\n"
-        << "uciok" << std::endl;
+    writeLine("id name Zorvathan\nid author the Zorvathan developers\n"
+              "option name Level type spin default 5 min 1 max 5\n"
+              "option name Threads type spin default 1 min 1 max " +
+              std::to_string(kMaxThreads) + "\noption name Hash type spin default " +
+              std::to_string(kDefaultHashMegabytes) + " min 1 max " +
+              std::to_string(kMaxHashMegabytes) +
+              "\noption name Move Overhead type spin default " +
+              std::to_string(kDefaultMoveOverheadMs) + " min 0 max " +
+              std::to_string(kMaxMoveOverheadMs) +
+              "\noption name Ponder type check default false\n"
+              "option name RulesProfile type combo default auto var auto var standard var "
+              "variant\nuciok");
   } else if (command == "isready") {
-    out << "readyok" << std::endl;
-  } else if (command == "position") {
-    setPosition(rest, out);
-  } else if (command == "setoption") {
-    setOption(rest, out);
-  } else if (command == "go") {
-    go(rest, out);
+    writeLine("readyok");
+  } else if (command == "stop") {
+    stopSearch();
+  } else if (command == "ponderhit") {
+    {
+      std::lock_guard lock(_searchMutex);
+      _ponderHitAtMs = steadyNowMs();
+      _ponderHit = true;
+    }
+    _searchWake.notify_all();
   } else if (command == "quit") {
+    stopSearch();
     return false;
+  } else if (command == "position" || command == "setoption" || command == "ucinewgame" ||
+             command == "go") {
+    // A GUI sends these only after the best move; one that does not gets it first.
+    stopSearch();
+    if (command == "position") setPosition(rest);
+    else if (command == "setoption") setOption(rest);
+    else if (command == "ucinewgame") newGame();
+    else go(rest);
   }
-  // ucinewgame, stop and anything unknown: nothing to do, the search answers before reading on.
+  // debug, register and anything unknown: nothing to do.
   return true;
 }
 
-void Session::setPosition(const std::string& args, std::ostream& out) {
+void Session::finish() {
+  if (_searchUnbounded) stopSearch();
+  else joinSearch();
+}
+
+void Session::stopSearch() {
+  {
+    std::lock_guard lock(_searchMutex);
+    _stopRequested = true;
+  }
+  _searchWake.notify_all();
+  joinSearch();
+}
+
+void Session::joinSearch() {
+  if (_search.joinable()) _search.join();
+}
+
+void Session::newGame() {
+  _tt->clear();
+  _memory = std::make_unique<SearchMemory>();
+}
+
+void Session::setPosition(const std::string& args) {
   const std::vector<std::string> w = words(args);
   std::string fen;
   std::size_t i = 0;
@@ -89,15 +243,16 @@ void Session::setPosition(const std::string& args, std::ostream& out) {
   }
   _fen.clear();
   if (fen.empty() || !_pos->setFromFen(fen.c_str(), _profile)) {
-    out << "info string refused position: " << args << std::endl;
+    writeLine("info string refused position: " + quoted(args));
     return;
   }
   if (i < w.size() && w[i] == "moves") {
     for (++i; i < w.size(); ++i) {
-      Move m = _pos->moveFromText(w[i]);
+      const Move m = _pos->moveFromText(engineMoveText(w[i]));
       if (m == kNoMove) {
-        out << "info string illegal move " << w[i] << std::endl;
-        return;
+        // The moves before it stand: a GUI that lost its way still gets a sound position.
+        writeLine("info string illegal move " + quoted(w[i]) + ", position kept before it");
+        break;
       }
       _pos->doMove(m);
       // The FEN carries everything the engine is given, so a long game restarts from it.
@@ -108,52 +263,128 @@ void Session::setPosition(const std::string& args, std::ostream& out) {
   _fen = _pos->toFen();
 }
 
-void Session::setOption(const std::string& args, std::ostream& out) {
-  // "name <id> value <x>"; the names here are single words.
+void Session::setOption(const std::string& args) {
+  // "name <id> [value <x>]": the id may hold blanks; neither it nor the value is case-sensitive.
   const std::vector<std::string> w = words(args);
-  if (w.size() < 4 || w[0] != "name" || w[2] != "value") {
-    out << "info string malformed option: " << args << std::endl;
+  std::string name, value;
+  std::string* field = nullptr;
+  for (const std::string& word : w) {
+    const std::string lower = lowerCase(word);
+    if (lower == "name" && !field) {
+      field = &name;
+    } else if (lower == "value" && field == &name) {
+      field = &value;
+    } else if (field) {
+      *field += (field->empty() ? "" : " ") + lower;
+    }
+  }
+  if (name.empty()) {
+    writeLine("info string malformed option: " + quoted(args));
     return;
   }
-  const std::string& name = w[1];
-  const std::string& value = w[3];
-  if (name == "Level") {
-    _level = std::clamp(toInt(value, _level), 1, 5);
-  } else if (name == "Threads") {
-    _threads = std::clamp(toInt(value, _threads), 1, 8);
-  } else if (name == "RulesProfile") {
+  const auto spin = [&](int current, int low, int high) {
+    const auto n = number(value, low, high);
+    if (!n) writeLine("info string option " + quoted(name) + " needs a number");
+    return n ? int(*n) : current;
+  };
+  if (name == "level") {
+    _level = spin(_level, 1, 5);
+  } else if (name == "threads") {
+    _threads = spin(_threads, 1, kMaxThreads);
+  } else if (name == "hash") {
+    const int megabytes = spin(_hashMegabytes, 1, kMaxHashMegabytes);
+    if (megabytes != _hashMegabytes) {
+      if (_tt->resize(std::size_t(megabytes)))
+        _hashMegabytes = megabytes;
+      else
+        writeLine("info string no memory for a hash table of " + std::to_string(megabytes) +
+                  " MB, kept " + std::to_string(_hashMegabytes) + " MB");
+    }
+  } else if (name == "move overhead") {
+    _moveOverheadMs = spin(_moveOverheadMs, 0, kMaxMoveOverheadMs);
+  } else if (name == "ponder") {
+    // The GUI tells whether it will ask for pondering; nothing to prepare for it.
+  } else if (name == "rulesprofile") {
     auto it = std::find(std::begin(kProfileNames), std::end(kProfileNames), value);
     if (it == std::end(kProfileNames))
-      out << "info string unknown rules profile " << value << std::endl;
+      writeLine("info string unknown rules profile " + quoted(value));
     else
       _profile = int(it - std::begin(kProfileNames));
   } else {
-    out << "info string unknown option " << name << std::endl;
+    writeLine("info string unknown option " + quoted(name));
   }
 }
 
-void Session::go(const std::string& args, std::ostream& out) {
-  const std::vector<std::string> w = words(args);
-  GoParams params;
-  for (std::size_t i = 0; i + 1 < w.size(); ++i) {
-    int* field = w[i] == "movetime"    ? &params.movetime
-                 : w[i] == "wtime"     ? &params.wtime
-                 : w[i] == "btime"     ? &params.btime
-                 : w[i] == "winc"      ? &params.winc
-                 : w[i] == "binc"      ? &params.binc
-                 : w[i] == "movestogo" ? &params.movestogo
-                                       : nullptr;
-    if (field) *field = toInt(w[++i], *field);
-  }
-  char move[16] = {};
-  if (_fen.empty() || !zor_set_position_fen_with_rules(_fen.c_str(), _profile) ||
-      !zor_set_difficulty_level(_level) || !zor_set_threads(_threads) ||
-      !zor_best_move_time(thinkTimeMs(params, _pos->sideToMove() == kWhite, _level), move,
-                          sizeof move)) {
-    out << "info string no position to search\nbestmove 0000" << std::endl;
+void Session::go(const std::string& args) {
+  const GoParams params = parseGo(args);
+  if (_fen.empty()) {
+    writeLine("info string no position to search\nbestmove 0000");
     return;
   }
-  out << "bestmove " << move << std::endl;
+  auto root = std::make_unique<Position>(*_pos);
+  const bool white = root->sideToMove() == kWhite;
+  const bool clockGiven = params.movetime || (white ? params.wtime : params.btime);
+  const bool timed = !params.infinite && (clockGiven || (!params.depth && !params.nodes));
+  const int thinkMs = timed ? thinkTimeMs(params, white, _level, _moveOverheadMs) : 0;
+
+  SearchLimits limits = limitsForLevel(_level, std::max(1, thinkMs));
+  // Pondering keeps the clock's time for after the ponderhit.
+  if (!timed || params.ponder) limits.timeMs = 0;
+  const int ponderBudgetMs = params.ponder ? thinkMs : 0;
+  if (params.depth) limits.maxDepth = std::clamp(*params.depth, 1, kMaxPly - 1);
+  if (params.nodes)
+    limits.maxNodes = limits.maxNodes ? std::min(limits.maxNodes, *params.nodes) : *params.nodes;
+  limits.seed = _random();
+  for (const std::string& text : params.searchMoves) {
+    const Move m = root->moveFromText(engineMoveText(text));
+    if (m == kNoMove)
+      writeLine("info string searchmoves: no legal move " + quoted(text));
+    else
+      limits.rootMoves.push_back(m);
+  }
+
+  _stopRequested = false;
+  _ponderHit = false;
+  _searchUnbounded = params.infinite || params.ponder;
+  limits.stopWhen = [this, ponderBudgetMs] {
+    if (_stopRequested.load(std::memory_order_relaxed)) return true;
+    return ponderBudgetMs > 0 && _ponderHit.load() &&
+           steadyNowMs() - _ponderHitAtMs.load() >= ponderBudgetMs;
+  };
+  const Position* reportRoot = root.get();
+  limits.onIteration = [this, reportRoot](const IterationReport& r) {
+    writeLine(infoLine(*reportRoot, r));
+  };
+  _search = std::thread([this, root = std::move(root), limits = std::move(limits),
+                         infinite = params.infinite, ponder = params.ponder]() mutable {
+    searchAndAnswer(std::move(root), std::move(limits), infinite, ponder);
+  });
+}
+
+void Session::searchAndAnswer(std::unique_ptr<Position> root, SearchLimits limits, bool infinite,
+                              bool ponder) {
+  const auto start = std::chrono::steady_clock::now();
+  std::string answer = "(none)";
+  SearchResult result;
+  if (countLegal(*root) > 0) {
+    result = runSearch(*root, limits, _threads, *_tt, _memory.get());
+    answer = root->moveToText(result.bestMove);
+    const std::vector<Move> line = principalVariation(*root, *_tt, result.bestMove, 2);
+    if (line.size() == 2) answer += " ponder " + root->moveToText(line[1]);
+  }
+  // The protocol forbids answering an infinite search, or a ponder search before its
+  // ponderhit, until the GUI asks.
+  if (infinite || ponder) {
+    std::unique_lock lock(_searchMutex);
+    _searchWake.wait(lock, [&] { return _stopRequested || (ponder && !infinite && _ponderHit); });
+  }
+  const std::int64_t elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now() - start)
+                                     .count();
+  writeLine("info nodes " + std::to_string(result.nodes) + " nps " +
+            std::to_string(result.nodes * 1000 /
+                           std::uint64_t(std::max<std::int64_t>(1, elapsedMs))) +
+            " time " + std::to_string(elapsedMs) + "\nbestmove " + answer);
 }
 
 }  // namespace zorvathan::engine::uci

@@ -1,4 +1,4 @@
-// A UCI front-end to the engine for match tools and referees.
+// A UCI front-end to the engine for chess GUIs, match tools and referees.
 #include <iostream>
 #include <string>
 
@@ -6,8 +6,9 @@
 
 int main() {
   std::ios::sync_with_stdio(false);
-  zorvathan::engine::uci::Session session;
+  zorvathan::engine::uci::Session session(std::cout);
   for (std::string line; std::getline(std::cin, line);)
-    if (!session.handle(line, std::cout)) break;
+    if (!session.handle(line)) return 0;
+  session.finish();
   return 0;
 }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine_test_support.h"
 #include "uci.h"
@@ -26,34 +28,49 @@ TEST(EngineFen, WritesBackWhatItReads) {
   }
 }
 
-std::string run(uci::Session& session, const std::string& commands) {
+// A session that writes into a string. run() hands it the lines, lets a search finish as at
+// the end of input, and returns what they wrote.
+struct Conversation {
   std::ostringstream out;
-  std::istringstream in(commands);
-  for (std::string line; std::getline(in, line);) session.handle(line, out);
-  return out.str();
-}
+  uci::Session session{out};
 
+  std::string run(const std::string& commands) {
+    const std::size_t from = out.str().size();
+    std::istringstream in(commands);
+    for (std::string line; std::getline(in, line);) session.handle(line);
+    session.finish();
+    return out.str().substr(from);
+  }
+};
+
+// The move of the last "bestmove" line, without the ponder move after it.
 std::string bestMoveOf(const std::string& output) {
   auto at = output.rfind("bestmove ");
-  return at == std::string::npos ? "" : output.substr(at + 9, output.find('\n', at) - at - 9);
+  if (at == std::string::npos) return "";
+  std::istringstream line(output.substr(at + 9, output.find('\n', at) - at - 9));
+  std::string move;
+  line >> move;
+  return move;
 }
 
 TEST(EngineUci, Handshake) {
-  uci::Session session;
   std::ostringstream out;
-  EXPECT_TRUE(session.handle("uci", out));
-  EXPECT_TRUE(session.handle("isready", out));
+  uci::Session session(out);
+  EXPECT_TRUE(session.handle("uci"));
+  EXPECT_TRUE(session.handle("isready"));
   EXPECT_NE(out.str().find("option name Level type spin default 5 min 1 max 5"), std::string::npos);
   EXPECT_NE(out.str().find("uciok\nreadyok\n"), std::string::npos);
-  EXPECT_FALSE(session.handle("quit", out));
+  EXPECT_FALSE(session.handle("quit"));
 }
 
 // The position handed to the engine after "position" commands: moves on orthodox and
-// variant boards with their rule fields, and what is refused.
+// variant boards with their rule fields, what is refused, and where an illegal move stops the
+// moves (the position before it stands).
 TEST(EngineUci, PositionsWithMovesAndRuleFields) {
   struct Case {
     const char* commands;
     const char* fen;  // "" when the position is refused
+    bool told = false;  // an info string says what was refused
   };
   const Case cases[] = {
       {"position startpos moves e2e4 e7e5 g1f3",
@@ -68,20 +85,43 @@ TEST(EngineUci, PositionsWithMovesAndRuleFields) {
        "rnbzkb1r/pppppppp/5n2/8/4P3/8/PPPPAPPP/RNB1KBNR b - - 2 2 Vv a7b7c7d7e7f7g7h7a2b2c2d2f2g2h2"},
       {"position fen 4k3/P7/8/8/8/8/8/4K3 w - - 0 1 V - moves a7a8a",
        "A3k3/8/8/8/8/8/8/4K3 b - - 0 1 V -"},
+      // GUIs also write the promotion letter in upper case.
+      {"position fen 4k3/P7/8/8/8/8/8/4K3 w - - 0 1 V - moves a7a8A",
+       "A3k3/8/8/8/8/8/8/4K3 b - - 0 1 V -"},
+      {"position fen 4k3/P7/8/8/8/8/8/4K3 w - - 0 1 - moves a7a8Q",
+       "Q3k3/8/8/8/8/8/8/4K3 b - - 0 1 -"},
       {"setoption name RulesProfile value standard\n"
        "position fen 4k3/P7/8/8/8/8/8/4K3 w - - 0 1 V - moves a7a8a",
-       ""},
-      {"position startpos moves e2e5", ""},
-      {"position fen 8/8/8/8/8/8/8/8 w - - 0 1", ""},
-      {"position", ""},
+       "4k3/P7/8/8/8/8/8/4K3 w - - 0 1 V -", true},
+      {"position startpos moves e2e5", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 -",
+       true},
+      {"position startpos moves e2e4 e7e5 e1e3 g1f3",
+       "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2 -", true},
+      {"position fen 8/8/8/8/8/8/8/8 w - - 0 1", "", true},
+      {"position", "", true},
   };
   for (const Case& c : cases) {
-    uci::Session session;
-    std::string out = run(session, c.commands);
-    EXPECT_EQ(session.fen(), c.fen) << c.commands;
-    if (!*c.fen) {
-      EXPECT_NE(out.find("info string"), std::string::npos) << c.commands;
-    }
+    Conversation talk;
+    std::string out = talk.run(c.commands);
+    EXPECT_EQ(talk.session.fen(), c.fen) << c.commands;
+    EXPECT_EQ(out.find("info string") != std::string::npos, c.told) << c.commands << "\n" << out;
+  }
+}
+
+// A refused line is quoted back only in part, whatever its length.
+TEST(EngineUci, RefusalsQuoteLongLinesShort) {
+  const std::string junk(1 << 20, 'x');
+  const std::string commands[] = {
+      "position fen " + junk,
+      "position startpos moves e2e4 " + junk,
+      "setoption name " + junk + " value 1",
+      "position startpos\ngo depth 1 searchmoves " + junk,
+  };
+  for (const std::string& command : commands) {
+    Conversation talk;
+    const std::string out = talk.run(command);
+    EXPECT_NE(out.find("info string"), std::string::npos) << command.substr(0, 40);
+    EXPECT_LT(out.size(), 1000u) << command.substr(0, 40);
   }
 }
 
@@ -89,9 +129,9 @@ TEST(EngineUci, PositionsWithMovesAndRuleFields) {
 TEST(EngineUci, LongGameKeepsItsCounters) {
   std::string commands = "position startpos moves";
   for (int i = 0; i < 150; ++i) commands += " g1f3 g8f6 f3g1 f6g8";
-  uci::Session session;
-  run(session, commands);
-  EXPECT_EQ(session.fen(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 600 301 -");
+  Conversation talk;
+  talk.run(commands);
+  EXPECT_EQ(talk.session.fen(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 600 301 -");
 }
 
 TEST(EngineUci, GoAnswersALegalMove) {
@@ -106,18 +146,171 @@ TEST(EngineUci, GoAnswersALegalMove) {
        "go wtime 2000 btime 1500 winc 10 binc 10"},
       {"setoption name Level value 1\nposition fen 4k3/8/8/8/4P3/8/8/4K3 w - - 0 1 V e4",
        "go movetime 30"},
+      // A spent or overdrawn clock still gets a move.
+      {"position startpos", "go wtime -500 btime 1000"},
+      {"position startpos", "go wtime 0 btime 0"},
+      {"position startpos", "go movetime 0"},
   };
   for (const Case& c : cases) {
-    uci::Session session;
-    run(session, c.position);
-    ASSERT_FALSE(session.fen().empty()) << c.position;
-    std::string move = bestMoveOf(run(session, c.go));
-    EXPECT_TRUE(testing::isLegalMoveText(session.fen(), move)) << c.position << ": " << move;
+    Conversation talk;
+    talk.run(c.position);
+    ASSERT_FALSE(talk.session.fen().empty()) << c.position;
+    std::string move = bestMoveOf(talk.run(c.go));
+    EXPECT_TRUE(testing::isLegalMoveText(talk.session.fen(), move)) << c.position << ": " << move;
   }
-  uci::Session session;
-  EXPECT_EQ(bestMoveOf(run(session, "go movetime 10")), "0000");  // no position
-  EXPECT_EQ(bestMoveOf(run(session, "position fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1\ngo movetime 10")),
+  Conversation talk;
+  EXPECT_EQ(bestMoveOf(talk.run("go movetime 10")), "0000");  // no position
+  EXPECT_EQ(bestMoveOf(talk.run("position fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1\ngo movetime 10")),
             "(none)");  // mated
+}
+
+// The info lines of a search bounded by depth or nodes: one per finished depth, the last one
+// at the depth asked for and its principal variation starting with the best move, node
+// counts within the budget, every principal variation playable.
+TEST(EngineUci, DepthAndNodeLimitsAndInfoLines) {
+  struct Case {
+    const char* go;
+    int lastDepth;  // 0: whatever the budget allows
+    std::uint64_t nodes;  // 0: no node budget
+  };
+  const Case cases[] = {
+      {"go depth 1", 1, 0},
+      {"go depth 5", 5, 0},
+      {"go nodes 3000", 0, 3000},
+      {"go depth 4 nodes 100000000", 4, 0},
+  };
+  for (const Case& c : cases) {
+    Conversation talk;
+    const std::string out = talk.run(std::string("position startpos moves e2e4\n") + c.go);
+    std::istringstream lines(out);
+    int depth = 0;
+    std::uint64_t lastNodes = 0;
+    std::string firstOfPv, line;
+    while (std::getline(lines, line)) {
+      std::istringstream words(line);
+      std::vector<std::string> w;
+      for (std::string word; words >> word;) w.push_back(word);
+      if (w.size() >= 3 && w[0] == "info" && w[1] == "depth") {
+        EXPECT_EQ(std::stoi(w[2]), depth + 1) << c.go << ": " << line;
+        depth = std::stoi(w[2]);
+        for (const char* key : {"seldepth", "score", "nodes", "nps", "time", "pv"})
+          EXPECT_NE(std::find(w.begin(), w.end(), key), w.end()) << key << " in " << line;
+        auto pv = std::find(w.begin(), w.end(), "pv");
+        ASSERT_TRUE(pv != w.end() && pv + 1 != w.end()) << line;
+        auto pos = testing::positionFrom(talk.session.fen());
+        ASSERT_TRUE(pos);
+        for (auto m = pv + 1; m != w.end(); ++m) {
+          const Move move = pos->moveFromText(*m);
+          ASSERT_NE(move, kNoMove) << "unplayable " << *m << " in " << line;
+          pos->doMove(move);
+        }
+        firstOfPv = *(pv + 1);
+      }
+      if (w.size() >= 3 && w[0] == "info" && w[1] == "nodes") lastNodes = std::stoull(w[2]);
+    }
+    // A search that ran out of nodes may have found a better move in its unfinished depth.
+    if (c.lastDepth) {
+      EXPECT_EQ(depth, c.lastDepth) << c.go;
+      EXPECT_EQ(bestMoveOf(out), firstOfPv) << c.go;
+    } else {
+      EXPECT_TRUE(testing::isLegalMoveText(talk.session.fen(), bestMoveOf(out))) << c.go;
+    }
+    EXPECT_GT(depth, 0) << c.go;
+    if (c.nodes) {
+      EXPECT_LE(lastNodes, c.nodes) << c.go;
+    }
+    EXPECT_GT(lastNodes, 0u) << c.go;
+  }
+}
+
+// searchmoves narrows the choice to the listed legal moves; with none of them legal, every
+// move may be chosen.
+TEST(EngineUci, SearchMoves) {
+  struct Case {
+    const char* go;
+    std::vector<std::string> allowed;  // empty: any legal move
+  };
+  const Case cases[] = {
+      {"go depth 4 searchmoves a2a3 h2h3", {"a2a3", "h2h3"}},
+      {"go searchmoves b1a3 depth 3", {"b1a3"}},
+      {"go depth 3 searchmoves e2e5 a1a8", {}},
+  };
+  for (const Case& c : cases) {
+    Conversation talk;
+    const std::string played = bestMoveOf(talk.run(std::string("position startpos\n") + c.go));
+    EXPECT_TRUE(testing::isLegalMoveText(talk.session.fen(), played)) << c.go << ": " << played;
+    if (!c.allowed.empty()) {
+      EXPECT_NE(std::find(c.allowed.begin(), c.allowed.end(), played), c.allowed.end())
+          << c.go << ": " << played;
+    }
+  }
+}
+
+// Option names and combo values in any case, names with blanks; what cannot be set is told.
+TEST(EngineUci, Options) {
+  struct Case {
+    const char* commands;
+    bool told;
+  };
+  const Case cases[] = {
+      {"setoption name level value 3", false},
+      {"setoption name THREADS value 2", false},
+      {"setoption name Hash value 1", false},
+      {"setoption name hash value 64", false},
+      {"setoption name Move Overhead value 30", false},
+      {"setoption name move overhead value 0", false},
+      {"setoption name Ponder value true", false},
+      {"setoption name RulesProfile value Variant", false},
+      {"setoption name Level value high", true},
+      {"setoption name RulesProfile value fancy", true},
+      {"setoption name Contempt value 10", true},
+      {"setoption value 10", true},
+  };
+  for (const Case& c : cases) {
+    Conversation talk;
+    const std::string out = talk.run(std::string(c.commands) + "\nposition startpos\ngo depth 2");
+    EXPECT_EQ(out.find("info string") != std::string::npos, c.told) << c.commands << "\n" << out;
+    EXPECT_TRUE(testing::isLegalMoveText(talk.session.fen(), bestMoveOf(out)))
+        << c.commands;
+  }
+  // A combo value in another case takes effect: the standard rules refuse a compound promotion.
+  Conversation talk;
+  talk.run("setoption name rulesprofile value STANDARD\n"
+           "position fen 4k3/P7/8/8/8/8/8/4K3 w - - 0 1 V - moves a7a8a");
+  EXPECT_EQ(talk.session.fen(), "4k3/P7/8/8/8/8/8/4K3 w - - 0 1 V -");
+}
+
+TEST(EngineUci, GoParameters) {
+  struct Case {
+    const char* args;
+    uci::GoParams expected;
+  };
+  const Case cases[] = {
+      {"wtime 1000 btime -50 winc 10 binc 20 movestogo 7",
+       {.wtime = 1000, .btime = -50, .winc = 10, .binc = 20, .movestogo = 7}},
+      {"movetime 99999999999", {.movetime = 2147483647}},
+      {"depth 6 nodes 10000", {.depth = 6, .nodes = 10000}},
+      {"nodes -5", {.nodes = 1}},
+      {"infinite", {.infinite = true}},
+      {"ponder wtime 500 btime 600", {.wtime = 500, .btime = 600, .ponder = true}},
+      {"searchmoves e2e4 d2d4 depth 3", {.depth = 3, .searchMoves = {"e2e4", "d2d4"}}},
+      {"depth x movetime", {}},
+      {"depth wtime 100", {.wtime = 100}},
+  };
+  for (const Case& c : cases) {
+    const uci::GoParams go = uci::parseGo(c.args);
+    EXPECT_EQ(go.movetime, c.expected.movetime) << c.args;
+    EXPECT_EQ(go.wtime, c.expected.wtime) << c.args;
+    EXPECT_EQ(go.btime, c.expected.btime) << c.args;
+    EXPECT_EQ(go.winc, c.expected.winc) << c.args;
+    EXPECT_EQ(go.binc, c.expected.binc) << c.args;
+    EXPECT_EQ(go.movestogo, c.expected.movestogo) << c.args;
+    EXPECT_EQ(go.depth, c.expected.depth) << c.args;
+    EXPECT_EQ(go.nodes, c.expected.nodes) << c.args;
+    EXPECT_EQ(go.infinite, c.expected.infinite) << c.args;
+    EXPECT_EQ(go.ponder, c.expected.ponder) << c.args;
+    EXPECT_EQ(go.searchMoves, c.expected.searchMoves) << c.args;
+  }
 }
 
 TEST(EngineUci, ThinkTime) {
@@ -126,6 +319,7 @@ TEST(EngineUci, ThinkTime) {
     bool white;
     int level;
     int ms;
+    int overheadMs = 5;
   };
   const Case cases[] = {
       {{.movetime = 250}, true, 5, 250},
@@ -137,10 +331,18 @@ TEST(EngineUci, ThinkTime) {
       {{.wtime = 30000, .movestogo = 5}, true, 5, 5995},
       {{.wtime = 300, .winc = 1000}, true, 5, 95},  // at most a third of the clock
       {{.wtime = 0}, true, 5, 1},
+      // An overdrawn clock or a zero move time is a minimal search, not the game's time.
+      {{.wtime = -200}, true, 5, 1},
+      {{.movetime = -1}, true, 5, 1},
+      {{.wtime = 30000, .btime = 6000}, true, 5, 900, 100},
+      {{.wtime = 30000, .btime = 6000}, true, 5, 1000, 0},
+      {{.wtime = 20, .winc = 1000}, true, 5, 1, 10},  // less than the overhead
+      {{.wtime = 2000000000, .winc = 2000000000}, true, 5, 666666661},  // no overflow
   };
   for (const Case& c : cases)
-    EXPECT_EQ(uci::thinkTimeMs(c.go, c.white, c.level), c.ms)
-        << c.go.movetime << " " << c.go.wtime << " " << c.go.btime << " " << c.go.winc;
+    EXPECT_EQ(uci::thinkTimeMs(c.go, c.white, c.level, c.overheadMs), c.ms)
+        << c.go.movetime.value_or(-1) << " " << c.go.wtime.value_or(-1) << " "
+        << c.go.btime.value_or(-1) << " " << c.go.winc << " overhead " << c.overheadMs;
 }
 
 }  // namespace
