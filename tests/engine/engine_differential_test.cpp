@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <sstream>
 #include <string>
 
 #include "engine_test_support.h"
@@ -77,6 +78,52 @@ TEST(EngineDifferential, PerftEqualsTheRulesCore) {
     }
     for (const auto& [text, count] : engineCounts)
       ADD_FAILURE() << c.name << ": only the engine plays " << text << " (" << count << ")";
+  }
+}
+
+// Fields 1-3, 7 and 8 of an extended FEN: what a reader decided about the pieces and their
+// rights. The rules core reads pasted text without its en-passant square and counters.
+std::string ruleFields(const std::string& fen) {
+  std::istringstream in(fen);
+  std::string out;
+  int index = 0;
+  for (std::string field; in >> field; ++index)
+    if (index < 3 || index > 5) out += (out.empty() ? "" : " ") + field;
+  return out;
+}
+
+// Text as a GUI or a person writes it, often without the rule fields: the engine decides the
+// side profiles, the unmoved pawns and the castling rights as the rules core's reader of
+// pasted text does. Without field 7 a side with a compound piece is a variant side; without
+// field 8 none of a variant side's pawns may step twice; a variant side never castles.
+TEST(EngineDifferential, ReadsTheSameTextAsTheRulesCore) {
+  const char* fens[] = {
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBAKBNR w KQkq - 0 1",
+      "rnbzkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBCKBNR w KQkq - 0 1",
+      "rnbakbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1",
+      "r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R2AK2R w KQkq - 0 1",
+      "r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R4K1R w KQkq - 0 1",
+      "r3k2r/8/8/8/8/8/8/R3K2R b Qk - 0 1",
+      "4k3/P7/8/8/8/8/8/4KA2 w - - 0 1",
+      "4k3/P7/8/8/8/8/8/4K3 w - - 0 1",
+      // Fewer fields.
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBAKBNR w KQkq",
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBAKBNR w",
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBAKBNR",
+      // Field 7 decides over the material; field 8 lists a variant side's unmoved pawns only.
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBAKBNR w KQkq - 0 1 -",
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBAKBNR w KQkq - 0 1 V",
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBAKBNR w KQkq - 0 1 V a2b2",
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 Vv",
+      "4k3/p7/1p6/8/4P3/8/2P5/4K3 w - - 0 1 V c2e4b6a7",
+  };
+  for (const char* fen : fens) {
+    auto [board, side] = rules_testing::boardFromFen(fen);
+    auto pos = testing::positionFrom(fen);
+    ASSERT_TRUE(pos) << "engine refused " << fen;
+    EXPECT_EQ(ruleFields(pos->toFen()), ruleFields(board.toFen(side))) << fen;
+    EXPECT_EQ(perft(*pos, 3), rules_testing::perft(board, side, 3)) << fen;
   }
 }
 
