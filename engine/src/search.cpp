@@ -636,6 +636,8 @@ void Searcher::run(const SearchLimits& limits, SearchResult& result) {
     if (_threadId == 0) {
       if (std::abs(score) >= kMateBound && depth >= 2 * (kMate - std::abs(score)) + 2) break;
       if (_rootMoves.size == 1 && depth >= 4) break;
+      // The caller may have what it wanted from this depth's report.
+      if (_shared.stopWhen && _shared.stopWhen()) break;
     }
   }
   _shared.nodes.fetch_add(_nodes - _reportedNodes, std::memory_order_relaxed);

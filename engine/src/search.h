@@ -33,8 +33,8 @@ struct SearchLimits {
   int rootNoise = 0;  // centipawns of random preference between root moves (weaker levels)
   std::uint64_t seed = 1;
   std::vector<Move> rootMoves;  // the root moves to choose from; empty: every legal move
-  // Asked by the first thread every 1024 nodes: true ends the search as a spent clock does,
-  // so that another thread can stop it.
+  // Asked by the first thread every 1024 nodes and after each finished depth: true ends the
+  // search as a spent clock does, so that another thread can stop it.
   std::function<bool()> stopWhen;
   // Called on the first thread after each iteration it finished.
   std::function<void(const IterationReport&)> onIteration;

@@ -122,6 +122,7 @@ GoParams parseGo(const std::string& args) {
       else if (key == "binc") go.binc = std::max(0, *n);
       else if (key == "movestogo") go.movestogo = std::max(0, *n);
       else if (key == "depth") go.depth = n;
+      else if (key == "mate") go.mate = n;
     }
   }
   return go;
@@ -324,7 +325,8 @@ void Session::go(const std::string& args) {
   auto root = std::make_unique<Position>(*_pos);
   const bool white = root->sideToMove() == kWhite;
   const bool clockGiven = params.movetime || (white ? params.wtime : params.btime);
-  const bool timed = !params.infinite && (clockGiven || (!params.depth && !params.nodes));
+  const bool timed =
+      !params.infinite && (clockGiven || (!params.depth && !params.nodes && !params.mate));
   const int thinkMs = timed ? thinkTimeMs(params, white, _level, _moveOverheadMs) : 0;
 
   SearchLimits limits = limitsForLevel(_level, std::max(1, thinkMs));
@@ -346,14 +348,19 @@ void Session::go(const std::string& args) {
   _stopRequested = false;
   _ponderHit = false;
   _searchUnbounded = params.infinite || params.ponder;
-  limits.stopWhen = [this, ponderBudgetMs] {
-    if (_stopRequested.load(std::memory_order_relaxed)) return true;
+  // "go mate n" searches until a mate in at most n moves is proved (or another limit ends it).
+  const int mateLimit = params.mate.value_or(0);
+  auto mateProved = std::make_shared<std::atomic<bool>>(false);
+  limits.stopWhen = [this, ponderBudgetMs, mateProved] {
+    if (_stopRequested.load(std::memory_order_relaxed) || mateProved->load()) return true;
     return ponderBudgetMs > 0 && _ponderHit.load() &&
            steadyNowMs() - _ponderHitAtMs.load() >= ponderBudgetMs;
   };
   const Position* reportRoot = root.get();
-  limits.onIteration = [this, reportRoot](const IterationReport& r) {
+  limits.onIteration = [this, reportRoot, mateLimit, mateProved](const IterationReport& r) {
     writeLine(infoLine(*reportRoot, r));
+    const int mate = mateInMoves(r.score);
+    if (mate > 0 && mate <= mateLimit) *mateProved = true;
   };
   _search = std::thread([this, root = std::move(root), limits = std::move(limits),
                          infinite = params.infinite, ponder = params.ponder]() mutable {

@@ -29,6 +29,7 @@ struct GoParams {
   int winc = 0, binc = 0;
   int movestogo = 0;
   std::optional<int> depth{};
+  std::optional<int> mate{};  // moves
   std::optional<std::uint64_t> nodes{};
   bool infinite = false;
   bool ponder = false;

@@ -223,6 +223,32 @@ TEST(EngineUci, DepthAndNodeLimitsAndInfoLines) {
   }
 }
 
+// "go mate n" searches until it has proved a mate in at most n moves, and plays it.
+TEST(EngineUci, GoMate) {
+  struct Case {
+    const char* fen;
+    const char* go;
+    std::vector<std::string> moves;  // the mating first moves
+  };
+  const Case cases[] = {
+      {"7k/8/6K1/8/8/8/8/R7 w - - 0 1", "go mate 1", {"a1a8"}},
+      {"r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4", "go mate 1",
+       {"h5f7"}},
+      // The king makes room for the rook: 1. Kb6 Kb8 2. Rh8 or 1. Kc7 Ka7 2. Ra1.
+      {"k7/8/2K5/8/8/8/8/7R w - - 0 1", "go mate 2", {"c6b6", "c6c7"}},
+  };
+  for (const Case& c : cases) {
+    Conversation talk;
+    const std::string out = talk.run(std::string("position fen ") + c.fen + "\n" + c.go);
+    // The depth that proved the mate is the last one searched.
+    const std::string proof = std::string(" score mate ") + c.go[8] + " ";
+    const std::size_t proved = out.find(proof);
+    ASSERT_NE(proved, std::string::npos) << out;
+    EXPECT_EQ(out.find("info depth", proved), std::string::npos) << out;
+    EXPECT_NE(std::find(c.moves.begin(), c.moves.end(), bestMoveOf(out)), c.moves.end()) << out;
+  }
+}
+
 // searchmoves narrows the choice to the listed legal moves; with none of them legal, every
 // move may be chosen.
 TEST(EngineUci, SearchMoves) {
@@ -290,6 +316,7 @@ TEST(EngineUci, GoParameters) {
        {.wtime = 1000, .btime = -50, .winc = 10, .binc = 20, .movestogo = 7}},
       {"movetime 99999999999", {.movetime = 2147483647}},
       {"depth 6 nodes 10000", {.depth = 6, .nodes = 10000}},
+      {"mate 3 movetime 500", {.movetime = 500, .mate = 3}},
       {"nodes -5", {.nodes = 1}},
       {"infinite", {.infinite = true}},
       {"ponder wtime 500 btime 600", {.wtime = 500, .btime = 600, .ponder = true}},
@@ -306,6 +333,7 @@ TEST(EngineUci, GoParameters) {
     EXPECT_EQ(go.binc, c.expected.binc) << c.args;
     EXPECT_EQ(go.movestogo, c.expected.movestogo) << c.args;
     EXPECT_EQ(go.depth, c.expected.depth) << c.args;
+    EXPECT_EQ(go.mate, c.expected.mate) << c.args;
     EXPECT_EQ(go.nodes, c.expected.nodes) << c.args;
     EXPECT_EQ(go.infinite, c.expected.infinite) << c.args;
     EXPECT_EQ(go.ponder, c.expected.ponder) << c.args;
