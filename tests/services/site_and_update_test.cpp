@@ -92,6 +92,27 @@ TEST(VersionCompareTest, NumericFirstThreeParts) {
   }
 }
 
+TEST(VersionCompareTest, OnlyDottedNumbersAreAVersion) {
+  struct Case {
+    QString text;
+    std::optional<QString> version;
+  };
+  for (const Case& c : {
+           Case{"1.3.2", "1.3.2"}, Case{"1.3.2.7", "1.3.2.7"}, Case{"1.3.2+45", "1.3.2"},
+           Case{"123456.0.0", "123456.0.0"}, Case{"1.3", std::nullopt},
+           Case{"1.3.2.7.1", std::nullopt}, Case{"1.3.2-beta", std::nullopt},
+           Case{"1.3.2+build7", std::nullopt}, Case{"1.3.2+", std::nullopt},
+           Case{"v1.3.2", std::nullopt}, Case{"1..3.2", std::nullopt},
+           Case{"1.3.2\n", std::nullopt},
+           Case{"1.3.\u0662", std::nullopt},  // a digit of another script
+           Case{"1234567.0.0", std::nullopt}, Case{"1.3.2+" + QString(30, u'9'), std::nullopt},
+           Case{"111111.222222.333333.444444+1234", "111111.222222.333333.444444"},
+           Case{"111111.222222.333333.444444+12345", std::nullopt},  // 33 characters
+       }) {
+    EXPECT_EQ(LinuxUpdateService::wellFormedVersion(c.text), c.version) << c.text.toStdString();
+  }
+}
+
 // A local HTTP server that answers every request with one canned response, or holds the
 // connection open without answering.
 class CannedServer {
@@ -157,8 +178,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         UpdateCase{"newer", CannedServer::ok(R"({"version": " 1.3.2 ", "notes": "x"})"), "1.3.2",
                    false},
-        UpdateCase{"newerWithBuild", CannedServer::ok(R"({"version": "1.4.0+45"})"), "1.4.0+45",
+        // The build number is not shown: the banner takes the dotted numbers only.
+        UpdateCase{"newerWithBuild", CannedServer::ok(R"({"version": "1.4.0+45"})"), "1.4.0",
                    false},
+        // Newer by its numbers, but text beyond a version would fill the banner.
+        UpdateCase{
+            "newerWithText",
+            CannedServer::ok(R"({"version": "99.0.0+)" + QByteArray(58 * 1024, 'A') + R"("})"),
+            std::nullopt, true},
+        UpdateCase{"newerWithWords",
+                   CannedServer::ok(R"({"version": "2.0.0 Click here to update now"})"),
+                   std::nullopt, true},
         UpdateCase{"same", CannedServer::ok(R"({"version": "1.3.1"})"), std::nullopt, false},
         UpdateCase{"older", CannedServer::ok(R"({"version": "1.2.9"})"), std::nullopt, false},
         UpdateCase{"list", CannedServer::ok(R"(["1.3.2"])"), std::nullopt, false},

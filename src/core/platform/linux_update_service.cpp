@@ -3,6 +3,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QUrl>
 #include <array>
@@ -58,6 +59,15 @@ void LinuxUpdateService::close() {
   _client.clear();
 }
 
+std::optional<QString> LinuxUpdateService::wellFormedVersion(const QString& text) {
+  static const QRegularExpression version(QRegularExpression::anchoredPattern(
+      QStringLiteral(R"(([0-9]{1,6}(?:\.[0-9]{1,6}){2,3})(?:\+[0-9]{1,9})?)")));
+  if (text.size() > maxVersionLength) return std::nullopt;
+  const QRegularExpressionMatch match = version.match(text);
+  if (!match.hasMatch()) return std::nullopt;
+  return match.captured(1);
+}
+
 bool LinuxUpdateService::isNewerVersion(const QString& published, const QString& running) {
   const auto a = parseVersion(published);
   const auto b = parseVersion(running);
@@ -108,7 +118,14 @@ QCoro::Task<std::optional<QString>> LinuxUpdateService::fetchPublishedVersion() 
   if (version == json.end() || !version->is_string()) co_return std::nullopt;
   const QString text = QString::fromStdString(version->get<std::string>()).trimmed();
   if (text.isEmpty()) co_return std::nullopt;
-  co_return text;
+  // Whatever else the server sends would end up in the banner.
+  std::optional<QString> wellFormed = wellFormedVersion(text);
+  if (!wellFormed) {
+    AppLog::record(AppErrorCode::linuxUpdateCheck,
+                   QStringLiteral("update manifest version is not a version (%1 characters)")
+                       .arg(text.size()));
+  }
+  co_return wellFormed;
 }
 
 }  // namespace zorvathan

@@ -40,6 +40,11 @@ class LinuxUpdateService : public QObject {
   // Only the first three numeric parts count; anything after "+" is ignored. An unreadable
   // version is never newer, nor is anything newer than one.
   static bool isNewerVersion(const QString& published, const QString& running);
+  // The version a manifest may announce: three or four dotted numbers, optionally followed by
+  // "+<build number>", at most maxVersionLength characters. Gives the dotted numbers only, the
+  // one part of the server's text the banner shows; none for anything else.
+  static std::optional<QString> wellFormedVersion(const QString& text);
+  static constexpr int maxVersionLength = 32;
 
  private:
   QCoro::Task<std::optional<QString>> fetchPublishedVersion();
