@@ -261,5 +261,56 @@ TEST_F(PlayFromPositionFlowTest, EachImportErrorIsShownAndTheTextComesBack) {
   EXPECT_EQ(app->navigator().depth(), 2) << "nothing was opened";
 }
 
+// A paste of 100 MB into the field froze the window for half a minute: a paste that would take
+// the text past the import limit is refused before the field lays it out, with the message a too
+// long submit gets, and the dialog comes back with the text it held. What fits is pasted.
+TEST_F(PlayFromPositionFlowTest, APasteBeyondTheLimitIsRefusedAtOnce) {
+  const QString typed = QStringLiteral("1. e4 e5 2.");
+  // Short lines, so that the field lays out only what it shows of a long text that fits.
+  const QString nearlyTheLimit = QStringLiteral("e4 e5\n").repeated((kMaxPastedTextLength - 4) / 6);
+  ASSERT_GT(nearlyTheLimit.size() + typed.size(), kMaxPastedTextLength);
+  struct Case {
+    const char* name;
+    QString clipboard;
+    bool selectAll;  // the paste replaces what the field holds
+    QString expected;
+    bool refused;
+  };
+  const QList<Case> cases = {
+      {"fits", QStringLiteral(" Nf3"), false, typed + QStringLiteral(" Nf3"), false},
+      {"far too long", QString(8 * kMaxPastedTextLength, QLatin1Char('e')), false, typed, true},
+      {"too long with what is typed", nearlyTheLimit, false, typed, true},
+      {"fits in place of what is typed", nearlyTheLimit, true, nearlyTheLimit, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QPlainTextEdit* input = openDialog();
+    ASSERT_NE(input, nullptr);
+    input->setPlainText(typed);
+    input->moveCursor(QTextCursor::End);
+    if (c.selectAll) input->selectAll();
+    QGuiApplication::clipboard()->setText(c.clipboard);
+    input->paste();
+    if (c.refused) {
+      ASSERT_TRUE(testing::pumpUntil([&] {
+        return app->dialogTexts().contains(text.importTextTooLong());
+      })) << app->dialogTexts().join(" | ").toStdString();
+      ASSERT_TRUE(app->pressDialogButton(text.ok()));
+      ASSERT_TRUE(testing::pumpUntil([&] {
+        return field() != nullptr && app->openDialogs() == 1 &&
+               !app->dialogTexts().contains(text.importTextTooLong());
+      }));
+    } else {
+      testing::pumpEvents(10);
+      EXPECT_FALSE(alertShown());
+    }
+    EXPECT_EQ(field()->toPlainText(), c.expected);
+    ASSERT_TRUE(app->press(QStringLiteral("cancel")));
+    ASSERT_TRUE(testing::pumpUntil([&] { return app->openDialogs() == 0; }));
+    testing::pumpEvents(10);
+  }
+  EXPECT_EQ(app->navigator().depth(), 2) << "nothing was opened";
+}
+
 }  // namespace
 }  // namespace zorvathan

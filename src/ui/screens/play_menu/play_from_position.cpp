@@ -2,6 +2,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRegularExpression>
@@ -56,6 +57,25 @@ TextBlock* dialogText(const QString& value, double size, const QColor& color) {
   return block;
 }
 
+// The text field. A paste (or a drop) that would take the text past the import limit closes the
+// dialog as refused before the field takes it in: laying out a hundred megabytes froze the window.
+class PositionTextField : public QPlainTextEdit {
+ public:
+  using QPlainTextEdit::QPlainTextEdit;
+
+ protected:
+  void insertFromMimeData(const QMimeData* source) override {
+    if (source && source->hasText()) {
+      const qsizetype kept = toPlainText().size() - textCursor().selectedText().size();
+      if (kept + source->text().size() > kMaxPastedTextLength) {
+        DialogLayer::close(this, QVariant(int(PlayFromPositionChoice::refusedPaste)));
+        return;
+      }
+    }
+    QPlainTextEdit::insertFromMimeData(source);
+  }
+};
+
 // Title, description, the text field, the note and the three answers.
 std::unique_ptr<QWidget> buildDialogContent(QWidget* context, const AppTheme& theme,
                                             std::shared_ptr<QString> typed) {
@@ -77,7 +97,7 @@ std::unique_ptr<QWidget> buildDialogContent(QWidget* context, const AppTheme& th
   column->addWidget(description);
   column->addSpacing(15);
 
-  auto* field = new QPlainTextEdit;
+  auto* field = new PositionTextField;
   field->setObjectName(QStringLiteral("playFromFenField"));
   field->setPlainText(*typed);
   field->setPlaceholderText(text.playFromFenPlaceholder());
@@ -221,11 +241,19 @@ QCoro::Task<std::optional<PastedPosition>> showPlayFromPositionDialog(QWidget* c
       manual.manualSetup = true;
       co_return manual;
     }
-    if (choice != PlayFromPositionChoice::submit) co_return std::nullopt;
+    if (choice != PlayFromPositionChoice::submit &&
+        choice != PlayFromPositionChoice::refusedPaste) {
+      co_return std::nullopt;
+    }
 
     const AppLocalizations text = UiContext::of(guard)->localizations();
-    PastedTextReading reading = readPastedText(*typed, text);
-    if (reading.position) co_return std::move(reading.position);
+    PastedTextReading reading;
+    if (choice == PlayFromPositionChoice::refusedPaste) {
+      reading.error = text.importTextTooLong();
+    } else {
+      reading = readPastedText(*typed, text);
+      if (reading.position) co_return std::move(reading.position);
+    }
 
     QCoro::Task<std::optional<int>> alert = showCustomAlertDialog<int>(
         guard, text.playFromFenTitle(), reading.error,

@@ -39,8 +39,9 @@ struct PastedPosition {
   friend bool operator==(const PastedPosition&, const PastedPosition&) = default;
 };
 
-// The dialog's own answer.
-enum class PlayFromPositionChoice { cancel, manualSetup, submit };
+// The dialog's own answer; refusedPaste when a paste would make the text longer than the import
+// limit.
+enum class PlayFromPositionChoice { cancel, manualSetup, submit, refusedPaste };
 
 // The longest clock a pasted game may bring, in minutes.
 inline constexpr int kLongestImportedTimeLimit = 180;
