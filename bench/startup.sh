@@ -3,6 +3,8 @@
 # Xvfb with a fresh HOME and reports when the window is first painted and when the first screen
 # has stopped changing (drawn completely), in milliseconds from the launch; prints the medians.
 #   bench/startup.sh [binary] [runs] [display number]
+# STARTUP_PREPARE, when set, is a command run with each fresh home as its last argument before
+# the launch, e.g. STARTUP_PREPARE="scripts/failing_home.sh big-journal" for a 200 MB journal.
 # Needs Xvfb, a C compiler and the X11 headers (scripts/install-deps.sh).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -21,6 +23,7 @@ for run in $(seq "$runs"); do
   home="$work/home-$run"
   runtime="$work/runtime-$run"
   mkdir -p "$home" "$runtime"
+  if [ -n "${STARTUP_PREPARE:-}" ]; then $STARTUP_PREPARE "$home"; fi
   chmod 700 "$runtime"
   Xvfb ":$display" -screen 0 1400x900x24 -nolisten tcp > /dev/null 2>&1 &
   xvfb=$!

@@ -235,10 +235,11 @@ TEST_F(AppLogTest, ArchiveNumbersContinueAfterExistingOnesAndIgnoreOtherFiles) {
   EXPECT_TRUE(QFile::exists(dir.filePath("app_log.abc.gz")));
   EXPECT_TRUE(QFile::exists(dir.filePath("app_log..gz")));
 
-  // readable stops at the broken archives 3 and 7 but still returns what is in memory.
+  // readable reads the newest archive, stops at the broken archive 7 before it, and still
+  // returns what is in memory.
   const QString text = testing::awaitTask(journal.readable());
   EXPECT_TRUE(text.endsWith(journal.dump()));
-  EXPECT_FALSE(text.contains("old line 0\n"));
+  EXPECT_TRUE(text.startsWith(lines(0, 550) + "\n"));
 }
 
 TEST_F(AppLogTest, RecordsBeforeInitFollowTheLoadedLines) {
@@ -285,6 +286,56 @@ TEST_F(AppLogTest, ReadableJoinsArchivesAndLinesAndCutsOldText) {
   EXPECT_LE(cut.size(), AppLogJournal::maxReadableLength);
   const qsizetype start = all.indexOf('\n', all.size() - 199973) + 1;
   EXPECT_EQ(cut, "... (older lines left out)\n" + all.mid(start));
+}
+
+// A journal file of 200 MB delayed the first window by 15 s: a file longer than the journal
+// writes is read from its end. Its newest lines are loaded, the megabyte before them is archived
+// behind a note that older lines were left out, and the file is bounded again at the next write.
+// No line is lost or cut where the file is split.
+TEST_F(AppLogTest, AnOversizedJournalIsReadFromItsEnd) {
+  struct Case {
+    const char* name;
+    int lineCount;
+    bool olderLeftOut;
+  };
+  for (const Case& c :
+       {Case{"three megabytes", 220000, true}, Case{"past the loaded part only", 40000, false}}) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir folder;
+    const QByteArray text = lines(0, c.lineCount).toUtf8() + "\n";
+    ASSERT_GT(text.size(), AppLogJournal::maxLoadedBytes);
+    writeFile(folder.filePath("app_log.txt"), text);
+    AppLogJournal oversized;
+    testing::awaitTask(oversized.init(folder.path()));
+    const QStringList loaded = oversized.dump().split('\n');
+    ASSERT_EQ(loaded.size(), AppLogJournal::keptLinesAfterRoll);
+    EXPECT_EQ(loaded.last(), QStringLiteral("old line %1").arg(c.lineCount - 1));
+    testing::awaitTask(oversized.flush());
+    EXPECT_LE(QFileInfo(folder.filePath("app_log.txt")).size(), AppLogJournal::maxLoadedBytes);
+
+    // Archive 1: what came before the loaded part; archive 2: the loaded part's rolled lines.
+    const QString path1 = folder.filePath("app_log.1.gz");
+    const QString path2 = folder.filePath("app_log.2.gz");
+    ASSERT_TRUE(QFile::exists(path1) && QFile::exists(path2));
+    EXPECT_FALSE(QFile::exists(folder.filePath("app_log.3.gz")));
+    QStringList archived = runGzip({"-dc", path1}).split('\n');
+    EXPECT_EQ(archived.first() == "... (older lines left out)", c.olderLeftOut);
+    if (c.olderLeftOut) {
+      archived.removeFirst();
+      EXPECT_LE(archived.join('\n').size(), AppLogJournal::maxArchivedBytes);
+    } else {
+      EXPECT_EQ(archived.first(), "old line 0");
+    }
+    archived += runGzip({"-dc", path2}).split('\n');
+    archived += loaded;
+    const int first = archived.first().section(' ', 2).toInt();
+    EXPECT_EQ(archived.join('\n'), lines(first, c.lineCount - first));
+
+    // The report reads the newest lines, not every archive.
+    const QString report = testing::awaitTask(oversized.readable());
+    EXPECT_LE(report.size(), AppLogJournal::maxReadableLength);
+    EXPECT_TRUE(report.endsWith(oversized.dump()));
+  }
 }
 
 TEST_F(AppLogTest, ProcessJournalLivesInTheSupportDirectory) {

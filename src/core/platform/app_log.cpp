@@ -157,10 +157,7 @@ QCoro::Task<> AppLogJournal::init(const QString& directory) {
     QFile file(path);
     if (file.exists()) {
       if (!file.open(QIODevice::ReadOnly)) fail(file.errorString());
-      QString text = QString::fromUtf8(file.readAll());
-      text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-      QStringList loaded = text.split(QLatin1Char('\n'));
-      if (!loaded.isEmpty() && loaded.last().isEmpty()) loaded.removeLast();
+      const QStringList loaded = loadLines(file);
       // Lines recorded before the journal was opened follow the loaded ones; their entries
       // must still point at their own first lines.
       for (auto& [key, index] : _lineOf) index += int(loaded.size());
@@ -177,6 +174,42 @@ QCoro::Task<> AppLogJournal::init(const QString& directory) {
                               QString::fromUtf8(e.what());
   }
   co_return;
+}
+
+QStringList AppLogJournal::loadLines(QFile& file) {
+  const auto split = [](const QByteArray& bytes) {
+    QString text = QString::fromUtf8(bytes);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    return lines;
+  };
+  // From the first whole line on: a cut never leaves half a line, nor half a character.
+  const auto fromWholeLine = [](const QByteArray& bytes) {
+    const qsizetype lineBreak = bytes.indexOf('\n');
+    return lineBreak < 0 ? QByteArray() : bytes.mid(lineBreak + 1);
+  };
+  const qint64 size = file.size();
+  if (size <= maxLoadedBytes) return split(file.readAll());
+
+  // A start-up must not wait for a file of any size: only its end is read.
+  const qint64 tailStart = size - maxLoadedBytes;
+  const qint64 olderStart = std::max<qint64>(0, tailStart - maxArchivedBytes);
+  if (!file.seek(olderStart)) fail(file.errorString());
+  QByteArray older = file.read(tailStart - olderStart);
+  QByteArray tail = file.read(maxLoadedBytes);
+  if (older.size() != tailStart - olderStart || tail.size() != maxLoadedBytes) {
+    fail(QStringLiteral("journal file shrank while it was read"));
+  }
+  // The line the cut falls into belongs to the older part.
+  const qsizetype firstBreak = tail.indexOf('\n');
+  older += firstBreak < 0 ? tail : tail.left(firstBreak + 1);
+  tail = firstBreak < 0 ? QByteArray() : tail.mid(firstBreak + 1);
+  if (olderStart > 0) older = fromWholeLine(older);
+  QStringList olderLines = split(older);
+  if (olderStart > 0) olderLines.prepend(leftOutNotice.trimmed());
+  if (!olderLines.isEmpty()) _pendingArchives.append(olderLines.join(QLatin1Char('\n')));
+  return split(tail);
 }
 
 void AppLogJournal::record(AppErrorCode code, const QString& error,
@@ -322,20 +355,25 @@ QString AppLogJournal::dump() const {
 
 QCoro::Task<QString> AppLogJournal::readable() {
   QStringList texts;
+  if (!_lines.isEmpty()) texts.append(dump());
   if (_journal) {
     co_await flush();
     try {
-      for (const ArchiveFile& archive : archives()) {
-        QFile file(archive.path);
+      // Newest first, and no further back than the report shows.
+      qsizetype length = texts.isEmpty() ? 0 : texts.front().size();
+      const auto existing = archives();
+      for (auto archive = existing.rbegin();
+           archive != existing.rend() && length < maxReadableLength; ++archive) {
+        QFile file(archive->path);
         if (!file.open(QIODevice::ReadOnly)) fail(file.errorString());
-        texts.append(strictUtf8(gzipDecompress(file.readAll())));
+        texts.prepend(strictUtf8(gzipDecompress(file.readAll())));
+        length += texts.front().size() + 1;
       }
     } catch (const std::exception& e) {
       qDebug().noquote() << QStringLiteral("[AppLog] journal archives unreadable: ") +
                                 QString::fromUtf8(e.what());
     }
   }
-  if (!_lines.isEmpty()) texts.append(dump());
   const QString all = texts.join(QLatin1Char('\n'));
   if (all.size() <= maxReadableLength) co_return all;
 

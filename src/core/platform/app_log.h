@@ -11,15 +11,19 @@
 
 #include "core/platform/app_error_code.h"
 
+class QFile;
 class QTimer;
 
 namespace zorvathan {
 
 // A rolling error journal: lines in memory, written about a second after each change to
 // "app_log.txt" in one folder; past 500 lines the older part moves into gzip archives
-// "app_log.<n>.gz" beside it, of which the newest 20 remain. A repeated error within one run
-// updates a count on its first line instead of adding lines. URL paths, IPv4 addresses and home
-// folders are scrubbed from everything recorded. No operation throws. UI thread only.
+// "app_log.<n>.gz" beside it, of which the newest 20 remain. A journal file far longer than
+// the journal writes (left by another build, or grown by hand) is read from its end only: its
+// newest lines are kept, the megabyte before them goes into an archive, the rest is dropped. A
+// repeated error within one run updates a count on its first line instead of adding lines. URL
+// paths, IPv4 addresses and home folders are scrubbed from everything recorded. No operation
+// throws. UI thread only.
 class AppLogJournal {
  public:
   static constexpr int maxLines = 500;
@@ -28,6 +32,10 @@ class AppLogJournal {
   static constexpr int maxHeadlineLength = 160;
   static constexpr int maxArchives = 20;
   static constexpr int maxReadableLength = 200000;
+  // Of an existing journal file: what is read into memory, and what of the part before it is
+  // archived.
+  static constexpr qint64 maxLoadedBytes = 256 * 1024;
+  static constexpr qint64 maxArchivedBytes = 1024 * 1024;
 
   AppLogJournal();
   ~AppLogJournal();
@@ -47,7 +55,8 @@ class AppLogJournal {
 
   QCoro::Task<> flush();
   QString dump() const;
-  // The whole journal, archives first, at most 200,000 characters.
+  // The end of the journal, archives first, at most 200,000 characters; archives older than
+  // those characters are not read.
   QCoro::Task<QString> readable();
 
   // How long a record waits before it is written; one second unless a test shortens it.
@@ -71,6 +80,8 @@ class AppLogJournal {
   void roll();
   void scheduleFlush();
   void writeArchive(const QString& text);
+  // The lines of the journal file, read from its end when it is longer than maxLoadedBytes.
+  QStringList loadLines(QFile& file);
   std::vector<ArchiveFile> archives() const;
   static QString stamp();
 
