@@ -10,11 +10,13 @@
 #include "core/platform/preferences_store.h"
 #include "support/root_fixture.h"
 #include "support/screenshot_support.h"
+#include "support/test_support.h"
 #include "support/widget_test_support.h"
 #include "ui/kit/screen_header.h"
 #include "ui/screens/onboarding/onboarding_view.h"
 #include "ui/shell/app_shell.h"
 #include "ui/shell/dialog_layer.h"
+#include "ui/shell/ui_context.h"
 
 namespace zorvathan::testing {
 namespace {
@@ -128,6 +130,29 @@ TEST_F(OnboardingPagingTest, FinishStoresTheNewsVersionThenTheFlagAndShowsTheMen
   EXPECT_EQ(QJsonDocument::fromJson(stored).object().value(kSeen).toBool(), true);
   pumpEvents(300);
   EXPECT_EQ(fixture.openDialogs(), 0) << "the news of this version count as seen";
+}
+
+// A full disk: finishing the tutorial still opens the menu (the tutorial counts as seen for this
+// run), and the user is told that the settings were not saved, so the tutorial that comes back at
+// the next start does not come back silently.
+TEST_F(OnboardingPagingTest, FinishOnAFullDiskOpensTheMenuAndSaysTheSettingsWereNotSaved) {
+  RootFixture fixture;
+  OnboardingView* view = tutorialOn(fixture);
+  ASSERT_NE(view, nullptr);
+  for (int index = 1; index < 8; ++index) pressSideNav(fixture, index);
+  ASSERT_TRUE(chevronShown(view));
+  const QString notSaved = fixture.root().shell().uiContext()->localizations().settingsNotSaved();
+  {
+    FileSizeLimit fullDisk(16);
+    header(view)->backButton()->click();
+    ASSERT_TRUE(pumpUntil([&] {
+      return fixture.current() && fixture.current()->objectName() == QStringLiteral("mainMenuView");
+    }));
+    EXPECT_TRUE(pumpUntil([&] { return fixture.dialogTexts().contains(notSaved); }))
+        << fixture.dialogTexts().join(" | ").toStdString();
+  }
+  EXPECT_EQ(fixture.openDialogs(), 1) << "told once, for both markers";
+  EXPECT_FALSE(QFile::exists(PreferencesStore::instance().filePath()));
 }
 
 TEST_F(OnboardingPagingTest, ReplayFromDocsShowsTheChevronAtOnceAndReturnsWithoutWriting) {

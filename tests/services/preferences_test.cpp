@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <functional>
 #include <optional>
 
 #include "core/platform/app_log.h"
@@ -141,6 +142,79 @@ TEST_F(PreferencesTest, UnwritableStoreFailsTheSetter) {
 
   UserPreferences prefs(&s);
   EXPECT_THROW(testing::awaitTask(prefs.setSoundEnabled(false)), PreferencesStoreError);
+}
+
+// A write that fails on a full disk: a choice goes back to what the file holds, so the switch
+// shows what the next start will read; a marker of a screen seen stays for this run, or the
+// tutorial would come back at once. Either way the file is unchanged and the caller hears of it.
+TEST_F(PreferencesTest, AFailedWriteKeepsWhatIsShownAndWhatIsStoredTheSame) {
+  using Read = std::function<QString(const UserPreferences&)>;
+  using Write = std::function<QCoro::Task<>(UserPreferences&)>;
+  struct Case {
+    const char* name;
+    Write write;
+    Read read;
+    QString stored;  // as the file holds it, and so as shown after the failure
+    QString kept;    // shown after the failure when it is a marker
+  };
+  const auto flag = [](bool on) { return on ? QStringLiteral("on") : QStringLiteral("off"); };
+  const QList<Case> cases = {
+      {"sound",
+       [](UserPreferences& p) { return p.setSoundEnabled(true); },
+       [&](const UserPreferences& p) { return flag(p.soundEnabled()); },
+       "off",
+       {}},
+      {"hints",
+       [](UserPreferences& p) { return p.setShowHints(true); },
+       [&](const UserPreferences& p) { return flag(p.showHints()); },
+       "off",
+       {}},
+      {"theme",
+       [](UserPreferences& p) { return p.setTheme(0); },
+       [](const UserPreferences& p) { return p.themeName(); },
+       "Midnight",
+       {}},
+      {"language",
+       [](UserPreferences& p) { return p.setLanguageCode("fr"); },
+       [](const UserPreferences& p) { return p.languageCode(); },
+       "uk",
+       {}},
+      {"reset",
+       [](UserPreferences& p) { return p.resetToDefaults(); },
+       [&](const UserPreferences& p) {
+         return p.themeName() + p.languageCode() + flag(p.soundEnabled());
+       },
+       "Midnightukoff",
+       {}},
+      {"tutorial", [](UserPreferences& p) { return p.setHasSeenOnboarding(); },
+       [&](const UserPreferences& p) { return flag(p.hasSeenOnboarding()); }, "off", "on"},
+      {"news", [](UserPreferences& p) { return p.setLastSeenWhatsNewVersion(); },
+       [](const UserPreferences& p) { return p.lastSeenWhatsNewVersion(); }, "1.0.0",
+       currentWhatsNewVersion()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QByteArray file =
+        R"({"soundEnabled": false, "showHints": false, "themeName": "Midnight",)"
+        R"( "boardThemeName": "Slate", "languageCode": "uk",)"
+        R"( "hasSeenOnboarding": false, "lastSeenWhatsNewVersion": "1.0.0"})";
+    PreferencesStore& s = storeWith(file);
+    UserPreferences prefs(&s);
+    testing::awaitTask(prefs.load());
+    ASSERT_EQ(c.read(prefs), c.stored);
+    int told = 0;
+    prefs.onChanged = [&] { ++told; };
+    {
+      testing::FileSizeLimit limit(16);
+      EXPECT_THROW(testing::awaitTask(c.write(prefs)), PreferencesStoreError);
+    }
+    EXPECT_EQ(c.read(prefs), c.kept.isEmpty() ? c.stored : c.kept);
+    EXPECT_GT(told, 0) << "listeners hear of the value they must show";
+    EXPECT_EQ(readFile(path()), file);
+    UserPreferences nextStart(&s);
+    testing::awaitTask(nextStart.load());
+    EXPECT_EQ(c.read(nextStart), c.stored);
+  }
 }
 
 TEST_F(PreferencesTest, ProcessStoreLivesInTheConfigLocation) {

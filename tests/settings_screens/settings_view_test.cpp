@@ -2,11 +2,14 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include "core/platform/app_log.h"
 #include "core/platform/preferences_store.h"
 #include "core/settings/app_themes.h"
 #include "core/settings/board_themes.h"
 #include "l10n/localization_lookup.h"
 #include "screens_fixture.h"
+#include "support/root_fixture.h"
+#include "support/test_support.h"
 #include "ui/kit/custom_dialog.h"
 #include "ui/kit/game_segmented_control.h"
 #include "ui/kit/rounded_button.h"
@@ -90,6 +93,48 @@ TEST_F(SettingsViewTest, EverySwitchTakesEffectAtOnceAndSurvivesARestart) {
   click(toggle("showHints")->toggle());
   restart();
   EXPECT_TRUE(model().preferences().showHints());
+}
+
+// A full disk: a switch whose write fails turns back to what the file holds, the user is told
+// once until a write succeeds again, and every failure is journaled.
+TEST_F(SettingsViewTest, AFailedWriteTurnsTheSwitchBackAndIsToldOnce) {
+  openSettings();
+  const AppLocalizations text = lookupAppLocalizations(QLocale(QLocale::English));
+  const auto told = [&] { return dialogTexts(root().shell()).contains(text.settingsNotSaved()); };
+  const auto dismiss = [&] {
+    click(find<RoundedButton>("custom-alert-action-0"));
+    pumpUntil([&] { return DialogLayer::of(&root().shell())->routes().isEmpty(); });
+  };
+  const qsizetype journaled = AppLog::dump().count(QStringLiteral("E1014"));
+  {
+    FileSizeLimit fullDisk(16);
+    click(toggle("sound")->toggle());
+    ASSERT_TRUE(pumpUntil(told));
+    EXPECT_TRUE(toggle("sound")->value());
+    EXPECT_TRUE(model().preferences().soundEnabled());
+    EXPECT_TRUE(model().audio().enabled());
+    EXPECT_EQ(AppLog::dump().count(QStringLiteral("E1014")), journaled + 1);
+    dismiss();
+
+    click(toggle("showHints")->toggle());
+    pumpEvents(20);
+    EXPECT_TRUE(toggle("showHints")->value());
+    EXPECT_FALSE(told()) << "told once";
+    EXPECT_TRUE(AppLog::dump().contains(QRegularExpression("E1014 .* \\(x2, last ")));
+  }
+  click(toggle("showHints")->toggle());
+  pumpEvents(20);
+  EXPECT_FALSE(toggle("showHints")->value());
+  EXPECT_FALSE(told());
+  {
+    FileSizeLimit fullDisk(16);
+    click(toggle("evaluationDuringGame")->toggle());
+    EXPECT_TRUE(pumpUntil(told)) << "told again after a write that succeeded";
+    EXPECT_TRUE(toggle("evaluationDuringGame")->value());
+    dismiss();
+  }
+  restart();
+  EXPECT_EQ(storedToggles(), (std::array<bool, 6>{true, false, true, true, true, true}));
 }
 
 TEST_F(SettingsViewTest, LastSwitchHasNoDivider) {

@@ -7,6 +7,7 @@
 #include "core/platform/app_log.h"
 #include "core/platform/main_menu_stats_storage.h"
 #include "core/platform/platform_support.h"
+#include "core/platform/preferences_store.h"
 #include "core/platform/store_services.h"
 
 namespace zorvathan {
@@ -58,8 +59,8 @@ QCoro::Task<> AppModel::_initialize() {
     QCoro::Task<> loading = _preferences.load();
     co_await std::move(loading);
   } catch (const std::exception& error) {
-    // The defaults stay in force; the application must still start.
-    qWarning("preferences not loaded: %s", error.what());
+    // What was read stays in force; the application must still start.
+    if (self && !_disposed) _preferencesNotStored(error);
   }
   if (!self || _disposed) co_return;
   _initialized = true;
@@ -222,43 +223,76 @@ void AppModel::setTimeLimitMinutes(int minutes) {
   notifyListeners();
 }
 
+QCoro::Task<> AppModel::_storingPreferences(QCoro::Task<> writing) {
+  QPointer<AppModel> self(this);
+  try {
+    co_await std::move(writing);
+  } catch (const PreferencesStoreError& error) {
+    if (self && !_disposed) _preferencesNotStored(error);
+    co_return;
+  }
+  if (self) _preferencesWriteFailing = false;
+}
+
+void AppModel::_preferencesNotStored(const std::exception& error) {
+  AppLog::record(AppErrorCode::preferencesWrite, error);
+  if (_preferencesWriteFailing) return;
+  _preferencesWriteFailing = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (!_disposed) emit preferencesNotSaved();
+      },
+      Qt::QueuedConnection);
+}
+
 QCoro::Task<> AppModel::setTheme(int index) {
-  return _preferences.setTheme(index);
+  QCoro::Task<> storing = _preferences.setTheme(index);
+  return _storingPreferences(std::move(storing));
 }
 
 QCoro::Task<> AppModel::setBoardTheme(int index) {
-  return _preferences.setBoardTheme(index);
+  QCoro::Task<> storing = _preferences.setBoardTheme(index);
+  return _storingPreferences(std::move(storing));
 }
 
 QCoro::Task<> AppModel::setPieceTheme(int index) {
-  return _preferences.setPieceTheme(index);
+  QCoro::Task<> storing = _preferences.setPieceTheme(index);
+  return _storingPreferences(std::move(storing));
 }
 
 void AppModel::setSoundEnabled(bool enabled) {
-  _preferences.setSoundEnabled(enabled);
-  _audio->setEnabled(enabled);
+  QCoro::Task<> storing = _preferences.setSoundEnabled(enabled);
+  [[maybe_unused]] QCoro::Task<> told = _storingPreferences(std::move(storing));
+  // A write that failed put the setting back.
+  _audio->setEnabled(_preferences.soundEnabled());
 }
 
 QCoro::Task<> AppModel::setKeepScreenAwakeDuringGames(bool on) {
-  return _preferences.setKeepScreenAwakeDuringGames(on);
+  QCoro::Task<> storing = _preferences.setKeepScreenAwakeDuringGames(on);
+  return _storingPreferences(std::move(storing));
 }
 
 QCoro::Task<> AppModel::setMultiThreadedEngine(bool on) {
-  return _preferences.setMultiThreadedEngine(on);
+  QCoro::Task<> storing = _preferences.setMultiThreadedEngine(on);
+  return _storingPreferences(std::move(storing));
 }
 
 QCoro::Task<> AppModel::setShowHints(bool on) {
-  return _preferences.setShowHints(on);
+  QCoro::Task<> storing = _preferences.setShowHints(on);
+  return _storingPreferences(std::move(storing));
 }
 
 QCoro::Task<> AppModel::setEnableRotation(bool on) {
-  return _preferences.setEnableRotation(on);
+  QCoro::Task<> storing = _preferences.setEnableRotation(on);
+  return _storingPreferences(std::move(storing));
 }
 
 QCoro::Task<> AppModel::setEvaluationDuringGame(bool on) {
   QPointer<AppModel> self(this);
   QCoro::Task<> storing = _preferences.setEvaluationDuringGame(on);
-  co_await std::move(storing);
+  QCoro::Task<> told = _storingPreferences(std::move(storing));
+  co_await std::move(told);
   if (!self || _disposed) co_return;
   if (_gameController) _gameController->refreshEvaluation();
 }
@@ -266,26 +300,31 @@ QCoro::Task<> AppModel::setEvaluationDuringGame(bool on) {
 QCoro::Task<> AppModel::setLanguageCode(QString code) {
   QPointer<AppModel> self(this);
   QCoro::Task<> storing = _preferences.setLanguageCode(std::move(code));
-  co_await std::move(storing);
+  QCoro::Task<> told = _storingPreferences(std::move(storing));
+  co_await std::move(told);
   if (self) notifyListeners();
 }
 
 QCoro::Task<> AppModel::setHasSeenOnboarding() {
-  return _preferences.setHasSeenOnboarding();
+  QCoro::Task<> storing = _preferences.setHasSeenOnboarding();
+  return _storingPreferences(std::move(storing));
 }
 
 QCoro::Task<> AppModel::setLastSeenWhatsNewVersion() {
-  return _preferences.setLastSeenWhatsNewVersion();
+  QCoro::Task<> storing = _preferences.setLastSeenWhatsNewVersion();
+  return _storingPreferences(std::move(storing));
 }
 
 QCoro::Task<> AppModel::setDismissedLinuxUpdateVersion(QString version) {
-  return _preferences.setDismissedLinuxUpdateVersion(std::move(version));
+  QCoro::Task<> storing = _preferences.setDismissedLinuxUpdateVersion(std::move(version));
+  return _storingPreferences(std::move(storing));
 }
 
 QCoro::Task<> AppModel::resetSettingsToDefaults() {
   QPointer<AppModel> self(this);
   QCoro::Task<> resetting = _preferences.resetToDefaults();
-  co_await std::move(resetting);
+  QCoro::Task<> told = _storingPreferences(std::move(resetting));
+  co_await std::move(told);
   if (!self) co_return;
   _audio->setEnabled(_preferences.soundEnabled());
   notifyListeners();

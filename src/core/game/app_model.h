@@ -360,12 +360,20 @@ class AppModel : public QObject {
   void networkMatchChanged();
   // The main menu's statistics were stored anew.
   void mainMenuStatsChanged();
+  // A setting could not be written (a full or read-only disk): a choice went back to its stored
+  // value, a marker holds for this run only. Once until a setting is written again; always
+  // delivered queued, so a failure while the model is being built still reaches the root view.
+  void preferencesNotSaved();
 
  private:
 
   QCoro::Task<> _initialize();
   QCoro::Task<> _initializeNativeEngineOnStartup();
   void _onPreferencesChanged();
+  // Awaits a write of the preferences; a failure is journaled and told through
+  // preferencesNotSaved instead of reaching the caller, who is usually a switch.
+  QCoro::Task<> _storingPreferences(QCoro::Task<> writing);
+  void _preferencesNotStored(const std::exception& error);
   void _stopActiveGame(bool clearSavedState = false);
   void _clearStaleOnlineReportIds();
   void _configurePlayerSideForNewGame();
@@ -404,6 +412,8 @@ class AppModel : public QObject {
   bool _restoredSession = false;
   bool _restoredFinishedGame = false;
   bool _hasUnsavedMoves = false;
+  // The last write of the preferences failed and the user was told.
+  bool _preferencesWriteFailing = false;
   bool _importedGame = false;
   std::optional<QString> _librarySaveId;
   std::optional<QString> _librarySaveName;

@@ -18,6 +18,7 @@ const std::vector<AppErrorCode>& allAppErrorCodes() {
       E::savedVariations,
       E::preferencesDamaged,
       E::savedGameRestore,
+      E::preferencesWrite,
       E::onlineHeartbeat,
       E::onlineSignalRConnect,
       E::onlineLobbyPush,

@@ -22,6 +22,7 @@ enum class AppErrorCode {
   savedVariations = 1011,
   preferencesDamaged = 1012,
   savedGameRestore = 1013,
+  preferencesWrite = 1014,
   onlineHeartbeat = 2001,
   onlineSignalRConnect = 2002,
   onlineLobbyPush = 2003,

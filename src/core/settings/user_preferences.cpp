@@ -124,11 +124,9 @@ std::optional<QLocale> UserPreferences::locale() const {
   return QLocale(_languageCode);
 }
 
-QCoro::Task<> UserPreferences::load() {
-  PreferencesStore& store = ensureStore();
+void UserPreferences::readChoices(const PreferencesStore& store) {
   const std::optional<QString> storedTheme = store.getString(keyThemeName);
   const std::optional<QString> storedBoard = store.getString(keyBoardThemeName);
-
   _themeName = migratedAppThemeName(storedTheme);
   _boardThemeName = storedBoard ? *storedBoard : migratedBoardThemeName(storedTheme);
 
@@ -140,37 +138,51 @@ QCoro::Task<> UserPreferences::load() {
   _showHints = store.getBool(keyShowHints).value_or(true);
   _enableRotation = store.getBool(keyEnableRotation).value_or(true);
   _keepScreenAwakeDuringGames = store.getBool(keyKeepScreenAwake).value_or(true);
-
-  store.remove(keyLiveReview);
-
   _evaluationDuringGame = store.getBool(keyEvaluationDuringGame).value_or(true);
   _multiThreadedEngine = store.getBool(keyMultiThreadedEngine).value_or(true);
-  _hasSeenOnboarding = store.getBool(keyHasSeenOnboarding).value_or(false);
+  _languageCode = store.getString(keyLanguageCode).value_or(QString());
+}
 
+template <typename Write>
+void UserPreferences::writeChoices(Write&& write) {
+  PreferencesStore& store = ensureStore();
+  try {
+    write(store);
+  } catch (const PreferencesStoreError&) {
+    readChoices(store);
+    notifyChanged();
+    throw;
+  }
+}
+
+QCoro::Task<> UserPreferences::load() {
+  PreferencesStore& store = ensureStore();
+  readChoices(store);
+  _hasSeenOnboarding = store.getBool(keyHasSeenOnboarding).value_or(false);
   _lastSeenWhatsNewVersion = store.getString(keyLastSeenWhatsNew).value_or(QString());
   _dismissedLinuxUpdateVersion = store.getString(keyDismissedLinuxUpdate).value_or(QString());
-  _languageCode = store.getString(keyLanguageCode).value_or(QString());
+  notifyChanged();
 
-  if (storedTheme && !storedBoard) {
+  // Tidying the file comes after every value is read: a write that fails here changes nothing
+  // shown, the file keeps what it had and the next start reads the same.
+  store.remove(keyLiveReview);
+  if (store.getString(keyThemeName) && !store.getString(keyBoardThemeName)) {
     store.setString(keyThemeName, _themeName);
     store.setString(keyBoardThemeName, _boardThemeName);
   }
-  notifyChanged();
   co_return;
 }
 
 QCoro::Task<> UserPreferences::setName(QString& field, const QString& value, const QString& key) {
   if (field == value) co_return;
-  PreferencesStore& store = ensureStore();
   field = value;
   notifyChanged();
-  store.setString(key, value);
+  writeChoices([&](PreferencesStore& store) { store.setString(key, value); });
 }
 
 QCoro::Task<> UserPreferences::setSwitch(bool& field, bool value, const QString& key) {
-  PreferencesStore& store = ensureStore();
   field = value;
-  store.setBool(key, value);
+  writeChoices([&](PreferencesStore& store) { store.setBool(key, value); });
   notifyChanged();
   co_return;
 }
@@ -179,8 +191,16 @@ QCoro::Task<> UserPreferences::setMarker(QString& field, const QString& value, c
   if (field == value) co_return;
   PreferencesStore& store = ensureStore();
   field = value;
-  store.setString(key, value);
   notifyChanged();
+  store.setString(key, value);
+}
+
+QCoro::Task<> UserPreferences::setMarker(bool& field, bool value, const QString& key) {
+  PreferencesStore& store = ensureStore();
+  field = value;
+  notifyChanged();
+  store.setBool(key, value);
+  co_return;
 }
 
 QCoro::Task<> UserPreferences::setTheme(int index) {
@@ -231,7 +251,7 @@ QCoro::Task<> UserPreferences::setMultiThreadedEngine(bool value) {
 }
 
 QCoro::Task<> UserPreferences::setHasSeenOnboarding() {
-  co_await setSwitch(_hasSeenOnboarding, true, keyHasSeenOnboarding);
+  co_await setMarker(_hasSeenOnboarding, true, keyHasSeenOnboarding);
 }
 
 QCoro::Task<> UserPreferences::setLastSeenWhatsNewVersion() {
@@ -251,15 +271,16 @@ QCoro::Task<> UserPreferences::resetToDefaults() {
   _languageCode.clear();
   notifyChanged();
 
-  PreferencesStore& store = ensureStore();
-  store.setString(keyThemeName, _themeName);
-  store.setString(keyBoardThemeName, _boardThemeName);
-  store.setString(keyPieceTheme, _pieceTheme);
-  for (const QString& key : {keySoundEnabled, keyShowHints, keyEnableRotation, keyKeepScreenAwake,
-                             keyEvaluationDuringGame, keyMultiThreadedEngine}) {
-    store.setBool(key, true);
-  }
-  store.setString(keyLanguageCode, _languageCode);
+  writeChoices([this](PreferencesStore& store) {
+    store.setString(keyThemeName, _themeName);
+    store.setString(keyBoardThemeName, _boardThemeName);
+    store.setString(keyPieceTheme, _pieceTheme);
+    for (const QString& key : {keySoundEnabled, keyShowHints, keyEnableRotation, keyKeepScreenAwake,
+                               keyEvaluationDuringGame, keyMultiThreadedEngine}) {
+      store.setBool(key, true);
+    }
+    store.setString(keyLanguageCode, _languageCode);
+  });
   co_return;
 }
 

@@ -23,6 +23,10 @@ QString currentWhatsNewVersion();
 
 // The user's settings, mirrored in the preferences store. Setters change the field first, so
 // readers see the new value at once, then write; store errors reach the caller of the setter.
+// A choice whose write fails goes back to what the store holds, so what is shown is what the
+// next start reads. A marker of what the user has seen (the tutorial, the news, a dismissed
+// update) keeps its new value for this run even so: putting it back would show the same screen
+// again at once.
 class UserPreferences {
  public:
   // Without a store the process-wide one is used, fetched by load or the first setter.
@@ -71,10 +75,16 @@ class UserPreferences {
 
  private:
   PreferencesStore& ensureStore();
+  // The user's choices (themes, switches, language) as the store holds them.
+  void readChoices(const PreferencesStore& store);
+  // Runs a write of choices; when it fails, the choices go back to the stored ones.
+  template <typename Write>
+  void writeChoices(Write&& write);
   void notifyChanged();
   QCoro::Task<> setName(QString& field, const QString& value, const QString& key);
   QCoro::Task<> setSwitch(bool& field, bool value, const QString& key);
   QCoro::Task<> setMarker(QString& field, const QString& value, const QString& key);
+  QCoro::Task<> setMarker(bool& field, bool value, const QString& key);
 
   PreferencesStore* _storeSource = nullptr;
   PreferencesStore* _store = nullptr;

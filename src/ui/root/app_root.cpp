@@ -14,6 +14,7 @@
 #include "core/platform/credential_store.h"
 #include "core/platform/linux_update_service.h"
 #include "core/platform/preferences_store.h"
+#include "core/platform/recorded_task.h"
 #include "l10n/localization_lookup.h"
 #include "ui/kit/backgrounds.h"
 #include "ui/kit/custom_dialog.h"
@@ -124,6 +125,8 @@ AppRoot::AppRoot(std::unique_ptr<AppModel> appModel,
     co_await std::move(handling);
   });
   connect(_appModel.get(), &AppModel::saveFailedChanged, this, &AppRoot::_showGameSaveFailed);
+  connect(_appModel.get(), &AppModel::preferencesNotSaved, this,
+          [this] { runRecorded([this] { return _tellSettingsNotSaved(); }); });
   connect(_appModel.get(), &AppModel::changed, this, &AppRoot::_build);
   // The settings action of every screen header opens the settings of this window's model.
   DesktopTopActions::setSettingsPage(
@@ -156,10 +159,22 @@ QCoro::Task<> AppRoot::_handleAppMenuCall(QString method) {
 }
 
 QCoro::Task<> AppRoot::_tellSettingsReset() {
+  QCoro::Task<> telling =
+      _tellAboutSettings(UiContext::of(_shell)->localizations().settingsResetNotice());
+  co_await std::move(telling);
+}
+
+QCoro::Task<> AppRoot::_tellSettingsNotSaved() {
+  QCoro::Task<> telling =
+      _tellAboutSettings(UiContext::of(_shell)->localizations().settingsNotSaved());
+  co_await std::move(telling);
+}
+
+QCoro::Task<> AppRoot::_tellAboutSettings(QString message) {
   const AppLocalizations texts = UiContext::of(_shell)->localizations();
-  QCoro::Task<std::optional<bool>> telling = showCustomAlertDialog<bool>(
-      _shell, texts.settings(), texts.settingsResetNotice(),
-      {CustomAlertDialogAction<bool>{texts.ok(), true, std::nullopt}});
+  QCoro::Task<std::optional<bool>> telling =
+      showCustomAlertDialog<bool>(_shell, texts.settings(), message,
+                                  {CustomAlertDialogAction<bool>{texts.ok(), true, std::nullopt}});
   co_await std::move(telling);
 }
 

@@ -59,6 +59,9 @@ class AppRoot : public QWidget {
   void _showGameSaveFailed(bool failed);
   // The settings were reset because their file could not be read.
   QCoro::Task<> _tellSettingsReset();
+  QCoro::Task<> _tellSettingsNotSaved();
+  // One notice about the settings file in a dialog that waits to be read.
+  QCoro::Task<> _tellAboutSettings(QString message);
 
   std::unique_ptr<AppModel> _appModel;
   // Declared in the order they are built on: the controller goes first.
