@@ -1,7 +1,9 @@
 #include <QApplication>
 #include <QCoro/QCoroTask>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QScreen>
+#include <QStandardPaths>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -16,6 +18,8 @@
 #include "core/game/app_model.h"
 #include "core/online/backend_api_client.h"
 #include "core/platform/app_log.h"
+#include "core/platform/single_instance.h"
+#include "l10n/localization_lookup.h"
 #include "ui/kit/app_fonts.h"
 #include "ui/kit/kit_style.h"
 #include "ui/root/app_root.h"
@@ -102,13 +106,36 @@ QCoro::Task<> preloadAssets(zorvathan::QtAudioBackend& audio) {
   for (QCoro::Task<>& load : loads) co_await std::move(load);
 }
 
+// Another game holds the data folder but did not bring its window forward. The settings are not
+// read for the language: this start must not touch the running game's files.
+void tellAlreadyRunning() {
+  QLocale locale = QLocale::system();
+  if (!zorvathan::isSupportedAppLocale(locale)) locale = QLocale(QLocale::English);
+  const zorvathan::AppLocalizations text = zorvathan::lookupAppLocalizations(locale);
+  QMessageBox box(QMessageBox::Information, text.chess(), text.gameAlreadyRunning(),
+                  QMessageBox::Ok);
+  box.setLayoutDirection(locale.textDirection());
+  box.exec();
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
   Application app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("zorvathan"));
 
+  // Before anything in the data folder is read or written: a second game on the same folder
+  // would overwrite this one's settings and autosave.
+  zorvathan::SingleInstance instance(
+      QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+  switch (instance.start()) {
+    case zorvathan::SingleInstance::Start::first: break;
+    case zorvathan::SingleInstance::Start::otherRaised: return 0;
+    case zorvathan::SingleInstance::Start::otherSilent: tellAlreadyRunning(); return 1;
+  }
+
   QCoro::waitFor(AppLog::init());
+  if (instance.lockProblem()) AppLog::record(AppErrorCode::instanceLock, *instance.lockProblem());
   previousMessageHandler = qInstallMessageHandler(recordToolkitMessage);
   previousTerminate = std::set_terminate(recordUncaughtAndTerminate);
   QObject::connect(&app, &QGuiApplication::applicationStateChanged, &app,
@@ -141,6 +168,11 @@ int main(int argc, char* argv[]) {
   runAfterFirstPaint(&root, [&] {
     root.appModel().allowEngineStart();
     preloading = preloadAssets(*audio);
+  });
+  QObject::connect(&instance, &zorvathan::SingleInstance::raiseRequested, &root, [&root] {
+    if (root.isMinimized()) root.showNormal();
+    root.raise();
+    root.activateWindow();
   });
   root.show();
   const int result = app.exec();

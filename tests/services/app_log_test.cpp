@@ -63,7 +63,7 @@ class AppLogTest : public ::testing::Test {
 
 TEST(AppErrorCodeTest, CodesAreUniqueAndFormatted) {
   const auto& all = allAppErrorCodes();
-  EXPECT_EQ(all.size(), 70u);
+  EXPECT_EQ(all.size(), 71u);
   QSet<QString> seen;
   for (AppErrorCode c : all) {
     EXPECT_TRUE(code(c).contains(QRegularExpression("^E[1-9]\\d{3}$"))) << code(c).toStdString();
@@ -75,6 +75,7 @@ TEST(AppErrorCodeTest, CodesAreUniqueAndFormatted) {
   EXPECT_EQ(code(AppErrorCode::saveGameState), "E1001");
   EXPECT_EQ(code(AppErrorCode::preferencesDamaged), "E1012");
   EXPECT_EQ(code(AppErrorCode::preferencesWrite), "E1014");
+  EXPECT_EQ(code(AppErrorCode::instanceLock), "E1030");
   EXPECT_EQ(code(AppErrorCode::appReportSend), "E2026");
   EXPECT_EQ(code(AppErrorCode::lanBadMessage), "E3010");
   EXPECT_EQ(code(AppErrorCode::mistakePuzzleAnalyze), "E4009");

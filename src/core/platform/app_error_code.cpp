@@ -19,6 +19,7 @@ const std::vector<AppErrorCode>& allAppErrorCodes() {
       E::preferencesDamaged,
       E::savedGameRestore,
       E::preferencesWrite,
+      E::instanceLock,
       E::onlineHeartbeat,
       E::onlineSignalRConnect,
       E::onlineLobbyPush,

@@ -23,6 +23,7 @@ enum class AppErrorCode {
   preferencesDamaged = 1012,
   savedGameRestore = 1013,
   preferencesWrite = 1014,
+  instanceLock = 1030,
   onlineHeartbeat = 2001,
   onlineSignalRConnect = 2002,
   onlineLobbyPush = 2003,
