@@ -146,6 +146,33 @@ TEST_F(MistakePuzzlesTest, UnreadableTextIsKeptBeforeTheNextAdd) {
   QFile::remove(folder.filePath(copies.front()));
 }
 
+// A damaged entry, or a text that is no list, is copied aside with everything that was stored
+// and the readable puzzles stay: told once, not again at the next read.
+TEST_F(MistakePuzzlesTest, DamagedEntriesAreSetAsideOnceAndTheReadableOnesStay) {
+  const QDir folder = QFileInfo(PreferencesStore::instance().filePath()).dir();
+  const QStringList pattern{QStringLiteral("mistake_puzzles.damaged-*.json")};
+  const Json damagedLists[] = {Json::array({puzzle(fenNumber(1)).toJson(), Json{{"fen", 7}}}),
+                               Json{{"fen", 7}}};
+  for (const Json& damaged : damagedLists) {
+    SCOPED_TRACE(damaged.dump());
+    for (const QString& earlier : folder.entryList(pattern, QDir::Files)) {
+      QFile::remove(folder.filePath(earlier));
+    }
+    int told = 0;
+    const QMetaObject::Connection telling = QObject::connect(
+        &MistakePuzzles::count(), &MistakePuzzleCount::damagedSetAside, [&] { ++told; });
+    storeText(damaged);
+    const std::size_t readable = awaitTask(MistakePuzzles::load()).size();
+    EXPECT_EQ(awaitTask(MistakePuzzles::load()).size(), readable);
+    QObject::disconnect(telling);
+    EXPECT_EQ(told, 1);
+    const QStringList copies = folder.entryList(pattern, QDir::Files);
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_EQ(Json::parse(testing::readFile(folder.filePath(copies.front())).toStdString()),
+              damaged);
+  }
+}
+
 TEST_F(MistakePuzzlesTest, AddKeepsOnePerPositionNewestFirstAndAtMostSixty) {
   for (int n = 1; n <= 61; ++n) awaitTask(MistakePuzzles::add(puzzle(fenNumber(n))));
   std::vector<MistakePuzzle> loaded = awaitTask(MistakePuzzles::load());

@@ -69,6 +69,11 @@ void insertSavedRow(const QString& id, bool isAutosave, qint64 savedAtMs,
   EXPECT_TRUE(query.exec()) << query.lastError().text().toStdString();
 }
 
+void runSavedGamesSql(const QString& statement) {
+  QSqlQuery query(rawStore());
+  EXPECT_TRUE(query.exec(statement)) << query.lastError().text().toStdString();
+}
+
 void insertSavedGame(const QString& id, bool isAutosave, qint64 savedAtMs,
                      std::optional<QString> customName, const StateMap& state) {
   insertSavedRow(id, isAutosave, savedAtMs, std::move(customName),

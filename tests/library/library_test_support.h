@@ -34,6 +34,8 @@ void insertSavedRow(const QString& id, bool isAutosave, qint64 savedAtMs,
                     std::optional<QString> customName, const QString& stateText);
 void insertSavedGame(const QString& id, bool isAutosave, qint64 savedAtMs,
                      std::optional<QString> customName, const StateMap& state);
+// Runs one statement on the store's file, as another program (or a damaged disk) would.
+void runSavedGamesSql(const QString& statement);
 // A library game of the given coordinate moves ("e2e4"), made the way an import makes it.
 StateMap gameState(const std::vector<const char*>& moves, int playerCount, bool finished = false);
 

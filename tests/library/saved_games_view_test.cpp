@@ -123,11 +123,11 @@ TEST_F(SavedGamesViewTest, ListsTheAutosaveAndTheLibraryAndKeepsAnUnreadableRow)
                 .dateTime(QDateTime::fromMSecsSinceEpoch(kBase + 2 * kDay)));
   EXPECT_TRUE(harness.find("saved-game-rename-lib_1"));
 
-  // A row that is not a game is listed by its date, as a game of no known mode, and opening it
-  // explains instead of starting a game.
+  // A row that is not a game is listed by its date and says it cannot be read (not as a game
+  // of no moves), and opening it explains instead of starting a game.
   EXPECT_EQ(textOf("lib_broken", "saved-game-title"), dateOnly(kBase + kDay));
-  EXPECT_EQ(textOf("lib_broken", "saved-game-move-line"), "Chess · 0 moves");
-  EXPECT_EQ(textOf("lib_broken", "saved-game-status"), "In progress");
+  EXPECT_EQ(textOf("lib_broken", "saved-game-move-line"), "This saved game could not be read.");
+  EXPECT_EQ(textOf("lib_broken", "saved-game-status"), "");
   EXPECT_EQ(textOf("lib_0", "saved-game-move-line"), "Chess · 0 moves");
 
   ASSERT_TRUE(harness.click("saved-game-card-lib_broken"));
@@ -194,6 +194,65 @@ TEST_F(SavedGamesViewTest, ARowNestedTooDeepIsListedAsUnreadable) {
   ASSERT_TRUE(harness.click("saved-game-card-lib_deep"));
   EXPECT_EQ(harness.alertMessage(), "This saved game could not be read.");
   EXPECT_FALSE(gameScreen());
+}
+
+// One row whose time is text: it is listed as unreadable and every other game still opens.
+TEST_F(SavedGamesViewTest, AnUnreadableRowHidesNoOtherGame) {
+  for (int i = 0; i < 10; ++i) {
+    insertSavedGame(QStringLiteral("lib_%1").arg(i), false, kBase - i * kDay, std::nullopt,
+                    gameState({"e2e4"}, 2));
+  }
+  insertSavedGame("lib_bad", false, kBase + kDay, std::nullopt, gameState({"d2d4"}, 2));
+  testing::runSavedGamesSql(
+      QStringLiteral("UPDATE saved_games SET saved_at_ms = 'yesterday' WHERE id = 'lib_bad'"));
+  open();
+  EXPECT_FALSE(harness.find("saved-games-unreadable-note"));
+  ASSERT_EQ(cardOrder().size(), 11);
+  EXPECT_EQ(textOf("lib_bad", "saved-game-title"), english().savedGameUnreadableTitle());
+  EXPECT_EQ(textOf("lib_bad", "saved-game-move-line"), english().shareGameUnavailable());
+  EXPECT_EQ(textOf("lib_bad", "saved-game-saved-at"), "");
+  EXPECT_EQ(textOf("lib_9", "saved-game-move-line"), "Two Player · 1 moves");
+  ASSERT_TRUE(harness.click("saved-game-card-lib_9"));
+  ASSERT_TRUE(harness.click("saved-game-card-lib_9"));
+  ASSERT_TRUE(pumpUntil([&] { return gameScreen() != nullptr; }));
+}
+
+// A store that refuses the change (here a trigger, as a read-only or full disk would): the
+// user is told what failed, and the list shows what is really stored.
+TEST_F(SavedGamesViewTest, AStoreThatRefusesAChangeIsTold) {
+  insertSavedGame("lib_1", false, kBase, QStringLiteral("Kept"), gameState({"e2e4"}, 2));
+  testing::runSavedGamesSql(QStringLiteral(
+      "CREATE TRIGGER refuse_update BEFORE UPDATE ON saved_games BEGIN SELECT RAISE(ABORT, "
+      "'read-only'); END"));
+  testing::runSavedGamesSql(QStringLiteral(
+      "CREATE TRIGGER refuse_delete BEFORE DELETE ON saved_games BEGIN SELECT RAISE(ABORT, "
+      "'read-only'); END"));
+  testing::runSavedGamesSql(QStringLiteral(
+      "CREATE TRIGGER refuse_insert BEFORE INSERT ON saved_games BEGIN SELECT RAISE(ABORT, "
+      "'read-only'); END"));
+  open();
+  const int logged = testing::recordsOf(AppErrorCode::savedGamesDb);
+
+  ASSERT_TRUE(harness.click("saved-game-rename-lib_1"));
+  harness.find<QLineEdit>("saved-game-name-field")->setText(QStringLiteral("New"));
+  ASSERT_TRUE(harness.click("rename-ok"));
+  ASSERT_TRUE(pumpUntil([&] { return harness.alertMessage() == english().savedGameRenameFailed(); }));
+  ASSERT_TRUE(harness.pressAlertAction(0));
+  EXPECT_TRUE(pumpUntil([&] { return textOf("lib_1", "saved-game-title") == "Kept"; }));
+
+  ASSERT_TRUE(harness.click("saved-game-delete-lib_1"));
+  ASSERT_TRUE(harness.pressAlertAction(0));
+  ASSERT_TRUE(pumpUntil([&] { return harness.alertMessage() == english().savedGameDeleteFailed(); }));
+  ASSERT_TRUE(harness.pressAlertAction(0));
+  EXPECT_TRUE(pumpUntil([&] { return cardOrder() == QStringList{"lib_1"}; }));
+
+  // The clipboard held a game: the message is about the store, not the clipboard.
+  QGuiApplication::clipboard()->setText(QStringLiteral("1. e4 e5"));
+  ASSERT_TRUE(harness.click("import-from-clipboard"));
+  ASSERT_TRUE(harness.click("import-save"));
+  ASSERT_TRUE(pumpUntil([&] { return harness.alertMessage() == english().importGameSaveFailed(); }));
+  ASSERT_TRUE(harness.pressAlertAction(0));
+  EXPECT_GT(testing::recordsOf(AppErrorCode::savedGamesDb), logged);
 }
 
 TEST_F(SavedGamesViewTest, FirstTapSelectsSecondOpensAndTheReturnClearsTheSelection) {

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <qcoro/qcorotimer.h>
+#include <QElapsedTimer>
 #include <QTest>
 
+#include "core/analysis/mistake_puzzles.h"
 #include "core/platform/linux_update_service.h"
 #include "core/platform/preferences_store.h"
 #include "l10n/localization_lookup.h"
 #include "menus_test_support.h"
+#include "support/game_test_support.h"
 #include "ui/kit/status_overlay.h"
 #include "ui/kit/text_block.h"
 #include "ui/root/app_menu_channel.h"
@@ -221,6 +224,53 @@ TEST_F(RootTest, AFailedAutosaveIsToldEachTime) {
   ASSERT_TRUE(testing::pumpUntil([&] { return notices() == 1; }));
   emit app.model().saveFailedChanged(true);
   EXPECT_TRUE(testing::pumpUntil([&] { return notices() == 2; }));
+}
+
+// A failure notice is there to be read: it stays at least three times as long as a plain one.
+// (Timers never fire early, so the lower bounds hold on a loaded machine too.)
+TEST_F(RootTest, AFailureNoticeStaysThreeTimesAsLongAsAPlainOne) {
+  testing::RootFixture app;
+  app.reachMainMenu();
+  OverlayLayer* overlay = app.root().shell().overlayLayer();
+  overlay->setNoticeDurationMs(150);
+  QElapsedTimer clock;
+  clock.start();
+  qint64 plainGone = -1;
+  qint64 failureGone = -1;
+  showAppStatusOverlay(overlay, QStringLiteral("plain"));
+  emit app.model().saveFailedChanged(true);
+  for (auto* toast : overlay->findChildren<StatusToast*>()) {
+    const bool failure = toast->message() == text.gameSaveFailed();
+    QObject::connect(toast, &QObject::destroyed, [&, failure] {
+      (failure ? failureGone : plainGone) = clock.elapsed();
+    });
+  }
+  ASSERT_TRUE(testing::pumpUntil([&] { return plainGone >= 0 && failureGone >= 0; }));
+  EXPECT_GE(plainGone, 150);
+  EXPECT_GE(failureGone, 450);
+}
+
+// Mistake puzzles that could not be read are set aside once and the window says so once.
+TEST_F(RootTest, MistakesSetAsideAreToldOnce) {
+  testing::RootFixture app;
+  app.reachMainMenu();
+  OverlayLayer* overlay = app.root().shell().overlayLayer();
+  overlay->setNoticeDurationMs(5000);
+  auto notices = [&] {
+    int count = 0;
+    for (auto* toast : overlay->findChildren<StatusToast*>()) {
+      if (toast->message() == text.mistakePuzzlesSetAside()) ++count;
+    }
+    return count;
+  };
+  PreferencesStore::instance().setString(QStringLiteral("mistakePuzzles"),
+                                         QStringLiteral("[{\"fen\": 7}]"));
+  testing::awaitTask(MistakePuzzles::load());
+  ASSERT_TRUE(testing::pumpUntil([&] { return notices() == 1; }));
+  testing::awaitTask(MistakePuzzles::load());
+  testing::pumpEvents(50);
+  EXPECT_EQ(notices(), 1);
+  EXPECT_GE(testing::recordsOf(AppErrorCode::mistakePuzzlesLoad), 1);
 }
 
 // A settings file that could not be read was moved aside and the settings reset: the window

@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <functional>
 #include <string>
 
@@ -22,6 +25,17 @@ namespace {
 using namespace std::chrono_literals;
 using testing::awaitTask;
 using testing::promotionArmy;
+
+void runSql(const QString& sql) {
+  {
+    QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+    raw.setDatabaseName(SavedGamesDatabase::defaultFilePath());
+    ASSERT_TRUE(raw.open());
+    QSqlQuery query(raw);
+    ASSERT_TRUE(query.exec(sql)) << query.lastError().text().toStdString();
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+}
 
 void play(AppModel& model, std::initializer_list<std::string_view> moves) {
   for (std::string_view move : moves) ASSERT_TRUE(testing::playTaps(model, move)) << move;
@@ -413,6 +427,55 @@ TEST_F(AutosaveRestoreTest, AnUnusableDatabaseDoesNotStopTheAutosave) {
   AppModel restored;
   awaitTask(restored.restoreGameState());
   expectSameGame(restored, original);
+}
+
+// A row that the database stores but cannot give back as written (here a trigger spoils its
+// time) is not kept: the running game's autosave goes beside the database and comes back after
+// a restart.
+TEST_F(AutosaveRestoreTest, AnAutosaveRowThatCannotBeReadBackGoesBesideTheDatabase) {
+  EXPECT_TRUE(awaitTask(GameStateStorage::listSavedGameDescriptors()).empty());
+  runSql(QStringLiteral("CREATE TRIGGER spoil AFTER INSERT ON saved_games BEGIN "
+                        "UPDATE saved_games SET saved_at_ms = 'later' WHERE id = new.id; END"));
+  AppModel original;
+  original.setPlayerCount(2);
+  original.newGame();
+  play(original, {"e2e4", "e7e5"});
+  awaitTask(original.saveGameState(true));
+  EXPECT_FALSE(original.saveFailed());
+  EXPECT_TRUE(QFileInfo::exists(AutosaveFallbackFile::filePath()));
+  EXPECT_TRUE(awaitTask(GameStateStorage::listSavedGameDescriptors()).front().isAutosave);
+  AppModel restarted;
+  awaitTask(restarted.restoreGameState());
+  expectSameGame(restarted, original);
+}
+
+// The trim after a library save fails (deletes refused): the save is stored and linked, so
+// saving again writes over the same row instead of adding one.
+TEST_F(AutosaveRestoreTest, ALibrarySaveWhoseTrimFailsIsStoredAndSavedAgainInPlace) {
+  SavedGamesDatabase& db = SavedGamesDatabase::instance();
+  for (int i = 0; i < GameStateStorage::maxLibraryGames; ++i) {
+    awaitTask(db.upsertSavedGame(QStringLiteral("lib_%1").arg(i), false, 1000 + i, std::nullopt,
+                                 GameStateStorage::buildImportedGameState({})));
+  }
+  runSql(QStringLiteral("CREATE TRIGGER keep_all BEFORE DELETE ON saved_games "
+                        "BEGIN SELECT RAISE(ABORT, 'read-only'); END"));
+  AppModel model;
+  model.setPlayerCount(2);
+  model.newGame();
+  play(model, {"d2d4"});
+  std::optional<QString> id;
+  EXPECT_NO_THROW(id = awaitTask(GameStateStorage::saveLibrarySavedGame(model, QStringLiteral("Mine"))));
+  ASSERT_TRUE(id);
+  EXPECT_EQ(model.librarySaveId(), id);
+  play(model, {"d7d5"});
+  EXPECT_NO_THROW(awaitTask(GameStateStorage::saveLibrarySavedGame(
+      model, QStringLiteral("Mine"), model.librarySaveId())));
+  const std::vector<SavedGameDescriptor> rows =
+      awaitTask(GameStateStorage::listSavedGameDescriptors());
+  EXPECT_EQ(rows.size(), std::size_t(GameStateStorage::maxLibraryGames + 1));
+  const auto saved = std::ranges::find(rows, *id, &SavedGameDescriptor::id);
+  ASSERT_NE(saved, rows.end());
+  EXPECT_EQ(saved->moveCount(), 2);
 }
 
 TEST_F(AutosaveRestoreTest, TheKeptAutosaveIsNewerThanTheDatabaseRowAndGoesWithTheGame) {

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -140,6 +141,163 @@ TEST_F(SavedGamesDatabaseTest, ARowNestedTooDeepIsListedWithoutState) {
   EXPECT_GT(AppLog::dump().count(QStringLiteral("E1006")), before);
 }
 
+struct UnreadableRowCase {
+  const char* name;
+  // Sets one value of the row 'lib_bad' to something the table's reader cannot take.
+  const char* damage;
+};
+
+class UnreadableRowTest : public SavedGamesDatabaseTest,
+                          public ::testing::WithParamInterface<UnreadableRowCase> {};
+
+// Ten good games, the autosave and one damaged row: the damaged row is listed as unreadable and
+// every other row is listed whole, so the games stay open and the autosave reachable.
+TEST_P(UnreadableRowTest, HidesNoOtherRow) {
+  for (int i = 0; i < 10; ++i) {
+    awaitTask(db().upsertSavedGame(QStringLiteral("lib_%1").arg(i), false, 100 + i,
+                                   QStringLiteral("Game %1").arg(i), gameMap(i % 4)));
+  }
+  awaitTask(db().upsertSavedGame(SavedGamesDatabase::autosaveId, true, 50, std::nullopt,
+                                 gameMap(3)));
+  awaitTask(db().upsertSavedGame(QStringLiteral("lib_bad"), false, 500, QStringLiteral("Bad"),
+                                 gameMap(2)));
+  runRaw(QStringLiteral("UPDATE saved_games SET %1 WHERE id = 'lib_bad'")
+             .arg(QString::fromLatin1(GetParam().damage)));
+
+  const std::vector<SavedGameDescriptor> rows = list();
+  ASSERT_EQ(rows.size(), 12u);
+  const auto bad = std::ranges::find(rows, QStringLiteral("lib_bad"), &SavedGameDescriptor::id);
+  ASSERT_NE(bad, rows.end());
+  EXPECT_TRUE(bad->unreadable);
+  EXPECT_FALSE(bad->state) << "an unreadable row offers no game to open";
+  for (const SavedGameDescriptor& row : rows) {
+    if (row.id == QStringLiteral("lib_bad")) continue;
+    EXPECT_FALSE(row.unreadable) << row.id.toStdString();
+    EXPECT_TRUE(row.state) << row.id.toStdString();
+  }
+  EXPECT_EQ(awaitTask(GameStateStorage::loadGameState()), gameMap(3));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damage, UnreadableRowTest,
+    ::testing::Values(UnreadableRowCase{"TextTime", "saved_at_ms = 'yesterday'"},
+                      UnreadableRowCase{"BlobState", "state_json = x'7b7d'"},
+                      UnreadableRowCase{"BlobName", "custom_name = x'00ff'"},
+                      UnreadableRowCase{"StateNotAnObject", "state_json = '[1, 2]'"},
+                      UnreadableRowCase{"StateNestedTooDeep",
+                                        "state_json = '{\"a\":' || "
+                                        "replace(printf('%.100c', '['), ' ', '[') || "
+                                        "replace(printf('%.100c', ']'), ' ', ']') || '}'"}),
+    [](const ::testing::TestParamInfo<UnreadableRowCase>& info) { return info.param.name; });
+
+// A save that stored its row is a stored save, whatever happens to the trim after it; an
+// unreadable row, which may be a preset, is never trimmed.
+TEST_F(SavedGamesDatabaseTest, ATrimThatFailsOrMeetsAnUnreadableRowLeavesTheSaveStored) {
+  for (int i = 0; i < 50; ++i) {
+    awaitTask(db().upsertSavedGame(QStringLiteral("lib_%1").arg(i), false, 1000 + i, std::nullopt,
+                                   gameMap()));
+  }
+  awaitTask(db().upsertSavedGame(QStringLiteral("lib_odd"), false, 1, std::nullopt, gameMap()));
+  runRaw(QStringLiteral("UPDATE saved_games SET saved_at_ms = 'yesterday' WHERE id = 'lib_odd'"));
+  runRaw(QStringLiteral("CREATE TRIGGER keep_all BEFORE DELETE ON saved_games "
+                        "BEGIN SELECT RAISE(ABORT, 'read-only'); END"));
+  const QString first = awaitTask(GameStateStorage::importSharedGameToLibrary(gameMap(1)));
+  EXPECT_EQ(list().size(), 52u) << "the trim failed, the import is stored";
+
+  runRaw(QStringLiteral("DROP TRIGGER keep_all"));
+  const QString second = awaitTask(GameStateStorage::importSharedGameToLibrary(gameMap(2)));
+  const std::vector<SavedGameDescriptor> rows = list();
+  const auto has = [&](const QString& wanted) {
+    return std::ranges::any_of(rows, [&](const auto& row) { return row.id == wanted; });
+  };
+  EXPECT_EQ(rows.size(), 51u);
+  EXPECT_TRUE(has(first));
+  EXPECT_TRUE(has(second));
+  EXPECT_TRUE(has(QStringLiteral("lib_odd")));
+  EXPECT_FALSE(has(QStringLiteral("lib_0")));
+  EXPECT_FALSE(has(QStringLiteral("lib_1")));
+}
+
+// The file is marked as the game's: a new one gets the mark, a library made before the mark
+// keeps working and gets it, and a file of another program is left exactly as it was.
+struct FileOwnerCase {
+  const char* name;
+  QStringList setup;  // statements run on the file before the game first opens it
+  bool ours;
+};
+
+class FileOwnerTest : public SavedGamesDatabaseTest,
+                      public ::testing::WithParamInterface<FileOwnerCase> {};
+
+qint64 pragmaOf(const QString& name) {
+  qint64 value = -1;
+  {
+    QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("pragma"));
+    raw.setDatabaseName(SavedGamesDatabase::defaultFilePath());
+    if (raw.open()) {
+      QSqlQuery query(raw);
+      if (query.exec(QStringLiteral("PRAGMA ") + name) && query.next()) {
+        value = query.value(0).toLongLong();
+      }
+    }
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("pragma"));
+  return value;
+}
+
+TEST_P(FileOwnerTest, OnlyTheGamesFileIsUsed) {
+  const QString path = SavedGamesDatabase::defaultFilePath();
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+  for (const QString& statement : GetParam().setup) runRaw(statement);
+  const QByteArray before = QFile::exists(path) ? testing::readFile(path) : QByteArray();
+
+  if (!GetParam().ours) {
+    EXPECT_THROW(list(), SavedGamesDatabaseError);
+    EXPECT_THROW(awaitTask(db().upsertSavedGame(SavedGamesDatabase::autosaveId, true, 1,
+                                                std::nullopt, gameMap(1))),
+                 SavedGamesDatabaseError);
+    EXPECT_EQ(testing::readFile(path), before) << "another program's file is not touched";
+    return;
+  }
+  const qsizetype rowsBefore = list().size();
+  awaitTask(db().upsertSavedGame(QStringLiteral("lib_new"), false, 9, std::nullopt, gameMap(1)));
+  EXPECT_EQ(list().size(), rowsBefore + 1);
+  EXPECT_EQ(pragmaOf(QStringLiteral("application_id")), SavedGamesDatabase::applicationId);
+  EXPECT_EQ(pragmaOf(QStringLiteral("user_version")), SavedGamesDatabase::schemaVersion);
+}
+
+const QString kOldTable = QStringLiteral(
+    "CREATE TABLE saved_games (id TEXT PRIMARY KEY, is_autosave INTEGER NOT NULL, "
+    "saved_at_ms INTEGER NOT NULL, custom_name TEXT, state_json TEXT NOT NULL)");
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, FileOwnerTest,
+    ::testing::Values(
+        FileOwnerCase{"NoFile", {}, true},
+        FileOwnerCase{"EmptyDatabase", {QStringLiteral("PRAGMA user_version = 0")}, true},
+        FileOwnerCase{"LibraryFromBeforeTheMark",
+                      {kOldTable, QStringLiteral("INSERT INTO saved_games VALUES "
+                                                 "('lib_old', 0, 5, 'Old', '{\"moves\":[]}')"),
+                       QStringLiteral("PRAGMA user_version = 1")},
+                      true},
+        FileOwnerCase{"ContactsAtVersionZero",
+                      {QStringLiteral("CREATE TABLE contacts (name TEXT, phone TEXT)"),
+                       QStringLiteral("INSERT INTO contacts VALUES ('Ana', '555')")},
+                      false},
+        FileOwnerCase{"OtherTableAtVersionOne",
+                      {QStringLiteral("CREATE TABLE contacts (name TEXT)"),
+                       QStringLiteral("PRAGMA user_version = 1")},
+                      false},
+        FileOwnerCase{"SameTableNameOtherColumns",
+                      {QStringLiteral("CREATE TABLE saved_games (id TEXT, body BLOB)"),
+                       QStringLiteral("PRAGMA user_version = 1")},
+                      false},
+        FileOwnerCase{"AnotherProgramsMark",
+                      {kOldTable, QStringLiteral("PRAGMA user_version = 1"),
+                       QStringLiteral("PRAGMA application_id = 1234")},
+                      false}),
+    [](const ::testing::TestParamInfo<FileOwnerCase>& info) { return info.param.name; });
+
 TEST_F(SavedGamesDatabaseTest, TrimKeepsFiftyGamesAndNeverTouchesPresetsOrTheAutosave) {
   for (int i = 0; i < 50; ++i) {
     awaitTask(db().upsertSavedGame(QStringLiteral("lib_%1").arg(i), false, 1000 + i, std::nullopt,
@@ -184,12 +342,19 @@ TEST_F(SavedGamesDatabaseTest, ARefusedImportWritesNothing) {
 TEST_F(SavedGamesDatabaseTest, AFailedOperationDoesNotStopTheNextAndAClosedHandleReopens) {
   awaitTask(db().upsertSavedGame(QStringLiteral("lib_x"), false, 1, std::nullopt, gameMap()));
   runRaw(QStringLiteral("INSERT INTO saved_games VALUES ('lib_odd', 0, 'late', NULL, '{}')"));
-  // Queued back to back: the listing fails on the text time, the delete still runs.
-  auto failing = db().listSavedGames();
-  auto deleting = db().deleteById(QStringLiteral("lib_odd"));
+  runRaw(QStringLiteral("CREATE TRIGGER keep_odd BEFORE DELETE ON saved_games "
+                        "WHEN old.id = 'lib_odd' BEGIN SELECT RAISE(ABORT, 'kept'); END"));
+  // Queued back to back: the delete fails, the listing still runs.
+  auto failing = db().deleteById(QStringLiteral("lib_odd"));
+  auto listing = db().listSavedGames();
   EXPECT_THROW(awaitTask(std::move(failing)), SavedGamesDatabaseError);
-  EXPECT_NO_THROW(awaitTask(std::move(deleting)));
+  const std::vector<SavedGameDescriptor> listed = awaitTask(std::move(listing));
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_EQ(listed[0].id, QStringLiteral("lib_odd"));
+  EXPECT_TRUE(listed[0].unreadable) << "a text time makes its row unreadable, not the listing";
   EXPECT_TRUE(AppLog::dump().contains(QStringLiteral("E1005")));
+  runRaw(QStringLiteral("DROP TRIGGER keep_odd"));
+  EXPECT_NO_THROW(awaitTask(db().deleteById(QStringLiteral("lib_odd"))));
 
   awaitTask(db().closeConnection());
   awaitTask(db().updateStateField(QStringLiteral("lib_x"), Json::parse(R"({"scores":[0.5]})")));

@@ -87,7 +87,7 @@ TEST_F(SetupPresetStorageTest, SavedPresetsHoldOneSideAndListByScopeNewestFirst)
   ASSERT_TRUE(second);
 
   const std::vector<SavedGameDescriptor> white =
-      awaitTask(SetupPresetStorage::listPresets(Player::player1));
+      awaitTask(SetupPresetStorage::listPresets(Player::player1)).presets;
   ASSERT_EQ(white.size(), 2u);
   EXPECT_EQ(white[1].id, *first);
   EXPECT_EQ(white[0].customName, std::nullopt);
@@ -101,7 +101,7 @@ TEST_F(SetupPresetStorageTest, SavedPresetsHoldOneSideAndListByScopeNewestFirst)
                                   [](const auto& p) { return p->player == Player::player1; }));
   EXPECT_FALSE(saved.whiteOrthodoxStart);
 
-  const auto blackList = awaitTask(SetupPresetStorage::listPresets(Player::player2));
+  const auto blackList = awaitTask(SetupPresetStorage::listPresets(Player::player2)).presets;
   ASSERT_EQ(blackList.size(), 1u);
   EXPECT_EQ(blackList[0].id, *black);
 
@@ -131,9 +131,11 @@ TEST_F(SetupPresetStorageTest, ADamagedPresetIsSkippedAndTheOthersStay) {
         QStringLiteral("lib_broken_%1").arg(++row), false,
         QDateTime::currentMSecsSinceEpoch() + 5, std::nullopt, broken));
   }
-  const auto presets = awaitTask(SetupPresetStorage::listPresets(Player::player1));
+  const SetupPresetListing listing = awaitTask(SetupPresetStorage::listPresets(Player::player1));
+  const auto& presets = listing.presets;
   ASSERT_EQ(presets.size(), 1u);
   EXPECT_EQ(presets[0].id, *good);
+  EXPECT_EQ(listing.unreadable, 3) << "the screen tells how many were left out";
 }
 
 TEST_F(SetupPresetStorageTest, PresetsAreNeverTrimmed) {
@@ -143,7 +145,7 @@ TEST_F(SetupPresetStorageTest, PresetsAreNeverTrimmed) {
   for (int i = 0; i < 52; ++i) {
     ASSERT_TRUE(awaitTask(SetupPresetStorage::saveFromEditor(editor, QString::number(i))));
   }
-  EXPECT_EQ(awaitTask(SetupPresetStorage::listPresets(Player::player1)).size(), 52u);
+  EXPECT_EQ(awaitTask(SetupPresetStorage::listPresets(Player::player1)).presets.size(), 52u);
   EXPECT_TRUE(awaitTask(GameStateStorage::listSavedGameDescriptors()).empty());
 }
 

@@ -45,11 +45,11 @@ TEST(EditorPresetsTest, AWhitePresetRoundTripsThroughTheLibraryAndLeavesBlackAlo
                                               QStringLiteral("My position"))));
   ASSERT_TRUE(id);
   const std::vector<SavedGameDescriptor> white =
-      awaitTask(SetupPresetStorage::listPresets(Player::player1));
+      awaitTask(SetupPresetStorage::listPresets(Player::player1)).presets;
   ASSERT_EQ(white.size(), 1u);
   EXPECT_EQ(white.front().id, *id);
   EXPECT_FALSE(white.front().customName) << "the default name is stored as none";
-  EXPECT_TRUE(awaitTask(SetupPresetStorage::listPresets(Player::player2)).empty());
+  EXPECT_TRUE(awaitTask(SetupPresetStorage::listPresets(Player::player2)).presets.empty());
   EXPECT_TRUE(awaitTask(GameStateStorage::listSavedGameDescriptors(false)).empty())
       << "presets are not games";
 
@@ -100,7 +100,7 @@ TEST(EditorPresetsTest, ASavedPositionIsALibraryGameForTheSideTheEngineDoesNotPl
   const std::optional<CustomGameSetup> setup = GameStateStorage::parseCustomSetup(state);
   ASSERT_TRUE(setup);
   EXPECT_EQ(setup->pieces.size(), 3u);
-  EXPECT_TRUE(awaitTask(SetupPresetStorage::listPresets(Player::player1)).empty());
+  EXPECT_TRUE(awaitTask(SetupPresetStorage::listPresets(Player::player1)).presets.empty());
 }
 
 }  // namespace

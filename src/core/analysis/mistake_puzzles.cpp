@@ -25,10 +25,11 @@ bool sameGame(const std::vector<std::string>& a, const std::vector<std::string>&
   return std::equal(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(common), b.begin());
 }
 
-// Stored puzzles that cannot be read are copied into a file beside the preferences and their key
-// dropped, so that the next add() does not overwrite the only copy. When even the copy cannot be
-// written (a full disk) the key stays as it is and the failure is recorded.
-void keepDamagedPuzzles(const QString& text) {
+// Stored puzzles that cannot be read (the whole text, or single entries) are copied into a file
+// beside the preferences and the key keeps only the readable ones, so that the next write does
+// not drop the only copy and the user is told once. When even the copy cannot be written (a full
+// disk) the key stays as it is and the failure is recorded.
+void keepDamagedPuzzles(const QString& text, const std::vector<MistakePuzzle>& readable) {
   PreferencesStore& store = PreferencesStore::instance();
   const QString copy = QFileInfo(store.filePath())
                            .dir()
@@ -37,12 +38,27 @@ void keepDamagedPuzzles(const QString& text) {
                                              QStringLiteral("yyyyMMdd-HHmmss-zzz"))));
   try {
     writeFileAtomically(copy, text.toUtf8());
-    store.remove(puzzlesKey);
-    AppLog::record(AppErrorCode::mistakePuzzlesLoad,
-                   QStringLiteral("unreadable puzzles kept as ") + QFileInfo(copy).fileName());
+    if (readable.empty()) {
+      store.remove(puzzlesKey);
+    } else {
+      auto json = nlohmann::ordered_json::array();
+      for (const MistakePuzzle& puzzle : readable) json.push_back(puzzle.toJson());
+      store.setString(puzzlesKey, QString::fromStdString(json.dump()));
+    }
   } catch (const std::exception& error) {
     AppLog::record(AppErrorCode::mistakePuzzlesLoad, error);
+    return;
   }
+  AppLog::record(AppErrorCode::mistakePuzzlesLoad,
+                 QStringLiteral("unreadable puzzles kept as ") + QFileInfo(copy).fileName());
+  emit MistakePuzzles::count().damagedSetAside();
+}
+
+// An entry marked solved is dropped on purpose, not damaged.
+bool isSolvedEntry(const nlohmann::ordered_json& entry) {
+  if (!entry.is_object()) return false;
+  const auto solved = entry.find("solved");
+  return solved != entry.end() && solved->is_boolean() && solved->get<bool>();
 }
 
 }  // namespace
@@ -62,21 +78,24 @@ std::vector<MistakePuzzle> MistakePuzzles::_read() {
   std::vector<MistakePuzzle> puzzles;
   const std::optional<QString> text = PreferencesStore::instance().getString(puzzlesKey);
   if (text) {
+    bool damaged = false;
     try {
       const auto json = parseBoundedJson(text->toStdString());
       if (json.is_discarded()) throw std::runtime_error("stored puzzles are not JSON");
-      if (json.is_array()) {
-        for (const auto& entry : json) {
-          if (std::optional<MistakePuzzle> puzzle = MistakePuzzle::fromJson(entry)) {
-            puzzles.push_back(std::move(*puzzle));
-          }
+      if (!json.is_array()) throw std::runtime_error("stored puzzles are not a list");
+      for (const auto& entry : json) {
+        if (std::optional<MistakePuzzle> puzzle = MistakePuzzle::fromJson(entry)) {
+          puzzles.push_back(std::move(*puzzle));
+        } else if (!isSolvedEntry(entry)) {
+          damaged = true;
         }
       }
     } catch (const std::exception& error) {
       AppLog::record(AppErrorCode::mistakePuzzlesLoad, error);
       puzzles.clear();
-      keepDamagedPuzzles(*text);
+      damaged = true;
     }
+    if (damaged) keepDamagedPuzzles(*text, puzzles);
   }
   count().set(static_cast<int>(puzzles.size()));
   return puzzles;

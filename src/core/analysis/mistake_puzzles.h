@@ -23,6 +23,9 @@ class MistakePuzzleCount : public QObject {
 
  signals:
   void changed();
+  // Stored puzzles that could not be read were copied into a file beside the preferences and
+  // left out of the store; the window tells the user.
+  void damagedSetAside();
 
  private:
   int _value = 0;

@@ -123,8 +123,10 @@ QCoro::Task<std::optional<QString>> GameStateStorage::saveLibrarySavedGame(
   auto write = _savedGamesDb().upsertSavedGame(entryId, false, nowMs(), entryName,
                                                buildStateSnapshot(*owner));
   co_await write;
-  co_await _trimLibraryEntries();
+  // Linked as soon as the row is stored, so that saving again writes over it.
   if (owner) owner->linkToLibraryEntry(entryId, entryName);
+  QCoro::Task<> trimming = _trimAfterSave();
+  co_await std::move(trimming);
   co_return entryId;
 }
 

@@ -275,16 +275,28 @@ QCoro::Task<> migrateSavedGames() {
 }  // namespace
 
 QCoro::Task<> GameStateStorage::_trimLibraryEntries() {
-  const std::vector<SavedGameDescriptor> rows = co_await _savedGamesDb().listSavedGames();
+  QCoro::Task<std::vector<SavedGameDescriptor>> listing = _savedGamesDb().listSavedGames();
+  const std::vector<SavedGameDescriptor> rows = co_await std::move(listing);
   QStringList surplus;
   int kept = 0;
   for (const SavedGameDescriptor& row : rows) {
-    if (row.isAutosave || row.isSetupPreset()) continue;
+    // A row that cannot be read may be a preset: it is neither counted nor deleted.
+    if (row.isAutosave || row.unreadable || row.isSetupPreset()) continue;
     if (++kept > maxLibraryGames) surplus.push_back(row.id);
   }
   if (surplus.isEmpty()) co_return;
   auto deleting = _savedGamesDb().deleteByIds(surplus);
   co_await deleting;
+}
+
+QCoro::Task<> GameStateStorage::_trimAfterSave() {
+  try {
+    QCoro::Task<> trimming = _trimLibraryEntries();
+    co_await std::move(trimming);
+  } catch (const std::exception& error) {
+    // The game is stored; the library is trimmed at the next save that can.
+    AppLog::record(AppErrorCode::savedGamesDb, error);
+  }
 }
 
 QCoro::Task<std::optional<StateMap>> GameStateStorage::loadGameState() {
@@ -395,7 +407,8 @@ QCoro::Task<QString> GameStateStorage::importSharedGameToLibrary(StateMap state,
   auto write = _savedGamesDb().upsertSavedGame(
       id, false, nowMs(), _normalizeSavedGameName(name.value_or(QString())), std::move(state));
   co_await write;
-  co_await _trimLibraryEntries();
+  QCoro::Task<> trimming = _trimAfterSave();
+  co_await std::move(trimming);
   co_return id;
 }
 

@@ -112,6 +112,8 @@ class GameStateStorage {
   static void _clearLegacyAutosavePrefs();
   static QCoro::Task<> _ensureSavedGamesReady();
   static QCoro::Task<> _trimLibraryEntries();
+  // The trim after a stored save: its failure is recorded, never the save's.
+  static QCoro::Task<> _trimAfterSave();
   static PreferencesStore& _getPrefs();
   static SavedGamesDatabase& _savedGamesDb();
 };

@@ -15,6 +15,9 @@ struct SavedGameDescriptor {
   std::optional<QString> customName;
   // None when the stored text is empty or is not a JSON object.
   std::optional<StateMap> state;
+  // The row holds a value of another type than the table's or no state that can be read: it is
+  // listed so that it can be deleted, but it cannot be opened, shared or renamed.
+  bool unreadable = false;
 
   bool isSetupPreset() const;
   int moveCount() const;

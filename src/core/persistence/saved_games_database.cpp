@@ -13,6 +13,7 @@
 #include <QThread>
 #include <QUuid>
 #include <QVariant>
+#include <algorithm>
 #include <atomic>
 #include <type_traits>
 
@@ -148,16 +149,72 @@ bool SavedGamesDatabase::isClosedDatabaseError(const QString& text) {
          text.contains(QStringLiteral("already been closed"));
 }
 
+namespace {
+
+enum class Decoded { none, object, undecodable, notObject };
+
+// Safe on the worker thread: records nothing.
+Decoded decodeStateText(const QString& text, std::optional<StateMap>& state) {
+  state.reset();
+  if (text.isEmpty()) return Decoded::none;
+  StateMap value = parseBoundedJson(text.toStdString());
+  if (value.is_discarded()) return Decoded::undecodable;
+  if (!value.is_object()) return Decoded::notObject;
+  state = std::move(value);
+  return Decoded::object;
+}
+
+}  // namespace
+
 std::optional<StateMap> SavedGamesDatabase::decodeState(const QString& text) {
-  if (text.isEmpty()) return std::nullopt;
-  StateMap state = parseBoundedJson(text.toStdString());
-  if (state.is_discarded()) {
+  std::optional<StateMap> state;
+  if (decodeStateText(text, state) == Decoded::undecodable) {
     AppLog::record(AppErrorCode::savedGamesJson,
                    QStringLiteral("a stored game is not JSON or nests too deep"));
-    return std::nullopt;
   }
-  if (!state.is_object()) return std::nullopt;
   return state;
+}
+
+SavedGamesDatabase::ReadRow SavedGamesDatabase::_readRow(const QSqlQuery& query) {
+  const auto isInteger = [](const QVariant& value) {
+    return value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int;
+  };
+  const auto isText = [](const QVariant& value) { return value.typeId() == QMetaType::QString; };
+  const QVariant id = query.value(0);
+  const QVariant autosave = query.value(1);
+  const QVariant savedAt = query.value(2);
+  const QVariant name = query.value(3);
+  const QVariant state = query.value(4);
+  ReadRow row;
+  SavedGameDescriptor& descriptor = row.descriptor;
+  // Each value that has the table's type is kept, so that the row can still be named and
+  // deleted; one of another type makes the row unreadable.
+  descriptor.id = id.toString();
+  row.wrongType = !isText(id) || !isInteger(autosave) || !isInteger(savedAt) ||
+                  (!name.isNull() && !isText(name)) || state.isNull() || !isText(state);
+  if (isInteger(autosave)) descriptor.isAutosave = autosave.toLongLong() == 1;
+  if (isInteger(savedAt)) descriptor.savedAtMs = savedAt.toLongLong();
+  if (!name.isNull() && isText(name)) descriptor.customName = name.toString();
+  if (!state.isNull() && isText(state)) {
+    row.undecodable = decodeStateText(state.toString(), descriptor.state) == Decoded::undecodable;
+  }
+  descriptor.unreadable = row.wrongType || !descriptor.state;
+  // A game that cannot be opened is not shown as one either.
+  if (descriptor.unreadable) descriptor.state.reset();
+  return row;
+}
+
+void SavedGamesDatabase::_recordUnreadable(const std::vector<ReadRow>& rows) {
+  const auto wrongType = std::ranges::count_if(rows, &ReadRow::wrongType);
+  const auto undecodable = std::ranges::count_if(rows, &ReadRow::undecodable);
+  if (wrongType > 0) {
+    AppLog::record(AppErrorCode::savedGamesDb,
+                   QStringLiteral("%1 stored games hold values of another type").arg(wrongType));
+  }
+  if (undecodable > 0) {
+    AppLog::record(AppErrorCode::savedGamesJson,
+                   QStringLiteral("a stored game is not JSON or nests too deep"));
+  }
 }
 
 QSqlDatabase& SavedGamesDatabase::_open(Connection& connection) {
@@ -180,23 +237,63 @@ QSqlDatabase& SavedGamesDatabase::_open(Connection& connection) {
   return db;
 }
 
+namespace {
+
+qint64 pragmaValue(QSqlDatabase& db, const QString& name) {
+  QSqlQuery query = prepared(db, QStringLiteral("PRAGMA ") + name, {});
+  return query.next() ? query.value(0).toLongLong() : 0;
+}
+
+// The saved_games table with the columns this game reads and writes.
+bool holdsSavedGamesTable(QSqlDatabase& db) {
+  QSqlQuery query = prepared(db, QStringLiteral("PRAGMA table_info(saved_games)"), {});
+  QStringList columns;
+  while (query.next()) columns.append(query.value(1).toString());
+  columns.sort();
+  return columns == QStringList{QStringLiteral("custom_name"), QStringLiteral("id"),
+                                QStringLiteral("is_autosave"), QStringLiteral("saved_at_ms"),
+                                QStringLiteral("state_json")};
+}
+
+bool isEmptyDatabase(QSqlDatabase& db) {
+  QSqlQuery query = prepared(db, QStringLiteral("SELECT count(*) FROM sqlite_master"), {});
+  return query.next() && query.value(0).toLongLong() == 0;
+}
+
+}  // namespace
+
 void SavedGamesDatabase::_prepareSchema(QSqlDatabase& db) {
+  // Settings of this connection only; nothing here writes to the file.
   execute(db, QStringLiteral("PRAGMA synchronous = FULL"));
   execute(db, QStringLiteral("PRAGMA busy_timeout = 5000"));
-  QSqlQuery version = prepared(db, QStringLiteral("PRAGMA user_version"), {});
-  if (version.next() && version.value(0).toInt() < schemaVersion) {
-    inTransaction(db, [&] {
-      execute(db, QStringLiteral("CREATE TABLE IF NOT EXISTS saved_games ("
+  const qint64 id = pragmaValue(db, QStringLiteral("application_id"));
+  const qint64 version = pragmaValue(db, QStringLiteral("user_version"));
+  if (id == applicationId && version == schemaVersion) return;
+  const bool empty = id == 0 && version == 0 && isEmptyDatabase(db);
+  const bool unmarkedLibrary =
+      id == 0 && version == schemaVersion && holdsSavedGamesTable(db);
+  if (!empty && !unmarkedLibrary) {
+    throw SavedGamesDatabaseError(
+        QStringLiteral("%1 is not a saved-games database (application id %2, version %3)")
+            .arg(QFileInfo(db.databaseName()).fileName())
+            .arg(id)
+            .arg(version)
+            .toStdString());
+  }
+  inTransaction(db, [&] {
+    if (empty) {
+      execute(db, QStringLiteral("CREATE TABLE saved_games ("
                                  "id TEXT PRIMARY KEY, "
                                  "is_autosave INTEGER NOT NULL, "
                                  "saved_at_ms INTEGER NOT NULL, "
                                  "custom_name TEXT, "
                                  "state_json TEXT NOT NULL)"));
-      execute(db, QStringLiteral("CREATE INDEX IF NOT EXISTS idx_saved_games_saved_at "
+      execute(db, QStringLiteral("CREATE INDEX idx_saved_games_saved_at "
                                  "ON saved_games (saved_at_ms DESC)"));
       execute(db, QStringLiteral("PRAGMA user_version = %1").arg(schemaVersion));
-    });
-  }
+    }
+    execute(db, QStringLiteral("PRAGMA application_id = %1").arg(applicationId));
+  });
 }
 
 void SavedGamesDatabase::_drop(Connection& connection) {
@@ -263,11 +360,24 @@ QCoro::Task<> SavedGamesDatabase::upsertSavedGame(QString id, bool isAutosave, q
                                                   StateMap state) {
   const QString json = QString::fromStdString(stateText(state));
   auto task = _run<void>([=](QSqlDatabase& db) {
-    prepared(db,
-             QStringLiteral("INSERT OR REPLACE INTO saved_games "
-                            "(id, is_autosave, saved_at_ms, custom_name, state_json) "
-                            "VALUES (?, ?, ?, ?, ?)"),
-             {id, isAutosave ? 1 : 0, savedAtMs, nullableText(customName), json});
+    inTransaction(db, [&] {
+      prepared(db,
+               QStringLiteral("INSERT OR REPLACE INTO saved_games "
+                              "(id, is_autosave, saved_at_ms, custom_name, state_json) "
+                              "VALUES (?, ?, ?, ?, ?)"),
+               {id, isAutosave ? 1 : 0, savedAtMs, nullableText(customName), json});
+      QSqlQuery back = prepared(
+          db,
+          QStringLiteral("SELECT id, is_autosave, saved_at_ms, custom_name, state_json "
+                         "FROM saved_games WHERE id = ? LIMIT 1"),
+          {id});
+      const std::optional<ReadRow> row =
+          back.next() ? std::optional<ReadRow>(_readRow(back)) : std::nullopt;
+      if (!row || row->descriptor.unreadable || row->descriptor.isAutosave != isAutosave ||
+          row->descriptor.savedAtMs != savedAtMs) {
+        throw SavedGamesDatabaseError("The saved game cannot be read back as it was written.");
+      }
+    });
   });
   co_await task;
 }
@@ -321,52 +431,22 @@ QCoro::Task<> SavedGamesDatabase::rename(QString id, std::optional<QString> cust
 }
 
 QCoro::Task<std::vector<SavedGameDescriptor>> SavedGamesDatabase::listSavedGames() {
-  auto task = _run<std::vector<RawRow>>([](QSqlDatabase& db) {
+  // Decoded on the worker thread: a large library does not hold up the window.
+  auto task = _run<std::vector<ReadRow>>([](QSqlDatabase& db) {
     QSqlQuery query =
         prepared(db,
                  QStringLiteral("SELECT id, is_autosave, saved_at_ms, custom_name, state_json "
                                 "FROM saved_games ORDER BY saved_at_ms DESC"),
                  {});
-    const auto typeError = [](const char* column) {
-      throw SavedGamesDatabaseError(std::string("Unexpected value type in column ") + column);
-    };
-    const auto isInteger = [](const QVariant& value) {
-      return value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int;
-    };
-    std::vector<RawRow> result;
-    while (query.next()) {
-      RawRow row;
-      const QVariant id = query.value(0);
-      const QVariant autosave = query.value(1);
-      const QVariant savedAt = query.value(2);
-      const QVariant name = query.value(3);
-      const QVariant state = query.value(4);
-      if (id.typeId() != QMetaType::QString) typeError("id");
-      if (!isInteger(autosave)) typeError("is_autosave");
-      if (!isInteger(savedAt)) typeError("saved_at_ms");
-      if (!name.isNull() && name.typeId() != QMetaType::QString) typeError("custom_name");
-      if (!state.isNull() && state.typeId() != QMetaType::QString) typeError("state_json");
-      row.id = id.toString();
-      row.isAutosave = autosave.toLongLong();
-      row.savedAtMs = savedAt.toLongLong();
-      if (!name.isNull()) row.customName = name.toString();
-      if (!state.isNull()) row.stateJson = state.toString();
-      result.push_back(std::move(row));
-    }
-    return result;
+    std::vector<ReadRow> rows;
+    while (query.next()) rows.push_back(_readRow(query));
+    return rows;
   });
-  const std::vector<RawRow> rows = co_await task;
+  std::vector<ReadRow> rows = co_await task;
+  _recordUnreadable(rows);
   std::vector<SavedGameDescriptor> descriptors;
   descriptors.reserve(rows.size());
-  for (const RawRow& row : rows) {
-    SavedGameDescriptor descriptor;
-    descriptor.id = row.id;
-    descriptor.isAutosave = row.isAutosave == 1;
-    descriptor.savedAtMs = row.savedAtMs;
-    descriptor.customName = row.customName;
-    if (row.stateJson) descriptor.state = decodeState(*row.stateJson);
-    descriptors.push_back(std::move(descriptor));
-  }
+  for (ReadRow& row : rows) descriptors.push_back(std::move(row.descriptor));
   co_return descriptors;
 }
 

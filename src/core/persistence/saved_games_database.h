@@ -13,6 +13,7 @@
 #include "core/persistence/saved_game_descriptor.h"
 
 class QSqlDatabase;
+class QSqlQuery;
 class QThread;
 
 namespace zorvathan {
@@ -28,9 +29,16 @@ class SavedGamesDatabaseError : public std::runtime_error {
 // of the calls, and a failed one does not hold up the next. Every value is bound as a
 // parameter. Writes that belong together run in one transaction, so that a crash or a power
 // cut leaves either the old or the new rows.
+//
+// The file carries the game's SQLite application id. A file without it is taken as ours only
+// when it is empty (and then set up) or holds the saved_games table at schema version 1 (a
+// library made before the id was set, which gets it); any other file belongs to another
+// program and is left untouched: every operation fails as for a damaged file.
 class SavedGamesDatabase {
  public:
   static constexpr int schemaVersion = 1;
+  // "ZORV".
+  static constexpr qint64 applicationId = 0x5A4F5256;
   static inline const QString autosaveId = QStringLiteral("__autosave__");
 
   explicit SavedGamesDatabase(QString filePath);
@@ -48,7 +56,8 @@ class SavedGamesDatabase {
   static void reopenInstanceForTests();
   const QString& filePath() const { return _filePath; }
 
-  // Insert or replace by id.
+  // Insert or replace by id. The row is read back before the write is kept: a row that cannot
+  // be read back as written is not stored, and the write fails.
   QCoro::Task<> upsertSavedGame(QString id, bool isAutosave, qint64 savedAtMs,
                                 std::optional<QString> customName, StateMap state);
   // None when there is no autosave row or its text is not a JSON object.
@@ -59,7 +68,8 @@ class SavedGamesDatabase {
   QCoro::Task<> deleteByIds(QStringList ids);
   // Library rows only; the autosave keeps no name.
   QCoro::Task<> rename(QString id, std::optional<QString> customName);
-  // Newest first. A row whose state cannot be decoded is listed without one.
+  // Newest first, read row by row: a row with a value of another type than the table's, or
+  // whose state cannot be decoded, is listed as unreadable and hides none of the others.
   QCoro::Task<std::vector<SavedGameDescriptor>> listSavedGames();
   // Sets the state's `evaluation` of one row; nothing when the row or its state is missing.
   QCoro::Task<> updateStateField(QString id, nlohmann::ordered_json evaluation);
@@ -73,13 +83,14 @@ class SavedGamesDatabase {
 
  private:
   struct Connection;
-  struct RawRow {
-    QString id;
-    qint64 isAutosave = 0;
-    qint64 savedAtMs = 0;
-    std::optional<QString> customName;
-    std::optional<QString> stateJson;
+  // A row as read on the worker thread; the error log is written on the caller's.
+  struct ReadRow {
+    SavedGameDescriptor descriptor;
+    bool wrongType = false;
+    bool undecodable = false;
   };
+  static ReadRow _readRow(const QSqlQuery& query);
+  static void _recordUnreadable(const std::vector<ReadRow>& rows);
 
   template <typename T>
   QCoro::Task<T> _run(std::function<T(QSqlDatabase&)> operation);

@@ -75,11 +75,12 @@ QString SetupPresetStorage::nameToStore(const QString& name, const QString& defa
   return trimmed == defaultName.trimmed() ? QString() : trimmed;
 }
 
-QCoro::Task<std::vector<SavedGameDescriptor>> SetupPresetStorage::listPresets(Player side) {
+QCoro::Task<SetupPresetListing> SetupPresetStorage::listPresets(Player side) {
   auto listing = GameStateStorage::listSavedGameDescriptors(true);
-  std::vector<SavedGameDescriptor> rows = co_await listing;
+  SetupPresetListing result;
+  result.presets = co_await listing;
   const std::string scope = scopeText(side);
-  std::erase_if(rows, [&](const SavedGameDescriptor& row) {
+  std::erase_if(result.presets, [&](const SavedGameDescriptor& row) {
     if (row.isAutosave || row.moveCount() != 0 || !row.isSetupPreset()) return true;
     const auto found = row.state->find("setupScope");
     if (found == row.state->end() || !found->is_string() || found->get<std::string>() != scope) {
@@ -90,10 +91,11 @@ QCoro::Task<std::vector<SavedGameDescriptor>> SetupPresetStorage::listPresets(Pl
     } catch (const std::exception& error) {
       // One damaged preset is left out; the others stay usable.
       AppLog::record(AppErrorCode::savedGamesJson, error);
+      ++result.unreadable;
       return true;
     }
   });
-  co_return rows;
+  co_return result;
 }
 
 }  // namespace zorvathan

@@ -34,6 +34,13 @@ concept PositionLibraryApp = requires(const App& app) {
   { app.timeLimit() } -> std::convertible_to<int>;
 };
 
+// One side's presets, newest first, and how many of its presets were left out because their
+// setup cannot be read.
+struct SetupPresetListing {
+  std::vector<SavedGameDescriptor> presets;
+  int unreadable = 0;
+};
+
 // One side's army kept as a row of the saved-games database, to load again in the editor.
 // Static operations only.
 class SetupPresetStorage {
@@ -52,7 +59,7 @@ class SetupPresetStorage {
   // The name trimmed; empty when it is the unchanged default name.
   static QString nameToStore(const QString& name, const QString& defaultName);
 
-  static QCoro::Task<std::vector<SavedGameDescriptor>> listPresets(Player side);
+  static QCoro::Task<SetupPresetListing> listPresets(Player side);
 
   template <PresetEditor Editor>
   static bool canSaveEditor(Editor& editor, std::optional<Player> side = std::nullopt) {

@@ -18,11 +18,14 @@ namespace {
 constexpr double kPadX = 20.0;
 constexpr double kPadY = 10.0;
 
-void insertToast(OverlayLayer* overlay, int left, int top, int width, const QString& message) {
+constexpr int kFailureNoticeFactor = 3;
+
+void insertToast(OverlayLayer* overlay, int left, int top, int width, const QString& message,
+                 int durationMs) {
   auto* toast = new StatusToast(message, width, overlay);
   toast->move(left, top);
   overlay->insert(toast);
-  QTimer::singleShot(overlay->noticeDurationMs(), toast, [toast] {
+  QTimer::singleShot(durationMs, toast, [toast] {
     toast->hide();
     toast->deleteLater();
   });
@@ -68,16 +71,23 @@ void showStatusOverlay(QWidget* context, const QString& message) {
   if (!overlay || overlay->size().isEmpty()) return;
   const QPoint p = context->mapTo(overlay->parentWidget(), QPoint(0, 0)) - overlay->pos();
   if (isPhoneViewport(context)) {
-    insertToast(overlay, 0, p.y(), overlay->width(), message);
+    insertToast(overlay, 0, p.y(), overlay->width(), message, overlay->noticeDurationMs());
   } else {
-    insertToast(overlay, p.x(), std::max(15, p.y() - 60), context->width(), message);
+    insertToast(overlay, p.x(), std::max(15, p.y() - 60), context->width(), message,
+                overlay->noticeDurationMs());
   }
 }
 
 void showAppStatusOverlay(OverlayLayer* overlay, const QString& message, int top) {
   if (!overlay || overlay->size().isEmpty()) return;
   // A desktop window reports no top padding.
-  insertToast(overlay, 0, top, overlay->width(), message);
+  insertToast(overlay, 0, top, overlay->width(), message, overlay->noticeDurationMs());
+}
+
+void showAppFailureNotice(OverlayLayer* overlay, const QString& message, int top) {
+  if (!overlay || overlay->size().isEmpty()) return;
+  insertToast(overlay, 0, top, overlay->width(), message,
+              kFailureNoticeFactor * overlay->noticeDurationMs());
 }
 
 }  // namespace zorvathan

@@ -18,6 +18,10 @@ void showStatusOverlay(QWidget* context, const QString& message);
 // while the overlay has no size.
 void showAppStatusOverlay(OverlayLayer* overlay, const QString& message, int top = 15);
 
+// A failure the user should read before it goes (a save that failed, data set aside): the
+// window-level notice, staying three times as long as a plain one.
+void showAppFailureNotice(OverlayLayer* overlay, const QString& message, int top = 15);
+
 // The pill of one notice; the overlay removes it after its duration.
 class StatusToast : public QWidget {
   Q_OBJECT

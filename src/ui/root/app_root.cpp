@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/analysis/mistake_puzzles.h"
 #include "core/game/app_model.h"
 #include "core/online/backend_api_client.h"
 #include "core/online/online_identity_service.h"
@@ -127,6 +128,8 @@ AppRoot::AppRoot(std::unique_ptr<AppModel> appModel,
   connect(_appModel.get(), &AppModel::saveFailedChanged, this, &AppRoot::_showGameSaveFailed);
   connect(_appModel.get(), &AppModel::preferencesNotSaved, this,
           [this] { runRecorded([this] { return _tellSettingsNotSaved(); }); });
+  connect(&MistakePuzzles::count(), &MistakePuzzleCount::damagedSetAside, this,
+          [this] { _showFailure(UiContext::of(_shell)->localizations().mistakePuzzlesSetAside()); });
   connect(_appModel.get(), &AppModel::changed, this, &AppRoot::_build);
   // The settings action of every screen header opens the settings of this window's model.
   DesktopTopActions::setSettingsPage(
@@ -180,9 +183,12 @@ QCoro::Task<> AppRoot::_tellAboutSettings(QString message) {
 
 void AppRoot::_showGameSaveFailed(bool failed) {
   if (!failed || !_shell) return;
-  OverlayLayer* overlay = _shell->overlayLayer();
-  if (!overlay) return;
-  showAppStatusOverlay(overlay, UiContext::of(_shell)->localizations().gameSaveFailed());
+  _showFailure(UiContext::of(_shell)->localizations().gameSaveFailed());
+}
+
+void AppRoot::_showFailure(const QString& message) {
+  if (!_shell) return;
+  if (OverlayLayer* overlay = _shell->overlayLayer()) showAppFailureNotice(overlay, message);
 }
 
 Navigator& AppRoot::navigator() const {

@@ -57,6 +57,8 @@ class AppRoot : public QWidget {
   void _syncUiContext();
   QCoro::Task<> _handleAppMenuCall(QString method);
   void _showGameSaveFailed(bool failed);
+  // A failure of work the user did not start here, in the window-level notice.
+  void _showFailure(const QString& message);
   // The settings were reset because their file could not be read.
   QCoro::Task<> _tellSettingsReset();
   QCoro::Task<> _tellSettingsNotSaved();

@@ -296,6 +296,8 @@ QString SavedGamesView::_titleOf(const SavedGameDescriptor& entry) const {
   const AppLocalizations& texts = UiContext::of(this)->localizations();
   if (entry.isAutosave) return texts.autosaveGameTitle();
   if (entry.customName && !entry.customName->trimmed().isEmpty()) return *entry.customName;
+  // An unreadable row's time may be what could not be read.
+  if (entry.unreadable && entry.savedAtMs == 0) return texts.savedGameUnreadableTitle();
   return LocaleDateFormat(texts.languageCode())
       .date(QDateTime::fromMSecsSinceEpoch(entry.savedAtMs));
 }
@@ -306,11 +308,20 @@ SavedGameCard* SavedGamesView::_buildCard(const SavedGameDescriptor& entry) {
   const LocaleDateFormat dates(texts.languageCode());
   SavedGameCardTexts cardTexts;
   cardTexts.title = _titleOf(entry);
-  cardTexts.moveLine =
-      texts.savedGameMoveLine(modeLabel(texts, entry.playerCount()), entry.moveCount());
-  cardTexts.finished = entry.isFinished();
-  cardTexts.status = cardTexts.finished ? texts.savedGameFinished() : texts.savedGameInProgress();
-  cardTexts.savedAt = dates.dateTime(QDateTime::fromMSecsSinceEpoch(entry.savedAtMs));
+  if (entry.unreadable) {
+    // Listed so that it can be deleted; there is no game to describe.
+    cardTexts.moveLine = texts.shareGameUnavailable();
+    if (entry.savedAtMs != 0) {
+      cardTexts.savedAt = dates.dateTime(QDateTime::fromMSecsSinceEpoch(entry.savedAtMs));
+    }
+  } else {
+    cardTexts.moveLine =
+        texts.savedGameMoveLine(modeLabel(texts, entry.playerCount()), entry.moveCount());
+    cardTexts.finished = entry.isFinished();
+    cardTexts.status =
+        cardTexts.finished ? texts.savedGameFinished() : texts.savedGameInProgress();
+    cardTexts.savedAt = dates.dateTime(QDateTime::fromMSecsSinceEpoch(entry.savedAtMs));
+  }
 
   // Each action selects the card first, then acts on the entry as it was listed.
   QPointer<SavedGamesView> self(this);
@@ -419,14 +430,22 @@ QCoro::Task<> SavedGamesView::_rename(SavedGameDescriptor entry) {
   auto asking = showRenameSavedGameDialog(this, initial);
   const std::optional<QString> name = co_await asking;
   if (!name || !self) co_return;
+  bool failed = false;
   try {
     auto renaming = GameStateStorage::renameSavedDescriptor(entry, *name);
     co_await renaming;
   } catch (const std::exception& error) {
-    // The list shows the name that is really stored.
     AppLog::record(AppErrorCode::savedGamesDb, error);
+    failed = true;
   }
-  if (self) _reload();
+  if (!self) co_return;
+  // The list shows the name that is really stored.
+  _reload();
+  if (failed) {
+    const AppLocalizations texts = UiContext::of(this)->localizations();
+    auto alerting = _alert(texts.renameSavedGameTitle(), texts.savedGameRenameFailed());
+    co_await alerting;
+  }
 }
 
 QCoro::Task<> SavedGamesView::_delete(SavedGameDescriptor entry) {
@@ -438,15 +457,21 @@ QCoro::Task<> SavedGamesView::_delete(SavedGameDescriptor entry) {
        CustomAlertDialogAction<bool>{texts.cancel(), false, std::nullopt}});
   const std::optional<bool> confirmed = co_await asking;
   if (!confirmed.value_or(false) || !self) co_return;
+  bool failed = false;
   try {
     auto deleting = GameStateStorage::deleteSavedDescriptor(entry);
     co_await deleting;
   } catch (const std::exception& error) {
     AppLog::record(AppErrorCode::savedGamesDb, error);
+    failed = true;
   }
   if (!self) co_return;
-  if (_selectedId == entry.id) _select(std::nullopt);
+  if (_selectedId == entry.id && !failed) _select(std::nullopt);
   _reload();
+  if (failed) {
+    auto alerting = _alert(texts.deleteSavedGameTitle(), texts.savedGameDeleteFailed());
+    co_await alerting;
+  }
 }
 
 QCoro::Task<> SavedGamesView::_share(SavedGameDescriptor entry) {
@@ -528,18 +553,25 @@ QCoro::Task<> SavedGamesView::_importFromClipboard() {
   StateMap state = GameStateStorage::buildImportedGameState(inputs);
 
   QString id;
-  bool failed = false;
+  std::optional<QString> failure;
   try {
     auto importing = GameStateStorage::importSharedGameToLibrary(state);
     id = co_await importing;
-  } catch (const std::exception& error) {
+  } catch (const GameImportException& error) {
     AppLog::record(AppErrorCode::savedGamesDb, error);
-    failed = true;
+    failure = texts.importGameInvalid();
+  } catch (const StateMapFormatError& error) {
+    AppLog::record(AppErrorCode::savedGamesDb, error);
+    failure = texts.importGameInvalid();
+  } catch (const std::exception& error) {
+    // The game was read; it is the store that did not take it.
+    AppLog::record(AppErrorCode::savedGamesDb, error);
+    failure = texts.importGameSaveFailed();
   }
   if (!self) co_return;
-  if (failed) {
+  if (failure) {
     // Nothing was stored; say so rather than leave the user looking for the game.
-    auto alerting = _alert(texts.importGameTitle(), texts.importGameInvalid());
+    auto alerting = _alert(texts.importGameTitle(), *failure);
     co_await alerting;
     co_return;
   }

@@ -11,6 +11,7 @@
 #include "core/persistence/game_state_storage.h"
 #include "core/persistence/saved_game_export.h"
 #include "core/persistence/setup_preset_storage.h"
+#include "core/platform/app_log.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/custom_dialog.h"
 #include "ui/kit/rounded_button.h"
@@ -223,11 +224,24 @@ QCoro::Task<> showSaveSetupPresetDialog(QWidget* context, PositionEditorModel& m
       texts.setupPresetDefaultName());
   const std::optional<QString> typed = co_await std::move(asking);
   if (!typed || !stillShown(screen) || !guard) co_return;
-  QCoro::Task<std::optional<QString>> saving = SetupPresetStorage::saveFromEditor(
-      *guard, SetupPresetStorage::nameToStore(*typed, texts.setupPresetDefaultName()),
-      presetSide(*guard, side));
-  co_await std::move(saving);
-  if (stillShown(screen)) showSetupPresetStatusBanner(screen, texts.setupPresetSaved());
+  bool failed = false;
+  try {
+    QCoro::Task<std::optional<QString>> saving = SetupPresetStorage::saveFromEditor(
+        *guard, SetupPresetStorage::nameToStore(*typed, texts.setupPresetDefaultName()),
+        presetSide(*guard, side));
+    co_await std::move(saving);
+  } catch (const std::exception& error) {
+    AppLog::record(AppErrorCode::savedGamesDb, error);
+    failed = true;
+  }
+  if (!stillShown(screen)) co_return;
+  if (!failed) {
+    showSetupPresetStatusBanner(screen, texts.setupPresetSaved());
+    co_return;
+  }
+  QCoro::Task<> telling =
+      showEditorMessageDialog(screen, texts.saveSetupPresetTitle(), texts.setupPresetSaveFailed());
+  co_await std::move(telling);
 }
 
 QCoro::Task<bool> showSavePositionToLibraryDialog(AppModel& appModel, QWidget* context,
@@ -245,10 +259,24 @@ QCoro::Task<bool> showSavePositionToLibraryDialog(AppModel& appModel, QWidget* c
       texts.setupPresetDefaultName());
   const std::optional<QString> typed = co_await std::move(asking);
   if (!typed || !app || !guard) co_return false;
-  QCoro::Task<QString> saving = SetupPresetStorage::savePositionToLibrary(
-      *app, *guard, SetupPresetStorage::nameToStore(*typed, texts.setupPresetDefaultName()));
-  co_await std::move(saving);
-  co_return true;
+  QPointer<QWidget> screen(context);
+  bool failed = false;
+  try {
+    QCoro::Task<QString> saving = SetupPresetStorage::savePositionToLibrary(
+        *app, *guard, SetupPresetStorage::nameToStore(*typed, texts.setupPresetDefaultName()));
+    co_await std::move(saving);
+  } catch (const std::exception& error) {
+    AppLog::record(AppErrorCode::savedGamesDb, error);
+    failed = true;
+  }
+  if (!failed) co_return true;
+  // The editor stays open with the position, so saving can be tried again.
+  if (stillShown(screen)) {
+    QCoro::Task<> telling = showEditorMessageDialog(screen, texts.savePositionToLibraryTitle(),
+                                                    texts.gameSaveFailed());
+    co_await std::move(telling);
+  }
+  co_return false;
 }
 
 void showSetupPresetStatusBanner(QWidget* context, const QString& message) {

@@ -162,17 +162,20 @@ void SetupPresetsLibraryView::_reload() {
 
 QCoro::Task<> SetupPresetsLibraryView::_load(int generation) {
   QPointer<SetupPresetsLibraryView> self(this);
-  std::vector<SavedGameDescriptor> presets;
+  SetupPresetListing listing;
+  bool unreadable = false;
   try {
-    QCoro::Task<std::vector<SavedGameDescriptor>> listing = SetupPresetStorage::listPresets(_side);
-    presets = co_await std::move(listing);
+    QCoro::Task<SetupPresetListing> listed = SetupPresetStorage::listPresets(_side);
+    listing = co_await std::move(listed);
   } catch (const std::exception& error) {
-    // A library that cannot be read shows no presets; the log keeps why.
+    // Said on the screen; the file is left as it is.
     AppLog::record(AppErrorCode::savedGamesDb, error);
-    presets.clear();
+    unreadable = true;
   }
   if (!self || generation != _loadGeneration) co_return;
-  _presets = std::move(presets);
+  _unreadable = unreadable;
+  _leftOut = listing.unreadable;
+  _presets = std::move(listing.presets);
   if (_selectedId && !_find(*_selectedId)) _selectedId.reset();
   if (_selectedId) applyPresetToModel(*_preview, *_find(*_selectedId));
   _showContent();
@@ -197,7 +200,9 @@ void SetupPresetsLibraryView::_showContent() {
     return;
   }
   if (empty) {
-    auto* text = new TextBlock(ui.localizations().noSetupPresets());
+    auto* text = new TextBlock(_unreadable  ? ui.localizations().setupPresetsUnreadable()
+                               : _leftOut > 0 ? ui.localizations().setupPresetsLeftOut()
+                                              : ui.localizations().noSetupPresets());
     text->setObjectName(QStringLiteral("setup-presets-empty"));
     text->setTextFont(ui.font(16));
     text->setColor(secondaryTextColor(ui.theme()));
@@ -246,6 +251,13 @@ QWidget* SetupPresetsLibraryView::_buildList() {
   auto* column = new QVBoxLayout(list);
   column->setContentsMargins(0, 0, 0, 15);
   column->setSpacing(10);
+  if (_leftOut > 0) {
+    auto* note = new TextBlock(texts.setupPresetsLeftOut());
+    note->setObjectName(QStringLiteral("setup-presets-left-out"));
+    note->setTextFont(ui.font(16));
+    note->setColor(secondaryTextColor(ui.theme()));
+    column->addWidget(note);
+  }
   QPointer<SetupPresetsLibraryView> self(this);
   for (const SavedGameDescriptor& preset : *_presets) {
     SavedGameCardTexts cardTexts;
@@ -355,10 +367,30 @@ QCoro::Task<> SetupPresetsLibraryView::_rename(SavedGameDescriptor descriptor) {
       presetName(texts, descriptor));
   const std::optional<QString> typed = co_await std::move(asking);
   if (!typed || !self) co_return;
-  QCoro::Task<> renaming = GameStateStorage::renameSavedDescriptor(
-      descriptor, SetupPresetStorage::nameToStore(*typed, texts.setupPresetDefaultName()));
-  co_await std::move(renaming);
-  if (stillShown(self)) _reload();
+  bool failed = false;
+  try {
+    QCoro::Task<> renaming = GameStateStorage::renameSavedDescriptor(
+        descriptor, SetupPresetStorage::nameToStore(*typed, texts.setupPresetDefaultName()));
+    co_await std::move(renaming);
+  } catch (const std::exception& error) {
+    AppLog::record(AppErrorCode::savedGamesDb, error);
+    failed = true;
+  }
+  if (!stillShown(self)) co_return;
+  _reload();
+  if (failed) {
+    QCoro::Task<> telling =
+        _tellFailure(texts.renameSetupPresetTitle(), texts.setupPresetRenameFailed());
+    co_await std::move(telling);
+  }
+}
+
+QCoro::Task<> SetupPresetsLibraryView::_tellFailure(QString title, QString message) {
+  const AppLocalizations texts = UiContext::of(this)->localizations();
+  QCoro::Task<std::optional<bool>> telling = showCustomAlertDialog<bool>(
+      this, std::move(title), std::move(message),
+      {CustomAlertDialogAction<bool>{texts.ok(), true, std::nullopt}});
+  co_await std::move(telling);
 }
 
 QCoro::Task<> SetupPresetsLibraryView::_delete(SavedGameDescriptor descriptor) {
@@ -370,11 +402,22 @@ QCoro::Task<> SetupPresetsLibraryView::_delete(SavedGameDescriptor descriptor) {
        CustomAlertDialogAction<bool>{texts.cancel(), false, std::nullopt}});
   const std::optional<bool> confirmed = co_await std::move(asking);
   if (!confirmed || !*confirmed || !stillShown(self)) co_return;
-  QCoro::Task<> deleting = GameStateStorage::deleteSavedDescriptor(descriptor);
-  co_await std::move(deleting);
+  bool failed = false;
+  try {
+    QCoro::Task<> deleting = GameStateStorage::deleteSavedDescriptor(descriptor);
+    co_await std::move(deleting);
+  } catch (const std::exception& error) {
+    AppLog::record(AppErrorCode::savedGamesDb, error);
+    failed = true;
+  }
   if (!stillShown(self)) co_return;
-  if (_selectedId == descriptor.id) _selectedId.reset();
+  if (_selectedId == descriptor.id && !failed) _selectedId.reset();
   _reload();
+  if (failed) {
+    QCoro::Task<> telling =
+        _tellFailure(texts.deleteSetupPresetTitle(), texts.setupPresetDeleteFailed());
+    co_await std::move(telling);
+  }
 }
 
 QCoro::Task<bool> openSetupPresetsLibrary(AppModel& appModel, QWidget* context,

@@ -56,6 +56,7 @@ class SetupPresetsLibraryView : public QWidget {
   QCoro::Task<> _loadSelected(SavedGameDescriptor descriptor);
   QCoro::Task<> _rename(SavedGameDescriptor descriptor);
   QCoro::Task<> _delete(SavedGameDescriptor descriptor);
+  QCoro::Task<> _tellFailure(QString title, QString message);
   const SavedGameDescriptor* _find(const QString& id) const;
 
   AppModel& _appModel;
@@ -67,6 +68,10 @@ class SetupPresetsLibraryView : public QWidget {
   std::optional<std::vector<SavedGameDescriptor>> _presets;
   std::optional<QString> _selectedId;
   int _loadGeneration = 0;
+  // The last load failed: the screen says the presets could not be read.
+  bool _unreadable = false;
+  // Presets of the last load left out because their setup cannot be read.
+  int _leftOut = 0;
   bool _wide = true;  // list beside preview; else one column
 };
 
