@@ -3,6 +3,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "core/persistence/game_state_storage.h"
@@ -215,6 +217,46 @@ TEST_F(SavedGamesViewTest, AnUnreadableRowHidesNoOtherGame) {
   ASSERT_TRUE(harness.click("saved-game-card-lib_9"));
   ASSERT_TRUE(harness.click("saved-game-card-lib_9"));
   ASSERT_TRUE(pumpUntil([&] { return gameScreen() != nullptr; }));
+}
+
+// A library far larger than a window: the list shows with the cards of its first screens only,
+// and the others are made as they scroll in, down to the last one.
+TEST_F(SavedGamesViewTest, ALargeLibraryBuildsTheCardsAsTheyScrollIn) {
+  const int games = 150;
+  for (int i = 0; i < games; ++i) {
+    insertSavedGame(QStringLiteral("lib_%1").arg(i), false, kBase - i * 60000, std::nullopt,
+                    gameState({}, 2));
+  }
+  open();
+  ASSERT_EQ(cardOrder().size(), games);
+  const auto built = [&] {
+    auto* shown = harness.find<QScrollArea>("saved-games-scroll");
+    return shown ? int(shown->findChildren<SavedGameCard*>().size()) : 0;
+  };
+  EXPECT_TRUE(card("lib_0"));
+  EXPECT_LT(built(), 50);
+  auto* scroll = harness.find<QScrollArea>("saved-games-scroll");
+  ASSERT_TRUE(scroll);
+  for (int step = 0; step < 200 && !card(QStringLiteral("lib_%1").arg(games - 1)); ++step) {
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    pumpEvents(5);
+  }
+  EXPECT_TRUE(card(QStringLiteral("lib_%1").arg(games - 1))) << built() << " cards built";
+  EXPECT_EQ(built(), games);
+
+  // Another language builds the list again, at the place it was scrolled to, with its cards.
+  const int place = scroll->verticalScrollBar()->value();
+  const QPointer<QScrollArea> before(scroll);
+  harness.setLanguage(QStringLiteral("fr"));
+  QScrollArea* rebuilt = nullptr;
+  EXPECT_TRUE(pumpUntil([&] {
+    rebuilt = harness.find<QScrollArea>("saved-games-scroll");
+    // The cards from the top down to that place are built again.
+    return !before && rebuilt && rebuilt->verticalScrollBar()->value() == place &&
+           built() > 50;
+  })) << (rebuilt ? rebuilt->verticalScrollBar()->value() : -1) << " of "
+      << (rebuilt ? rebuilt->verticalScrollBar()->maximum() : -1) << ", was " << place << ", "
+      << built() << " cards built";
 }
 
 // A store that refuses the change (here a trigger, as a read-only or full disk would): the

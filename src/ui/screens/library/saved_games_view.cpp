@@ -81,6 +81,11 @@ class TextButton : public QAbstractButton {
   QFont labelFont() const { return UiContext::of(this)->font(16, QFont::DemiBold); }
 };
 
+// Cards built at once when the list is shown (enough for a tall window), then per step as the
+// end of the built ones comes near: a large library shows at once.
+constexpr int kFirstCards = 24;
+constexpr int kMoreCards = 16;
+
 constexpr const char* kLibrarySaveId = "__librarySaveId";
 constexpr const char* kLibrarySaveName = "__librarySaveName";
 constexpr const char* kImportedGame = "__importedGame";
@@ -196,6 +201,9 @@ void SavedGamesView::_showList() {
   const int scrolled = _scroll ? _scroll->verticalScrollBar()->value() : 0;
   clearLayout(_listArea);
   _cards.clear();
+  _rows.clear();
+  _builtRows = 0;
+  _restoreScroll.reset();
   _scroll = nullptr;
   const bool empty = _entries && _entries->empty();
   _frame->backdrop()->setShowEdgeOrnaments(empty);
@@ -213,9 +221,23 @@ void SavedGamesView::_showList() {
     _listArea->addWidget(_scroll, 1);
     // Parts built before they joined the screen read its theme now.
     UiContext::announce(_scroll);
-    QTimer::singleShot(0, _scroll, [scroll = _scroll, scrolled] {
-      if (scroll) scroll->verticalScrollBar()->setValue(scrolled);
-    });
+    // More cards as the end of the built ones comes near, whether by scrolling or by a taller
+    // window; a list built again (another theme or language) goes back to where it was, with
+    // the cards that stood there, once its range reaches that place.
+    if (scrolled > 0) _restoreScroll = scrolled;
+    QScrollBar* bar = _scroll->verticalScrollBar();
+    const auto fill = [this, scroll = _scroll] {
+      if (!scroll) return;
+      QScrollBar* bar = scroll->verticalScrollBar();
+      const int top = _restoreScroll.value_or(bar->value());
+      _buildRowsTo(top + 2 * scroll->viewport()->height());
+      if (_restoreScroll && (bar->maximum() >= *_restoreScroll || _builtRows >= _rows.size())) {
+        bar->setValue(*std::exchange(_restoreScroll, std::nullopt));
+      }
+    };
+    connect(bar, &QScrollBar::valueChanged, this, fill);
+    connect(bar, &QScrollBar::rangeChanged, this, fill);
+    QTimer::singleShot(0, _scroll, fill);
   }
 }
 
@@ -256,6 +278,7 @@ QWidget* SavedGamesView::_buildEntries() {
   auto* column = new QVBoxLayout(page);
   column->setContentsMargins(0, 0, 0, 20);
   column->setSpacing(0);
+  _pageColumn = column;
 
   if (_unreadable) {
     auto* note = new TextBlock(texts.savedGamesUnreadable());
@@ -265,31 +288,61 @@ QWidget* SavedGamesView::_buildEntries() {
     column->addWidget(note);
     column->addSpacing(15);
   }
-  std::vector<const SavedGameDescriptor*> autosaves;
-  std::vector<const SavedGameDescriptor*> library;
-  for (const SavedGameDescriptor& entry : *_entries) {
-    (entry.isAutosave ? autosaves : library).push_back(&entry);
+  std::vector<int> autosaves;
+  std::vector<int> library;
+  for (std::size_t i = 0; i < _entries->size(); ++i) {
+    ((*_entries)[i].isAutosave ? autosaves : library).push_back(int(i));
   }
-  bool sectionShown = false;
   auto addSection = [&](const QString& heading, const QString& key,
-                        const std::vector<const SavedGameDescriptor*>& entries) {
+                        const std::vector<int>& entries) {
     if (entries.empty()) return;
-    if (sectionShown) column->addSpacing(15);
-    sectionShown = true;
-    auto* label = new SectionLabel(heading);
-    label->setObjectName(key);
-    column->addWidget(label);
-    column->addSpacing(10);
+    _rows.push_back({heading, key, -1, _rows.empty() ? 0 : 15});
     for (std::size_t i = 0; i < entries.size(); ++i) {
-      if (i > 0) column->addSpacing(10);
-      column->addWidget(_buildCard(*entries[i]));
+      _rows.push_back({QString(), QString(), entries[i], 10});
     }
   };
   addSection(texts.autosaveGameTitle(), QStringLiteral("saved-games-autosave-heading"), autosaves);
   addSection(texts.savedGamesTitle(), QStringLiteral("saved-games-library-heading"), library);
   column->addWidget(new BottomPadding);
   column->addStretch(1);
+  _trailingItems = 2;
+  // Enough cards for a tall window; the rest follow as they come near.
+  _buildNextRows(kFirstCards);
   return page;
+}
+
+void SavedGamesView::_buildRowsTo(int bottom) {
+  if (!_scroll || !_pageColumn || _builtRows >= _rows.size()) return;
+  QWidget* page = _scroll->widget();
+  if (!page) return;
+  // The built cards' height as laid out, past the bottom padding that follows them.
+  while (_builtRows < _rows.size() && page->sizeHint().height() < bottom) {
+    _buildNextRows(kMoreCards);
+    _pageColumn->activate();
+  }
+}
+
+void SavedGamesView::_buildNextRows(int cards) {
+  if (!_pageColumn) return;
+  QVBoxLayout* column = _pageColumn;
+  int at = column->count() - _trailingItems;
+  int built = 0;
+  while (_builtRows < _rows.size() && built < cards) {
+    const ListRow& row = _rows[_builtRows++];
+    if (row.gapBefore > 0) column->insertSpacing(at++, row.gapBefore);
+    if (row.entry < 0) {
+      auto* label = new SectionLabel(row.heading);
+      label->setObjectName(row.headingKey);
+      column->insertWidget(at++, label);
+      if (_scroll) UiContext::announce(label);
+      continue;
+    }
+    SavedGameCard* card = _buildCard((*_entries)[std::size_t(row.entry)]);
+    column->insertWidget(at++, card);
+    // Cards built after the page joined the screen read its theme now.
+    if (_scroll) UiContext::announce(card);
+    ++built;
+  }
 }
 
 QString SavedGamesView::_titleOf(const SavedGameDescriptor& entry) const {

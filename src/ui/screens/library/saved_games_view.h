@@ -52,6 +52,10 @@ class SavedGamesView : public QWidget {
   void _showList();
   QWidget* _buildEmptyState();
   QWidget* _buildEntries();
+  // Builds the cards of further rows until the list reaches `bottom` (in the page's
+  // coordinates) or every row is built.
+  void _buildRowsTo(int bottom);
+  void _buildNextRows(int cards);
   SavedGameCard* _buildCard(const SavedGameDescriptor& entry);
   void _select(std::optional<QString> id);
   void _tapCard(const SavedGameDescriptor& entry);
@@ -76,6 +80,21 @@ class SavedGamesView : public QWidget {
   // The last load failed: the empty list says the library could not be read.
   bool _unreadable = false;
   QHash<QString, QPointer<SavedGameCard>> _cards;
+  // The rows of the shown list in order. A large library builds its cards as they scroll into
+  // view: only the rows before `_builtRows` are on the page.
+  struct ListRow {
+    QString heading;  // a section heading, or empty for a card
+    QString headingKey;
+    int entry = -1;  // the card's index in _entries
+    int gapBefore = 0;
+  };
+  std::vector<ListRow> _rows;
+  std::size_t _builtRows = 0;
+  QPointer<QVBoxLayout> _pageColumn;
+  // The rows after the last built one: the bottom padding and the stretch.
+  int _trailingItems = 0;
+  // Where a list built again is to be scrolled once it is tall enough.
+  std::optional<int> _restoreScroll;
 };
 
 }  // namespace zorvathan
