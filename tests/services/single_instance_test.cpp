@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <map>
@@ -148,6 +149,35 @@ TEST(SingleInstanceTest, GamesOnTwoHomesRunSideBySide) {
   EXPECT_EQ(second->state(), QProcess::Running);
   stop(*first);
   stop(*second);
+}
+
+// The same folder twice in one process: the second asks the first, which comes forward once.
+// A lock held by a live process without a game listening (a game hung before it listens) leaves
+// the second start told "silent", and a folder that cannot hold a lock lets the game run.
+TEST(SingleInstanceTest, WhatASecondStartIsTold) {
+  QTemporaryDir folder;
+  const QString data = folder.filePath(QStringLiteral("data"));
+  SingleInstance first(data);
+  ASSERT_EQ(first.start(), SingleInstance::Start::first);
+  EXPECT_EQ(first.lockProblem(), std::nullopt);
+  int raised = 0;
+  QObject::connect(&first, &SingleInstance::raiseRequested, [&] { ++raised; });
+  SingleInstance second(data + QStringLiteral("/../data"));
+  EXPECT_EQ(second.start(), SingleInstance::Start::otherRaised);
+  EXPECT_EQ(raised, 1);
+
+  const QString hung = folder.filePath(QStringLiteral("hung"));
+  ASSERT_TRUE(QDir().mkpath(hung));
+  QLockFile heldWithoutGame(hung + QStringLiteral("/instance.lock"));
+  ASSERT_TRUE(heldWithoutGame.tryLock(0));
+  SingleInstance waiting(hung);
+  EXPECT_EQ(waiting.start(), SingleInstance::Start::otherSilent);
+  EXPECT_EQ(QDir(hung).entryList(QDir::Files | QDir::Hidden), QStringList{"instance.lock"});
+
+  testing::writeFile(folder.filePath(QStringLiteral("a file")), "not a folder");
+  SingleInstance unusable(folder.filePath(QStringLiteral("a file/data")));
+  EXPECT_EQ(unusable.start(), SingleInstance::Start::first);
+  EXPECT_TRUE(unusable.lockProblem().has_value());
 }
 
 }  // namespace
