@@ -32,7 +32,7 @@ QCoro::Task<> ignoringFailure(QCoro::Task<> load) {
 }  // namespace
 
 ChessGame::ChessGame(GameController& controller, AppModel& appModel)
-    : _controller(controller), _appModel(appModel) {
+    : _controller(&controller), _appModel(appModel) {
   _boardReady.start();
   _presentationReady.start();
   _layoutReady.start();
@@ -57,6 +57,10 @@ ChessGame::ChessGame(GameController& controller, AppModel& appModel)
   const auto resume = [this] { resumeEngine(); };
   _listeners.push_back(connect(&appModel, &AppModel::changed, this, resume));
   _listeners.push_back(connect(&controller, &GameController::hintChanged, this, resume));
+  // Told before the replaced controller is deleted, while the frame loop may still be running.
+  _listeners.push_back(connect(&appModel, &AppModel::gameControllerChanged, this, [this] {
+    if (_appModel.gameController() != _controller) _detach();
+  }));
 
   // The paints name the theme before the texture is asked for: a texture already in the image
   // cache arrives at once and is shown only for the painted theme.
@@ -83,11 +87,31 @@ bool ChessGame::_showHints() const {
   return _appModel.preferences().showHints();
 }
 
+void ChessGame::_detach() {
+  _controller = nullptr;
+  sprites.clear();
+  activePieces.clear();
+  invalidMoveTile.reset();
+  if (_invalidMoveTimer) _invalidMoveTimer->stop();
+  marksVisible = false;
+  // One more frame paints the empty board; then the loop stands still.
+  resumeEngine();
+}
+
 std::vector<ChessPiecePtr> ChessGame::_boardPieces() const {
-  std::vector<ChessPiecePtr> pieces = _controller.board.piecesOf(Player::player1);
-  const auto& black = _controller.board.piecesOf(Player::player2);
+  if (!_controller) return {};
+  std::vector<ChessPiecePtr> pieces = _controller->board.piecesOf(Player::player1);
+  const auto& black = _controller->board.piecesOf(Player::player2);
   pieces.insert(pieces.end(), black.begin(), black.end());
   return pieces;
+}
+
+ChessPiecePtr ChessGame::_selectedPiece() const {
+  return _controller ? _controller->selectedPiece() : nullptr;
+}
+
+std::vector<int> ChessGame::_validMoves() const {
+  return _controller ? _controller->validMoves() : std::vector<int>{};
 }
 
 void ChessGame::forceSnapRotation() {
@@ -267,6 +291,10 @@ void ChessGame::_updatePaints() {
 }
 
 void ChessGame::update(double dt) {
+  if (!_controller) {
+    pauseEngine();
+    return;
+  }
   bool themeChanged = false;
   const BoardTheme& theme = _boardTheme();
   if (theme.name != paints.themeName) {
@@ -308,7 +336,7 @@ void ChessGame::update(double dt) {
   }
 
   marksVisible = false;
-  if (_controller.showsExchangeCounts()) {
+  if (_controller && _controller->showsExchangeCounts()) {
     for (const ChessPiecePtr& piece : _boardPieces()) {
       if (_exchangeCountsMark(*piece)) {
         marksVisible = true;
@@ -326,6 +354,7 @@ void ChessGame::update(double dt) {
 
 void ChessGame::render(QPainter& canvas) {
   _drawBoard(canvas);
+  if (!_controller) return;
   if (_showHints()) {
     _drawCheckHint(canvas);
     _drawLatestMove(canvas);
@@ -354,12 +383,12 @@ void ChessGame::_drawBoard(QPainter& canvas) {
 }
 
 void ChessGame::_drawCheckHint(QPainter& canvas) {
-  if (const auto tile = checkHintTile())
+  if (const auto tile = _controller->checkTile())
     fillTile(canvas, *tile, _tileSizeOrZero(), paints.checkPaint);
 }
 
 void ChessGame::_drawLatestMove(QPainter& canvas) {
-  const auto move = latestMove();
+  const auto move = _controller->lastMove();
   if (!move) return;
   fillTile(canvas, move->from, _tileSizeOrZero(), paints.latestMovePaint);
   fillTile(canvas, move->to, _tileSizeOrZero(), paints.latestMovePaint);
@@ -371,7 +400,7 @@ void ChessGame::_drawInvalidMoveHint(QPainter& canvas) {
 }
 
 void ChessGame::_drawSelectedPieceHint(QPainter& canvas) {
-  if (const ChessPiecePtr& piece = selectedPiece()) {
+  if (const ChessPiecePtr piece = _selectedPiece()) {
     fillTile(canvas, piece->tile, _tileSizeOrZero(), paints.selectedPaint);
   }
 }
@@ -398,34 +427,34 @@ void ChessGame::_drawPieces(QPainter& canvas) {
 }
 
 void ChessGame::_drawMoveHints(QPainter& canvas) {
-  for (int tile : validMoves())
+  for (int tile : _validMoves())
     drawMoveHintDot(canvas, tile, _tileSizeOrZero(), paints.moveHintPaint);
 }
 
 void ChessGame::_drawHintArrow(QPainter& canvas) {
-  const auto& move = _controller.hintMove();
+  const auto& move = _controller->hintMove();
   const double s = _tileSizeOrZero();
   if (!move || s <= 0) return;
-  drawHintArrow(canvas, *move, s, _controller.hintArrowIsOpponents(), paints);
+  drawHintArrow(canvas, *move, s, _controller->hintArrowIsOpponents(), paints);
 }
 
 bool ChessGame::_exchangeCountsMark(const ChessPiece& piece) const {
   if (piece.type == ChessPieceType::king) return false;
   const Player user = _appModel.playerSide();
-  if (_controller.hintKind() == GameController::HintKind::threat) {
-    return piece.player == user && _controller.board.exchangeCountsOf(piece).attackers > 0;
+  if (_controller->hintKind() == GameController::HintKind::threat) {
+    return piece.player == user && _controller->board.exchangeCountsOf(piece).attackers > 0;
   }
-  return piece.player != user && _controller.board.pieceCanBeWon(piece);
+  return piece.player != user && _controller->board.pieceCanBeWon(piece);
 }
 
 void ChessGame::_drawExchangeCounts(QPainter& canvas) {
   const double s = _tileSizeOrZero();
-  if (s <= 0 || !_controller.showsExchangeCounts()) return;
-  const bool threatMode = _controller.hintKind() == GameController::HintKind::threat;
+  if (s <= 0 || !_controller->showsExchangeCounts()) return;
+  const bool threatMode = _controller->hintKind() == GameController::HintKind::threat;
   const double pulse = exchangePulseOpacity(pulseTime);
   for (const ChessPiecePtr& piece : _boardPieces()) {
     if (!_exchangeCountsMark(*piece)) continue;
-    const ExchangeCounts counts = _controller.board.exchangeCountsOf(*piece);
+    const ExchangeCounts counts = _controller->board.exchangeCountsOf(*piece);
     canvas.save();
     canvas.translate(tileRect(piece->tile, s).center());
     canvas.rotate(-rotation * 180.0 / std::numbers::pi);
@@ -448,37 +477,39 @@ int ChessGame::_vector2ToTile(QPointF position) const {
 
 void ChessGame::onTapDown(QPointF position) {
   resumeEngine();
-  if (!_appModel.canAcceptLocalBoardInput() && !_controller.variationsAvailable()) return;
+  if (!_controller) return;
+  GameController& controller = *_controller;
+  if (!_appModel.canAcceptLocalBoardInput() && !controller.variationsAvailable()) return;
   // Without a laid-out board, or on its very edge, a tap names no square.
   const int tile = _vector2ToTile(position);
   if (tile < 0) return;
 
-  const ChessPiecePtr tapped = _controller.board.tiles[tile];
-  const ChessPiecePtr selected = selectedPiece();
+  const ChessPiecePtr tapped = controller.board.tiles[tile];
+  const ChessPiecePtr selected = controller.selectedPiece();
   const auto isTarget = [&] {
-    const auto& targets = validMoves();
+    const auto& targets = controller.validMoves();
     return std::find(targets.begin(), targets.end(), tile) != targets.end();
   };
   if (tapped == selected) {
-    _controller.setValidMoves({});
-    _controller.clearSelectedPiece();
+    controller.setValidMoves({});
+    controller.clearSelectedPiece();
     return;
   }
   if (!selected || !tapped || tapped->player != selected->player) {
     if (!selected) {
-      _controller.selectPiece(tapped);
+      controller.selectPiece(tapped);
     } else if (isTarget()) {
-      _controller.movePiece(tile);
+      controller.movePiece(tile);
     } else {
       _flashInvalidMoveHint(tile);
     }
     return;
   }
   if (isTarget()) {
-    _controller.movePiece(tile);
+    controller.movePiece(tile);
   } else {
-    _controller.setValidMoves({});
-    _controller.selectPiece(tapped);
+    controller.setValidMoves({});
+    controller.selectPiece(tapped);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <QFuture>
 #include <QImage>
 #include <QObject>
+#include <QPointer>
 #include <QPromise>
 #include <QString>
 #include <QTimer>
@@ -25,6 +26,9 @@ class AppModel;
 // pieces, moves the pieces towards their tiles and turns taps into tiles for the controller.
 // It decides nothing about the game. It draws in board coordinates (a8 at the top left); when
 // the host turns the view for Black, pieces and plates are turned back so they stay upright.
+// It draws only the controller it was made for while that is the model's running one: once the
+// model replaces or drops it (a new, restored or left game), the renderer lets go of it at once
+// and shows an empty board, because the old controller is deleted soon after.
 class ChessGame : public QObject, public Game {
   Q_OBJECT
 
@@ -42,11 +46,8 @@ class ChessGame : public QObject, public Game {
   void snapSprites();
   QCoro::Task<> reloadPiecesFromBoard();
 
-  ChessBoard& board() const { return _controller.board; }
-  const ChessPiecePtr& selectedPiece() const { return _controller.selectedPiece(); }
-  const std::vector<int>& validMoves() const { return _controller.validMoves(); }
-  std::optional<Move> latestMove() const { return _controller.lastMove(); }
-  std::optional<int> checkHintTile() const { return _controller.checkTile(); }
+  // The controller drawn; none once the model replaced or dropped it.
+  const GameController* controller() const { return _controller.data(); }
 
   // Game callbacks.
   void update(double dt) override;
@@ -78,7 +79,10 @@ class ChessGame : public QObject, public Game {
   static constexpr int kDrawableAttempts = 8;
 
  private:
+  void _detach();
   std::vector<ChessPiecePtr> _boardPieces() const;
+  ChessPiecePtr _selectedPiece() const;
+  std::vector<int> _validMoves() const;
   const QString& _pieceTheme() const;
   const BoardTheme& _boardTheme() const;
   bool _showHints() const;
@@ -111,7 +115,7 @@ class ChessGame : public QObject, public Game {
   void _drawHintArrow(QPainter& canvas);
   void _drawExchangeCounts(QPainter& canvas);
 
-  GameController& _controller;
+  QPointer<GameController> _controller;
   AppModel& _appModel;
   QPromise<void> _boardReady;
   QPromise<void> _presentationReady;

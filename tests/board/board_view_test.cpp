@@ -2,11 +2,14 @@
 
 #include <QDir>
 #include <QImage>
+#include <QPointer>
 #include <QTest>
+#include <functional>
 #include <numbers>
 
 #include "board/chess_game.h"
 #include "core/game/app_model.h"
+#include "core/persistence/game_state_storage.h"
 #include "support/widget_test_support.h"
 #include "ui/screens/game/chess_board_widget.h"
 
@@ -211,6 +214,51 @@ TEST_F(BoardViewTest, ThemeChangesRepaintAndReloadPictures) {
     }
     return true;
   }));
+}
+
+// Every way the model takes its running controller away while the board draws it, with a threat
+// shown so the frame loop never settles: the renderer lets go before the old controller is
+// deleted, and its frames run and paint on without it.
+TEST_F(BoardViewTest, ARendererLetsGoOfTheControllerTheModelReplaces) {
+  struct Case {
+    const char* name;
+    std::function<void(AppModel&)> replace;
+  };
+  const std::vector<Case> cases = {
+      {"a new game", [](AppModel& m) { m.newGame(); }},
+      {"a restored game",
+       [](AppModel& m) { m.restoreGameStateFromMap(GameStateStorage::buildStateSnapshot(m)); }},
+      {"the game screen left", [](AppModel& m) { m.exitChessView(true); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    model->newGame();
+    widget->setGame(std::make_unique<ChessGame>(*model->gameController(), *model));
+    ASSERT_TRUE(pumpUntil([&] { return game()->presentationDone(); }));
+    ASSERT_TRUE(controller().applyResolvedEngineMove(Move{52, 36}));  // e4
+    ASSERT_TRUE(controller().applyResolvedEngineMove(Move{11, 27}));  // d5 attacks it
+    controller().setHintKind(GameController::HintKind::threat);
+    controller().setHintMove(Move{27, 36});
+    ASSERT_TRUE(pumpUntil([&] { return game()->marksVisible; }));
+    ASSERT_TRUE(view().loopRunning());
+
+    const QPointer<GameController> old = model->gameController();
+    c.replace(*model);
+    ASSERT_TRUE(old);  // deleted only once control is back in the event loop
+    EXPECT_EQ(game()->controller(), nullptr);
+    const auto stepAndPaint = [&] {
+      for (int frame = 0; frame < 3; ++frame) {
+        view().stepFrame(1.0 / 60.0);
+        view().grab();
+      }
+    };
+    stepAndPaint();
+    ASSERT_TRUE(pumpUntil([&] { return !old; }));
+    stepAndPaint();
+    EXPECT_TRUE(game()->sprites.empty());
+    EXPECT_FALSE(game()->marksVisible);
+    EXPECT_TRUE(pumpUntil([&] { return !view().loopRunning(); }));
+  }
 }
 
 // Renders the marks on several boards in both piece sets and checks each mark's colour where it

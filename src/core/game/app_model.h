@@ -356,6 +356,9 @@ class AppModel : public QObject {
   void clocksChanged();
   // The running game's evaluation.
   void evaluationChanged();
+  // gameController() is another one, or none. The old controller is deleted once control is back
+  // in the event loop; whatever holds it lets go here. Emitted before the new game is complete.
+  void gameControllerChanged();
   // The LAN or online match: entered, left, its flags, notices and draw offers.
   void networkMatchChanged();
   // The main menu's statistics were stored anew.

@@ -99,6 +99,7 @@ void AppModel::_replaceController(GameController* controller) {
       if (!_disposed) emit evaluationChanged();
     });
   }
+  emit gameControllerChanged();
 }
 
 void AppModel::_startClocks() {

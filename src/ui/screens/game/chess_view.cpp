@@ -48,6 +48,10 @@ ChessView::ChessView(AppModel& appModel, ChessViewArgs args, QWidget* parent)
     _appModel.updateScreenAwakeForChessView(true);
     _build();
   });
+  // The renderer lets go of a replaced controller at once; the new one is drawn once the model
+  // has finished setting its game up.
+  connect(&appModel, &AppModel::gameControllerChanged, this,
+          &ChessView::_attachBoardRendererIfReady, Qt::QueuedConnection);
   connect(&appModel, &AppModel::gameStateChanged, this, [this] {
     ChessViewSideEffects::scheduleConfettiSync(this, _appModel, *_state, *_celebration);
     _appModel.updateScreenAwakeForChessView(true);

@@ -1,0 +1,159 @@
+// The game screen draws the model's running game whichever way the model replaces it while the
+// screen is up. Frames keep running meanwhile (a threat keeps the loop busy); none of them may
+// read a controller the model has replaced, which is deleted soon after.
+#include <gtest/gtest.h>
+
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <functional>
+
+#include "board/chess_game.h"
+#include "core/lan/in_process_lan_mdns.h"
+#include "core/lan/lan_line_reader.h"
+#include "core/lan/lan_session_controller.h"
+#include "core/persistence/game_state_storage.h"
+#include "game_screen_test_support.h"
+#include "support/game_test_support.h"
+#include "ui/screens/game/chess_view_local_state.h"
+
+namespace zorvathan {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::GameScreenHarness;
+using testing::pumpEvents;
+using testing::pumpUntil;
+using testing::tileOf;
+
+ChessGame* drawnGame(GameScreenHarness& harness) {
+  return harness.view().board().game();
+}
+
+// Runs frames by hand, as the loop does, and paints each: the board draws the running game's
+// controller or, between a replacement and the next renderer, none.
+void stepAndPaint(GameScreenHarness& harness) {
+  for (int frame = 0; frame < 3; ++frame) {
+    harness.gameView().stepFrame(1.0 / 60.0);
+    harness.gameView().grab();
+    const GameController* drawn = drawnGame(harness)->controller();
+    EXPECT_TRUE(drawn == nullptr || drawn == harness.model().gameController());
+  }
+}
+
+// Waits until the screen has a renderer for the model's running game and shows all its pieces.
+bool drawsTheRunningGame(GameScreenHarness& harness) {
+  return pumpUntil([&] {
+    ChessGame* game = drawnGame(harness);
+    const GameController* running = harness.model().gameController();
+    if (!game || !running || game->controller() != running || !game->presentationDone()) {
+      return false;
+    }
+    const std::size_t pieces = running->board.piecesOf(Player::player1).size() +
+                               running->board.piecesOf(Player::player2).size();
+    return harness.view().localState().attachedController() == running &&
+           game->sprites.size() == pieces;
+  });
+}
+
+// Replaces the running game and lets the old controller go, stepping frames on both sides.
+void replaceWhileDrawing(GameScreenHarness& harness, const std::function<void()>& replace) {
+  const QPointer<GameController> old = harness.model().gameController();
+  replace();
+  stepAndPaint(harness);
+  ASSERT_TRUE(pumpUntil([&] { return !old; }));
+  stepAndPaint(harness);
+}
+
+TEST(RendererFollowsGameTest, ANewOrRestoredGameReplacesTheBoardWithAThreatShown) {
+  struct Case {
+    const char* name;
+    std::function<void(AppModel&)> replace;
+  };
+  const std::vector<Case> cases = {
+      {"a new game", [](AppModel& m) { m.newGame(); }},
+      {"a restored game",
+       [](AppModel& m) { m.restoreGameStateFromMap(GameStateStorage::buildStateSnapshot(m)); }},
+      {"a new custom game",
+       [](AppModel& m) {
+         m.newCustomGame(testing::setupFromFen("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1"));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameScreenHarness harness;
+    AppModel& model = harness.model();
+    model.setPlayerCount(2);
+    harness.open();
+    ASSERT_TRUE(harness.waitForBoard());
+    GameController& controller = harness.controller();
+    ASSERT_TRUE(controller.applyResolvedEngineMove(Move{tileOf("e2"), tileOf("e4")}));
+    ASSERT_TRUE(controller.applyResolvedEngineMove(Move{tileOf("d7"), tileOf("d5")}));
+    controller.setHintKind(GameController::HintKind::threat);
+    controller.setHintMove(Move{tileOf("d5"), tileOf("e4")});
+    ASSERT_TRUE(pumpUntil([&] { return drawnGame(harness)->marksVisible; }));
+
+    replaceWhileDrawing(harness, [&] { c.replace(model); });
+    EXPECT_TRUE(drawsTheRunningGame(harness));
+  }
+}
+
+// A LAN guest whose host's two start lines come in separate reads: the snapshot opens the match
+// and its game screen, then the start replaces that game 10 ms later.
+TEST(RendererFollowsGameTest, ALanGuestsStartAfterTheHostsSnapshotReplacesTheBoard) {
+  QTcpServer standIn;
+  ASSERT_TRUE(standIn.listen(QHostAddress::LocalHost));
+  QTcpSocket* toGuest = nullptr;
+  LanLineReader reader;
+  bool helloHeard = false;
+  QObject::connect(&standIn, &QTcpServer::newConnection, [&] {
+    toGuest = standIn.nextPendingConnection();
+    QObject::connect(toGuest, &QTcpSocket::readyRead, [&] {
+      for (const QByteArray& line : reader.feed(toGuest->readAll())) {
+        const std::optional<LanMessage> message = LanProtocol::tryDecode(line);
+        if (!message) continue;
+        if ((*message)["type"] == "hello") helloHeard = true;
+        if ((*message)["type"] == "ping") toGuest->write(LanProtocol::encode(LanProtocol::pong(0)));
+      }
+    });
+  });
+  const auto send = [&](LanMessage message) {
+    message[LanProtocol::reconnectTokenField] = "t0ken";
+    toGuest->write(LanProtocol::encode(message));
+    toGuest->flush();
+  };
+
+  GameScreenHarness harness;
+  AppModel& model = harness.model();
+  LanSessionController guest(std::make_shared<InProcessLanMdns>());
+  guest.bindAppModel(model);
+  LanDiscoveredService service;
+  service.name = QStringLiteral("Table");
+  service.host = QStringLiteral("127.0.0.1");
+  service.port = standIn.serverPort();
+  testing::awaitTask(guest.connectToService(service, QStringLiteral("Ann")));
+  ASSERT_TRUE(pumpUntil([&] { return helloHeard; }));
+  send(LanProtocol::helloAck(QStringLiteral("Table"), QStringLiteral("1f")));
+
+  AppModel hostGame;
+  hostGame.newGame();
+  send(LanProtocol::stateSync(GameStateStorage::buildStateSnapshot(hostGame)));
+  ASSERT_TRUE(pumpUntil([&] { return model.lanState().active && model.gameController(); }));
+  ChessViewArgs args;
+  args.keepSession = true;
+  harness.open(std::move(args));
+  ASSERT_TRUE(harness.waitForBoard());
+
+  replaceWhileDrawing(harness, [&] {
+    pumpEvents(10);
+    send(LanProtocol::startStandardMatch());
+    const GameController* synced = model.gameController();
+    ASSERT_TRUE(pumpUntil([&] { return model.gameController() != synced; }));
+  });
+  EXPECT_TRUE(drawsTheRunningGame(harness));
+  guest.dispose();
+  pumpEvents(50);
+}
+
+}  // namespace
+}  // namespace zorvathan
