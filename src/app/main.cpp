@@ -31,7 +31,6 @@ using zorvathan::AppErrorCode;
 using zorvathan::AppLog;
 
 QtMessageHandler previousMessageHandler = nullptr;
-std::terminate_handler previousTerminate = nullptr;
 
 // Toolkit errors go to the error log, then on to the handler that was there before.
 void recordToolkitMessage(QtMsgType type, const QMessageLogContext& context,
@@ -45,15 +44,6 @@ void recordToolkitMessage(QtMsgType type, const QMessageLogContext& context,
             : std::nullopt);
   }
   if (previousMessageHandler) previousMessageHandler(type, context, message);
-}
-
-// An exception nobody caught is recorded; the default reporting still runs.
-void recordUncaughtAndTerminate() {
-  if (std::exception_ptr error = std::current_exception()) {
-    AppLog::record(AppErrorCode::uncaught, error);
-  }
-  if (previousTerminate) previousTerminate();
-  std::abort();
 }
 
 // The event loop's way out for exceptions thrown from event handlers and slots.
@@ -137,7 +127,7 @@ int main(int argc, char* argv[]) {
   QCoro::waitFor(AppLog::init());
   if (instance.lockProblem()) AppLog::record(AppErrorCode::instanceLock, *instance.lockProblem());
   previousMessageHandler = qInstallMessageHandler(recordToolkitMessage);
-  previousTerminate = std::set_terminate(recordUncaughtAndTerminate);
+  AppLog::installTerminateHandler();
   QObject::connect(&app, &QGuiApplication::applicationStateChanged, &app,
                    [](Qt::ApplicationState state) {
                      if (state != Qt::ApplicationActive) AppLog::flush();

@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <new>
 #include <stdexcept>
 
 #include "core/platform/app_error_code.h"
@@ -349,6 +350,35 @@ TEST_F(AppLogTest, ProcessJournalLivesInTheSupportDirectory) {
   EXPECT_TRUE(path.startsWith(testing::testHome()));
   EXPECT_TRUE(readFile(path).contains("E9001 toolkit said no"));
   EXPECT_TRUE(testing::awaitTask(AppLog::readable()).contains("E9001 toolkit said no"));
+}
+
+[[noreturn]] void runOutOfMemory() {
+  throw std::bad_alloc();
+}
+
+// An exception that leaves a function that may not throw: std::terminate, as in a slot or a
+// coroutine that lets an allocation failure escape.
+void runOutOfMemoryWhereNothingCatches() noexcept {
+  runOutOfMemory();
+}
+
+// The process ends at once, before the delayed write: the terminate handler writes the record
+// itself, so that the file the diagnostics report reads holds the reason.
+TEST_F(AppLogTest, AnUncaughtExceptionIsWrittenBeforeTheProcessEnds) {
+  const QString path =
+      QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/app_log.txt";
+  EXPECT_DEATH(
+      {
+        testing::awaitTask(AppLog::init());
+        AppLog::record(AppErrorCode::toolkit, QStringLiteral("said just before"));
+        AppLog::installTerminateHandler();
+        runOutOfMemoryWhereNothingCatches();
+      },
+      "bad_alloc");
+  const QString written = QString::fromUtf8(readFile(path));
+  EXPECT_TRUE(written.contains(QRegularExpression(stampPattern + " E9002 std::bad_alloc\n")))
+      << written.toStdString();
+  EXPECT_TRUE(written.contains("E9001 said just before")) << written.toStdString();
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QStringDecoder>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
 
 #include "core/platform/atomic_file.h"
@@ -307,8 +308,13 @@ void AppLogJournal::scheduleFlush() {
 }
 
 QCoro::Task<> AppLogJournal::flush() {
-  if (!_journal) co_return;
-  if (!_dirty && _pendingArchives.isEmpty()) co_return;
+  writeNow();
+  co_return;
+}
+
+void AppLogJournal::writeNow() {
+  if (!_journal) return;
+  if (!_dirty && _pendingArchives.isEmpty()) return;
   _dirty = false;
   const QByteArray snapshot = (dump() + QLatin1Char('\n')).toUtf8();
   const QStringList pending = std::exchange(_pendingArchives, {});
@@ -390,6 +396,30 @@ AppLogJournal& AppLog::journal() {
 
 QCoro::Task<> AppLog::init() {
   co_await journal().init(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+}
+
+namespace {
+
+std::terminate_handler previousTerminate = nullptr;
+std::atomic_flag terminating = ATOMIC_FLAG_INIT;
+
+void recordAndWriteBeforeTerminate() {
+  // A second way in (the journal failing on the way out) goes straight on.
+  if (!terminating.test_and_set()) {
+    if (std::exception_ptr error = std::current_exception()) {
+      AppLog::record(AppErrorCode::uncaught, error);
+    }
+    AppLog::journal().writeNow();
+  }
+  if (previousTerminate) previousTerminate();
+  std::abort();
+}
+
+}  // namespace
+
+void AppLog::installTerminateHandler() {
+  std::terminate_handler previous = std::set_terminate(recordAndWriteBeforeTerminate);
+  if (previous != recordAndWriteBeforeTerminate) previousTerminate = previous;
 }
 
 void AppLog::record(AppErrorCode code, const QString& error, const std::optional<QString>& stack) {

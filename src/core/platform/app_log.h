@@ -54,6 +54,9 @@ class AppLogJournal {
               const std::optional<QString>& stack = std::nullopt);
 
   QCoro::Task<> flush();
+  // Writes what is pending at once, for a way out of the process that never returns to the
+  // event loop.
+  void writeNow();
   QString dump() const;
   // The end of the journal, archives first, at most 200,000 characters; archives older than
   // those characters are not read.
@@ -110,6 +113,10 @@ class AppLog {
   static void record(AppErrorCode code, std::exception_ptr error,
                      const std::optional<QString>& stack = std::nullopt);
   static QCoro::Task<> flush();
+  // Makes std::terminate record the exception in flight as uncaught (E9002) and write the
+  // journal before it runs the handler that was there before: the process ends before the
+  // delayed write would run.
+  static void installTerminateHandler();
   static QString dump();
   static QCoro::Task<QString> readable();
   static AppLogJournal& journal();
