@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include "core/game/game_controller.h"
 #include "core/persistence/game_state_storage.h"
 #include "game_screen_test_support.h"
+#include "core/platform/preferences_store.h"
+#include "support/fake_audio_backend.h"
 #include "support/fake_online_controller.h"
 #include "support/game_test_support.h"
 #include "support/recording_network_match_peer.h"
@@ -27,7 +31,9 @@ using testing::FakeOnlineController;
 class OnlineBoardSyncTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    model = std::make_unique<AppModel>();
+    AppModelServices services;
+    services.audioBackend = audio;
+    model = std::make_unique<AppModel>(std::move(services));
     model->setPlayerCount(2);
     model->configureOnlineMatch(std::nullopt, Player::player1, std::nullopt, std::nullopt, server);
     model->newGame();
@@ -46,6 +52,7 @@ class OnlineBoardSyncTest : public ::testing::Test {
   std::size_t plies() { return model->gameController()->board.moveStack.size(); }
   void sync() { ChessViewSideEffects::runOnlineSyncPasses(*model, &controller); }
 
+  std::shared_ptr<testing::FakeAudioBackend> audio = std::make_shared<testing::FakeAudioBackend>();
   std::unique_ptr<AppModel> model;
   FakeOnlineController controller;
   std::shared_ptr<testing::RecordingNetworkMatchPeer> server =
@@ -83,6 +90,26 @@ TEST_F(OnlineBoardSyncTest, ARefusedServerMoveRepairsTheBoardFromTheServerPositi
   // The repaired board plays on.
   EXPECT_TRUE(
       model->gameController()->applyResolvedEngineMove(GameStateStorage::parseMoveString("g1f3")));
+}
+
+// The board rebuilt by replaying the server's moves: none of them sounds again, only the one
+// sound for what arrived, and the user's sound setting is neither changed nor written.
+TEST_F(OnlineBoardSyncTest, AReplayIsSilentAndLeavesTheSoundSettingAlone) {
+  playOwn("e2e4");
+  ASSERT_TRUE(pumpUntil([&] { return audio->started.size() == 1; }));
+  const QString settings = PreferencesStore::instance().filePath();
+  QFile::remove(settings);  // any write of a preference brings it back
+  controller.addMove(kThem, QStringLiteral("e2e5"));
+  controller.record->currentFen = kAfterE4E5;
+  controller.record->pliesPlayed = 2;
+  sync();
+  ASSERT_TRUE(ChessViewSideEffects::boardInSyncWith(*model, kAfterE4E5));
+  pumpEvents(50);
+  EXPECT_EQ(audio->files(), (QStringList{AudioService::movedSound, AudioService::movedSound}));
+  EXPECT_FALSE(QFile::exists(settings));
+  EXPECT_TRUE(model->preferences().soundEnabled());
+  EXPECT_TRUE(model->audio().enabled());
+  EXPECT_FALSE(model->audio().silenced());
 }
 
 TEST_F(OnlineBoardSyncTest, AnUnreadableMovePayloadAlsoRepairsFromTheServer) {

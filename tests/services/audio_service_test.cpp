@@ -78,6 +78,28 @@ TEST_F(AudioServiceTest, DisablingStopsTheMoveSoundOnly) {
   EXPECT_EQ(backend->started.size(), 2u);
 }
 
+TEST_F(AudioServiceTest, SilencesStartNothingUntilTheLastEndsAndLeaveTheSettingAlone) {
+  service.playMovedSound();
+  ASSERT_EQ(backend->started.size(), 1u);
+  {
+    const AudioService::Silence outer(service);
+    {
+      const AudioService::Silence inner(service);
+      service.playMovedSound();
+      service.playGameEndSound(false, 60s, 60s, Player::player1, true, false, Player::player1,
+                               Player::player1);
+    }
+    EXPECT_TRUE(service.silenced());
+    service.playMovedSound();
+    EXPECT_EQ(backend->started.size(), 1u);
+    EXPECT_TRUE(playing(backend->started[0])) << "what played before goes on";
+    EXPECT_TRUE(service.enabled());
+  }
+  EXPECT_FALSE(service.silenced());
+  service.playMovedSound();
+  EXPECT_EQ(backend->started.size(), 2u);
+}
+
 TEST_F(AudioServiceTest, CompletedSoundsAreReleased) {
   service.playMovedSound();
   emit backend->started[0]->completed();

@@ -89,6 +89,8 @@ class AppModel : public QObject {
   bool disposed() const { return _disposed; }
   EngineGateway* engine() const { return _engine.get(); }
   const AudioService& audio() const { return *_audio; }
+  // No sound starts while the returned guard lives; the user's sound setting stays as it is.
+  [[nodiscard]] AudioService::Silence silenceSounds() { return AudioService::Silence(*_audio); }
   const ScreenAwakeService& screenAwake() const { return *_screenAwake; }
 
   // Notification; silent after dispose.

@@ -49,14 +49,14 @@ void AudioService::playGameEndSound(bool lanMatch, std::chrono::milliseconds pla
                                     std::chrono::milliseconds player2TimeLeft, Player perspective,
                                     bool vsEngine, bool draw, Player turn,
                                     std::optional<Player> winner, bool usePerspectiveResult) {
-  if (_disposed || !_enabled) return;
+  if (!_audible()) return;
   static_cast<void>(
       playGameEndAsset(gameEndSoundAsset(lanMatch, player1TimeLeft, player2TimeLeft, perspective,
                                          vsEngine, draw, turn, winner, usePerspectiveResult)));
 }
 
 void AudioService::playMovedSound() {
-  if (_disposed || !_enabled) return;
+  if (!_audible()) return;
   static_cast<void>(playMoveSound(++_moveSoundGeneration));
 }
 
@@ -64,10 +64,10 @@ QCoro::Task<> AudioService::playGameEndAsset(QString file) {
   std::weak_ptr<bool> alive = _alive;
   ++_moveSoundGeneration;
   co_await stopActiveMoveSound();
-  if (alive.expired() || _disposed || !_enabled) co_return;
+  if (alive.expired() || !_audible()) co_return;
   Handle handle = co_await createPlaybackOrNull(file);
   if (alive.expired() || !handle) co_return;
-  if (_disposed || !_enabled) {
+  if (!_audible()) {
     co_await disposePlayback(handle);
     co_return;
   }
@@ -77,7 +77,7 @@ QCoro::Task<> AudioService::playGameEndAsset(QString file) {
 QCoro::Task<> AudioService::playMoveSound(std::uint64_t generation) {
   std::weak_ptr<bool> alive = _alive;
   auto current = [&] {
-    return !alive.expired() && !_disposed && _enabled && generation == _moveSoundGeneration;
+    return !alive.expired() && _audible() && generation == _moveSoundGeneration;
   };
   co_await stopActiveMoveSound();
   if (!current()) co_return;

@@ -38,9 +38,22 @@ class AudioBackend {
 };
 
 // The game's four sounds. Failures of the sound system are logged and never reach the game;
-// nothing plays while disabled or after dispose.
+// nothing plays while disabled, silenced or after dispose.
 class AudioService {
  public:
+  // Keeps the service from starting sounds while it lives (moves replayed that were heard
+  // before) and leaves the user's setting alone. Silences nest.
+  class Silence {
+   public:
+    explicit Silence(AudioService& service) : _service(service) { ++_service._silences; }
+    ~Silence() { --_service._silences; }
+    Silence(const Silence&) = delete;
+    Silence& operator=(const Silence&) = delete;
+
+   private:
+    AudioService& _service;
+  };
+
   static constexpr char movedSound[] = "piece_moved.mp3";
   static constexpr char winSound[] = "win.wav";
   static constexpr char loseSound[] = "lose.wav";
@@ -52,6 +65,7 @@ class AudioService {
 
   bool enabled() const { return _enabled; }
   void setEnabled(bool enabled);
+  bool silenced() const { return _silences > 0; }
 
   void playMovedSound();
   void playGameEndSound(bool lanMatch, std::chrono::milliseconds player1TimeLeft,
@@ -77,6 +91,7 @@ class AudioService {
   QCoro::Task<Handle> createPlaybackOrNull(QString file);
   QCoro::Task<Handle> defaultPlaybackFactory(QString file);
   void track(const Handle& handle, bool isMoveSound);
+  bool _audible() const { return !_disposed && _enabled && _silences == 0; }
 
   std::shared_ptr<AudioBackend> _backend;
   bool _enabled = true;
@@ -85,6 +100,7 @@ class AudioService {
   std::map<Handle, QMetaObject::Connection> _completionSubscriptions;
   std::uint64_t _moveSoundGeneration = 0;
   bool _disposed = false;
+  int _silences = 0;
   // Guards coroutines that resume after the service is gone.
   std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };

@@ -79,14 +79,14 @@ void restartFromServerFen(AppModel& model, const QString& fen) {
 
 bool rebuildOnlineBoardByReplay(AppModel& model, const QString& initialFen,
                                 const std::vector<QString>& moves, const QString& currentFen) {
-  const bool soundWasOn = model.audio().enabled();
+  // The moves were heard as they came; the user's sound setting stays as it is.
+  const AudioService::Silence replaying = model.silenceSounds();
   bool result = false;
   try {
     const std::optional<CustomGameSetup> setup =
         GameStateStorage::parseFenToCustomSetup(initialFen.toStdString());
     if (!setup) throw std::runtime_error("The server's start position cannot be read.");
     model.restartCustomGameInPlace(*setup, false);
-    model.setSoundEnabled(false);
     if (model.gameController()) {
       for (const QString& move : moves) playServerMove(model, move);
       result = ChessViewSideEffects::boardInSyncWith(model, currentFen);
@@ -95,7 +95,6 @@ bool rebuildOnlineBoardByReplay(AppModel& model, const QString& initialFen,
     AppLog::record(AppErrorCode::onlineMovePlay, error);
     result = false;
   }
-  model.setSoundEnabled(soundWasOn);
   return result;
 }
 
