@@ -126,9 +126,8 @@ TEST_F(OnlineStatusOverlayTest, TheFirstIssueByPriorityIsTheOneShown) {
   };
   const Case cases[] = {
       {"nothing wrong", [](auto&) {}, QString()},
-      {"a failed request",
-       [](auto& t) { t.controller.error = QStringLiteral("The server is temporarily unavailable."); },
-       kRecovering},
+      {"a request without an answer",
+       [](auto& t) { t.controller.lostSince = QDateTime::currentDateTime(); }, kRecovering},
       {"this player offline on the server",
        [](auto& t) { t.session().players[0] = player("me", false); }, kRecovering},
       {"the opponent offline in an untimed game", opponentOffline, kRecovering},
@@ -145,10 +144,10 @@ TEST_F(OnlineStatusOverlayTest, TheFirstIssueByPriorityIsTheOneShown) {
          t.session().whiteRemainingMs = 60000;
        },
        kRecovering},
-      {"a request failed during a pause",
+      {"a request without an answer during a pause",
        [&](auto& t) {
          paused(t);
-         t.controller.error = QStringLiteral("x");
+         t.controller.lostSince = QDateTime::currentDateTime();
        },
        kRecovering},
       {"the opponent's pause", paused, kPausedByOpponent},
@@ -192,9 +191,9 @@ TEST_F(OnlineStatusOverlayTest, TheFirstIssueByPriorityIsTheOneShown) {
        },
        QString()},
       {"no session", [](auto& t) { t.controller.record.reset(); }, QString()},
-      {"a finished game with a failed request",
+      {"a finished game with a request without an answer",
        [](auto& t) {
-         t.controller.error = QStringLiteral("x");
+         t.controller.lostSince = QDateTime::currentDateTime();
          t.model().endMatchByResignation(Player::player2);
        },
        QString()},
@@ -202,7 +201,7 @@ TEST_F(OnlineStatusOverlayTest, TheFirstIssueByPriorityIsTheOneShown) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     harness.reset();
-    controller.error.reset();
+    controller.lostSince.reset();
     peer = std::make_shared<testing::RecordingNetworkMatchPeer>();
     SetUp();
     c.arrange(*this);
@@ -212,7 +211,6 @@ TEST_F(OnlineStatusOverlayTest, TheFirstIssueByPriorityIsTheOneShown) {
 
 TEST_F(OnlineStatusOverlayTest, ALostConnectionCountsAsUnrecoverableAfterThirtySecondsByItself) {
   OnlineStatusOverlay* overlay = overlayAtTestTime();
-  controller.error = QStringLiteral("Connection to the server was lost. Trying to reconnect…");
   controller.lostSince = kNoon.addMSecs(-29900);
   controller.touch();
   EXPECT_EQ(overlay->shownIdentity(), kRecovering);
@@ -270,7 +268,7 @@ TEST_F(OnlineStatusOverlayTest, SendingShowsOnlyForAMoveTheServerTakesLongerThan
 }
 
 TEST_F(OnlineStatusOverlayTest, MainMenuLeavesTheServerAndTheMatchAndOpensTheMainMenuAlone) {
-  controller.error = QStringLiteral("x");
+  controller.lostSince = QDateTime::currentDateTime();
   controller.touch();
   OnlineStatusOverlay* overlay = screenOverlay();
   ASSERT_TRUE(pumpUntil([&] { return overlay->shownBanner() != nullptr; }));

@@ -316,7 +316,20 @@ TEST_F(OnlinePvpControllerTest, RefusedMovesAndFlagFalls) {
   }
   EXPECT_EQ(controller->errorMessage(), QStringLiteral("Illegal move"));
   EXPECT_FALSE(controller->errorKind());
-  EXPECT_TRUE(controller->connectionLostSince());
+  // The server answered: a refusal is no lost connection.
+  EXPECT_FALSE(controller->connectionLostSince());
+
+  // Nor does one keep up a loss that an unanswered read started: the server was reached.
+  server.answer(kSessionPath, {200, sessionBody(), 2500});
+  EXPECT_ANY_THROW(awaitTask(controller->refreshSession(QStringLiteral("s1"))));
+  ASSERT_TRUE(controller->connectionLostSince());
+  server.answer(kSessionPath, {200, sessionBody()});
+  server.answer(movesPath, {409, refusal("SESSION_PAUSED", "Paused")});
+  EXPECT_THROW(awaitTask(controller->submitMove(QStringLiteral("e2e4"), QStringLiteral("fen"),
+                                                QStringLiteral("s1"))),
+               BackendApiException);
+  EXPECT_FALSE(controller->connectionLostSince());
+  EXPECT_FALSE(controller->errorKind());
 
   const int sessionReads = server.requestsTo(kSessionPath);
   server.answer(movesPath, {409, refusal("TIME_EXPIRED", "Time is up")});

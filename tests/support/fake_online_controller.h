@@ -18,7 +18,6 @@ class FakeOnlineController : public OnlineMatchSource {
   std::optional<BackendGameSession> record;
   std::vector<BackendGameSessionEvent> events;
   std::optional<QDateTime> lostSince;
-  std::optional<QString> error;
   bool catchUpInFlight = false;
   int catchUps = 0;
   int leaves = 0;
@@ -29,7 +28,6 @@ class FakeOnlineController : public OnlineMatchSource {
   const std::optional<BackendGameSession>& session() const override { return record; }
   std::vector<BackendGameSessionEvent> sessionEvents() const override { return events; }
   const std::optional<QDateTime>& connectionLostSince() const override { return lostSince; }
-  const std::optional<QString>& errorMessage() const override { return error; }
   bool isEventsCatchUpInFlight() const override { return catchUpInFlight; }
   void requestEventsCatchUp() override {
     ++catchUps;

@@ -16,9 +16,11 @@ namespace zorvathan::testing {
 
 // One device's online play as the game builds it: the REST client, its own preferences file in
 // `folder`, a credential store in memory, the identity and the controller with a hub that
-// reconnects quickly and a short heartbeat, all pointed at a server on loopback.
+// reconnects quickly and a short heartbeat (unless told otherwise), all pointed at a server on
+// loopback.
 struct OnlineTestStack {
-  OnlineTestStack(const QString& origin, const QString& name, const QTemporaryDir& folder)
+  OnlineTestStack(const QString& origin, const QString& name, const QTemporaryDir& folder,
+                  OnlinePvpTimings upkeep = quickUpkeep())
       : client(origin, std::chrono::seconds(5)),
         preferences(folder.filePath(name + QStringLiteral(".json"))),
         identity(client, preferences, credentials, name + QLatin1Char('.')),
@@ -30,7 +32,7 @@ struct OnlineTestStack {
               timings.reconnectDelays = {0ms, 100ms, 200ms};
               return std::make_unique<WebSocketSignalRService>(origin, std::move(token), timings);
             },
-            quickUpkeep()) {}
+            upkeep) {}
   ~OnlineTestStack() { controller.dispose(); }
 
   static OnlinePvpTimings quickUpkeep() {

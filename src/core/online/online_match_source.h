@@ -25,9 +25,9 @@ class OnlineMatchSource : public QObject {
   virtual const std::optional<BackendGameSession>& session() const = 0;
   // A copy, ordered by sequence number.
   virtual std::vector<BackendGameSessionEvent> sessionEvents() const = 0;
-  // Since when requests or heartbeats fail; none while connected.
+  // Since when requests or heartbeats get no answer; none while connected. A server that
+  // refuses a request has answered: its refusal is the caller's to tell.
   virtual const std::optional<QDateTime>& connectionLostSince() const = 0;
-  virtual const std::optional<QString>& errorMessage() const = 0;
   virtual bool isEventsCatchUpInFlight() const = 0;
 
   // Fetches the events after the last known one when a session is current and no catch-up

@@ -141,6 +141,9 @@ void OnlinePvpController::_recordFailure(std::exception_ptr error) {
                  QString::fromStdString(refusal.traceId.value_or("-"))));
     _errorMessage = QString::fromStdString(refusal.what());
     _errorKind.reset();
+    // The server answered: whatever it refused, the connection works.
+    _lostSince.reset();
+    return;
   } catch (const std::exception& failure) {
     AppLog::record(AppErrorCode::onlineNetworkError, failure);
     _errorKind = classifyNetworkError(failure);

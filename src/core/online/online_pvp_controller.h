@@ -39,8 +39,9 @@ struct OnlinePvpTimings {
 // lobby and setup, the game screen follows the match through OnlineMatchSource.
 //
 // Every server call runs through one wrapper: it raises isBusy, turns a failure into
-// errorMessage (a server's message, or a network error's English text with its errorKind) and
-// starts the lost-connection time; an answer that arrives after leaveGame is dropped and its
+// errorMessage (a server's message, or a network error's English text with its errorKind). A
+// failure without an answer starts the lost-connection time; a refusal ends it, as any answer
+// does, since the server was reached. An answer that arrives after leaveGame is dropped and its
 // operation fails with OnlineRequestAbandoned, which callers ignore. Every other failure reaches
 // the caller after it was recorded. changed() follows every change.
 class OnlinePvpController : public OnlineMatchSource {
@@ -59,7 +60,7 @@ class OnlinePvpController : public OnlineMatchSource {
   ~OnlinePvpController() override;
 
   bool isBusy() const { return _busy; }
-  const std::optional<QString>& errorMessage() const override { return _errorMessage; }
+  const std::optional<QString>& errorMessage() const { return _errorMessage; }
   // Set for failures without a server answer; none for server refusals.
   const std::optional<NetworkErrorKind>& errorKind() const { return _errorKind; }
   const std::optional<BackendUser>& currentUser() const { return _currentUser; }

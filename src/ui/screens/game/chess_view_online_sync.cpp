@@ -131,8 +131,7 @@ bool ChessViewSideEffects::boardInSyncWith(AppModel& model, const QString& fen) 
 
 void ChessViewSideEffects::syncOnlineConnectionState(AppModel& model,
                                                      const OnlineMatchSource& controller) {
-  model.setOnlineConnectionProblem(controller.connectionLostSince().has_value() ||
-                                   controller.errorMessage().has_value());
+  model.setOnlineConnectionProblem(controller.connectionLostSince().has_value());
 }
 
 void ChessViewSideEffects::runOnlineSyncPasses(AppModel& model, OnlineMatchSource* controller) {

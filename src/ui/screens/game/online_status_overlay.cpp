@@ -94,13 +94,13 @@ std::optional<OnlineStatusOverlay::Message> OnlineStatusOverlay::currentMessage(
   const OnlineMatchState& match = _model.onlineState();
   const AppLocalizations& text = UiContext::of(this)->localizations();
 
-  bool lost = false;
-  if (const std::optional<QDateTime> since = controller.connectionLostSince()) {
-    lost = since->secsTo(_timings.now()) >= _timings.lostThreshold.count();
-  }
+  const std::optional<QDateTime>& lostSince = controller.connectionLostSince();
+  const bool lost =
+      lostSince && lostSince->secsTo(_timings.now()) >= _timings.lostThreshold.count();
   const QString connectionBody =
       lost ? text.onlineRecoveryFailedReason() : text.lanRecoveringDisconnectReason();
-  if (controller.errorMessage()) return _connectionMessage(connectionBody);
+  // Only an unanswered request is a connection problem; a refused move has its own notice.
+  if (lostSince) return _connectionMessage(connectionBody);
 
   const std::optional<BackendGameSession> session = controller.session();
   if (!session || session->status != BackendGameSession::statusActive) return std::nullopt;

@@ -1,0 +1,172 @@
+// The game screen of an online match against the in-process stand-in server: what the player is
+// told when the server refuses a move, and that the board stays open for the next one.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <cmath>
+#include <numbers>
+
+#include "core/engine_binding/zorvathan_engine.h"
+#include "core/game/app_model.h"
+#include "core/game/game_controller.h"
+#include "core/online/online_pvp_controller.h"
+#include "core/persistence/game_state_storage.h"
+#include "stand_in_server/stand_in_game_server.h"
+#include "support/game_test_support.h"
+#include "support/online_test_stack.h"
+#include "support/root_fixture.h"
+#include "support/test_support.h"
+#include "support/widget_test_support.h"
+#include "ui/screens/game/chess_board_widget.h"
+#include "ui/screens/game/chess_view.h"
+#include "ui/screens/game/chess_view_local_state.h"
+#include "ui/screens/game/online_status_overlay.h"
+#include "ui/screens/online/online_lobby_view.h"
+#include "ui/shell/app_shell.h"
+#include "ui/shell/navigator.h"
+#include "ui/shell/ui_context.h"
+
+namespace zorvathan {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::awaitTask;
+using testing::pumpEvents;
+using testing::pumpUntil;
+
+constexpr int kWait = 15000;
+constexpr const char* kWhiteArmy = "8/8/8/8/8/8/PPPPPPPP/RNBQKBNR w - - 0 1";
+constexpr const char* kBlackArmy = "rnbqkbnr/pppppppp/8/8/8/8/8/8 w - - 0 1";
+// Tiles count from a8 along the ranks.
+constexpr int kE2 = 52;
+constexpr int kE4 = 36;
+constexpr int kD2 = 51;
+constexpr int kD4 = 35;
+
+class OnlineMatchScreen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(server.listen());
+    // No heartbeat on the host: on a loaded machine a late one would count as a lost connection
+    // and lock the board, which is not what this test looks at.
+    host = std::make_unique<testing::OnlineTestStack>(server.origin(), QStringLiteral("host"),
+                                                      folder, OnlinePvpTimings{1h, 4s, 4s});
+    guest = std::make_unique<testing::OnlineTestStack>(server.origin(), QStringLiteral("guest"),
+                                                       folder);
+    // Both armies in and ready before the host's window opens: its lobby takes the started
+    // session straight to the game screen.
+    const BackendLobby lobby = awaitTask(host->controller.createLobby(std::nullopt));
+    awaitTask(guest->controller.joinLobby(lobby.joinCode));
+    const auto army = [](const char* fen) {
+      return QString::fromStdString(
+          GameStateStorage::serializeCustomSetup(testing::setupFromFen(fen)));
+    };
+    awaitTask(host->controller.submitSetup(lobby.id, army(kWhiteArmy)));
+    awaitTask(guest->controller.submitSetup(lobby.id, army(kBlackArmy)));
+    awaitTask(host->controller.markReady(lobby.id));
+    awaitTask(guest->controller.markReady(lobby.id));
+    // The hub may tell the host of the started session late; a read makes it certain.
+    awaitTask(host->controller.refreshLobby(lobby.id));
+    ASSERT_TRUE(pumpUntil([&] { return host->controller.revealedInitialFen().has_value(); },
+                          kWait));
+
+    shell->setOnlinePvpController(&host->controller);
+    testing::showBareShell(*shell, *model);
+    [[maybe_unused]] auto shown = shell->navigator()->push(std::make_unique<OnlineLobbyView>(
+        *model, OnlineLobbyPresenter::PollIntervals{300ms, 1000ms, 500ms}));
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+          return game() && game()->localState().attachedGame() && game()->board().revealed() &&
+                 game()->board().opacity() == 1.0;
+        },
+        kWait));
+    ASSERT_TRUE(pumpUntil([&] { return model->canAcceptLocalBoardInput(); }, kWait));
+  }
+
+  void TearDown() override {
+    shell.reset();
+    pumpEvents(10);
+    host->controller.dispose();
+    guest->controller.dispose();
+    model->dispose();
+    pumpUntil([] { return !ZorvathanEngine::initialized(); }, 5000);
+  }
+
+  ChessView* game() { return qobject_cast<ChessView*>(shell->navigator()->currentPage()); }
+  OnlineStatusOverlay* overlay() {
+    ChessView* shown = game();
+    return shown ? shown->findChild<OnlineStatusOverlay*>(QStringLiteral("online-status-overlay"))
+                 : nullptr;
+  }
+  QString shownBanner() {
+    OnlineStatusOverlay* shown = overlay();
+    return shown ? shown->shownIdentity() : QString();
+  }
+  // Taps the tile where the user sees it, whichever way the board is turned.
+  void tapTile(int index) {
+    GameView& view = game()->board().gameView();
+    const double tile = view.width() / 8.0;
+    QPointF seen((index % 8 + 0.5) * tile, (index / 8 + 0.5) * tile);
+    if (std::abs(view.turn() - std::numbers::pi) < 1e-6) {
+      seen = QPointF(view.width(), view.height()) - seen;
+    }
+    QTest::mouseClick(&view, Qt::LeftButton, {}, seen.toPoint());
+  }
+  void play(int from, int to) {
+    tapTile(from);
+    pumpEvents(20);
+    tapTile(to);
+    pumpEvents(20);
+  }
+  std::size_t movesOnBoard() { return model->gameController()->board.moveStack.size(); }
+
+  QTemporaryDir folder;
+  standin::StandInGameServer server;
+  std::unique_ptr<testing::OnlineTestStack> host;
+  std::unique_ptr<testing::OnlineTestStack> guest;
+  std::unique_ptr<AppModel> model = std::make_unique<AppModel>();
+  std::unique_ptr<AppShell> shell = std::make_unique<AppShell>();
+};
+
+TEST_F(OnlineMatchScreen, AMoveTheServerRefusesIsToldAsNotSentAndTheBoardStaysOpen) {
+  const AppLocalizations& text = UiContext::of(shell.get())->localizations();
+  const QString notSent = QStringList{text.onlineMoveNotSentTitle(), text.onlineMoveNotSentBody(),
+                                      QStringLiteral("-")}
+                              .join(QLatin1Char(':'));
+  QStringList shownBanners;
+  QObject watching;  // ends the watch with the test's own locals
+  const auto note = [&] { shownBanners.append(shownBanner()); };
+  QObject::connect(model.get(), &AppModel::networkMatchChanged, &watching, note);
+  QObject::connect(&host->controller, &OnlinePvpController::changed, &watching, note);
+
+  for (const char* code : {"MOVE_REJECTED", "SESSION_PAUSED"}) {
+    SCOPED_TRACE(code);
+    server.injectFault(QStringLiteral("submitMove"),
+                       standin::StandInFault::refused(409, QString::fromLatin1(code)));
+    const int sent = server.callCount(QStringLiteral("submitMove"));
+    play(kE2, kE4);
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+          return server.callCount(QStringLiteral("submitMove")) == sent + 1 &&
+                 !model->onlineState().moveSending;
+        },
+        kWait));
+    EXPECT_EQ(shownBanner(), notSent);
+    EXPECT_EQ(movesOnBoard(), 0u);
+    // The server answered: no lost connection, and the board takes the next try at once.
+    EXPECT_FALSE(model->onlineState().connectionProblem);
+    EXPECT_TRUE(model->canAcceptLocalBoardInput());
+    for (const QString& banner : shownBanners) {
+      EXPECT_FALSE(banner.startsWith(text.onlineConnectionLostTitle())) << banner.toStdString();
+    }
+  }
+
+  server.clearFaults();
+  play(kD2, kD4);
+  ASSERT_TRUE(pumpUntil([&] { return movesOnBoard() == 1; }, kWait));
+  EXPECT_EQ(host->controller.session()->pliesPlayed, 1);
+}
+
+}  // namespace
+}  // namespace zorvathan
