@@ -8,7 +8,7 @@
 namespace zorvathan {
 
 // What a played move did, as notation needs it. `check`, `noLegalReply` and
-// `endedWithoutMate` are filled in by the game controller, not by the board.
+// `endedWithoutMate` are filled in by markReply (rules/move_record.h), not by push.
 struct MoveMeta {
   Move move;
   std::optional<ChessPieceType> movedType;

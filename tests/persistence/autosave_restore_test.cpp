@@ -15,6 +15,8 @@
 #include "core/persistence/game_state_storage.h"
 #include "core/persistence/saved_games_database.h"
 #include "core/platform/preferences_store.h"
+#include "rules/move_list_import.h"
+#include "rules/move_notation.h"
 #include "rules/pending_promotion.h"
 #include "support/game_test_support.h"
 #include "support/test_support.h"
@@ -205,6 +207,37 @@ TEST_F(AutosaveRestoreTest, AFinishedGameKeepsItsSideWhicheverWayTheReviewGoes) 
   restored.goToPosition(4);
   restored.goToPosition(0);
   EXPECT_EQ(restored.isBoardInverted(), atStart);
+}
+
+// A game reopened from its saved state, or imported from its shared text, reads as it was
+// played: the same records, check and mate signs and disambiguation included.
+TEST_F(AutosaveRestoreTest, ReopenedAndImportedGamesReadAsPlayed) {
+  AppModel original;
+  original.setPlayerCount(2);
+  original.newGame();
+  play(original, {"e2e4", "e7e5", "f1c4", "f8c5", "d1h5", "c5f2", "e1f2", "b8c6", "g1f3", "g8e7",
+                  "h5f7"});
+  ASSERT_TRUE(original.isGameFinished());
+  const std::vector<std::string> live = buildMoveListEntries(original.gameSession());
+  ASSERT_EQ(live, (std::vector<std::string>{"1. e4", "e5", "2. Bc4", "Bc5", "3. Qh5", "Bxf2+",
+                                            "4. Kxf2", "Nc6", "5. Nf3", "Nge7", "6. Qxf7#",
+                                            "1-0"}));
+
+  AppModel reopened;
+  reopened.restoreGameStateFromMap(GameStateStorage::buildStateSnapshot(original));
+  EXPECT_EQ(buildMoveListEntries(reopened.gameSession()), live);
+
+  const MoveListImportResult shared = importMoveList(original.buildAnalysisSnapshot());
+  ASSERT_FALSE(shared.issue);
+  ImportedGameInputs inputs;
+  inputs.playerCount = 2;
+  inputs.moves = shared.moves;
+  inputs.finished = shared.hasResult;
+  inputs.endReason = shared.endReason;
+  inputs.winner = shared.winner;
+  AppModel imported;
+  imported.restoreGameStateFromMap(GameStateStorage::buildImportedGameState(inputs));
+  EXPECT_EQ(buildMoveListEntries(imported.gameSession()), live);
 }
 
 struct DamagedMapCase {

@@ -10,6 +10,7 @@
 #include "core/persistence/snapshot_text.h"
 #include "core/platform/app_log.h"
 #include "rules/move_notation.h"
+#include "rules/move_record.h"
 #include "rules/pending_promotion.h"
 
 namespace zorvathan {
@@ -86,7 +87,7 @@ void AppModel::restoreGameStateFromMap(const StateMap& state) {
   std::vector<MoveMeta> records;
   records.reserve(stored.moves.size());
   for (const Move& move : stored.moves) {
-    records.push_back(board.push(move, true, move.promotionType));
+    records.push_back(pushMoveRecord(board, move));
     turn = oppositePlayer(turn);
   }
   while (board.moveStack.size() > static_cast<std::size_t>(stored.viewMoveIndex)) {

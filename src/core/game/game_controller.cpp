@@ -7,6 +7,7 @@
 #include "core/online/backend_api_exception.h"
 #include "core/persistence/state_map_codecs.h"
 #include "core/platform/app_log.h"
+#include "rules/move_record.h"
 #include "rules/pending_promotion.h"
 #include "rules/tile_geometry.h"
 
@@ -203,32 +204,19 @@ void GameController::_moveCompletion(MoveMeta meta, CompletionOptions options) {
   // verdict on a player who may still choose a rook.
   const bool pending = promotionPending(board);
   const Player opponent = oppositePlayer(session.turn());
-  if (!pending && board.kingInCheck(opponent)) {
-    meta.check = true;
+  markReply(board, opponent, meta);
+  const bool mate = meta.noLegalReply && !meta.endedWithoutMate;
+  if (meta.check || mate) {
     if (const ChessPiecePtr& king = board.kingOf(opponent)) _checkTile = king->tile;
   }
 
-  const bool noReply = !pending && board.kingInCheckmate(opponent);
-  if (onLine && !options.undoing && noReply) {
-    if (!meta.check) meta.endedWithoutMate = true;
-    meta.check = false;
-    meta.noLegalReply = true;
+  // A shown line records its end without ending the game.
+  const bool ended = !onLine && meta.noLegalReply;
+  if (ended) {
+    session.setStalemate(!mate);
+    session.setEndReason(mate ? GameEndReason::checkmate : GameEndReason::stalemate);
+    model.endGame(true);
   }
-  bool ended = false;
-  if (!onLine && noReply) {
-    if (!meta.check) {
-      session.setStalemate(true);
-      meta.endedWithoutMate = true;
-      session.setEndReason(GameEndReason::stalemate);
-    } else {
-      session.setStalemate(false);
-      session.setEndReason(GameEndReason::checkmate);
-    }
-    meta.check = false;
-    meta.noLegalReply = true;
-    ended = true;
-  }
-  if (ended) model.endGame(true);
 
   if (options.undoing) {
     model.popMoveMeta(true);

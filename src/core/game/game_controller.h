@@ -157,7 +157,7 @@ class GameController : public QObject {
   std::optional<double> reviewAccuracy(Player side) const;
   std::optional<ReviewSummary> reviewSummary(Player side) const;
   // Pushes the move and answers its notation with the check and mate signs.
-  static std::string pushWithNotation(ChessBoard& board, const Move& move, Player side);
+  static std::string pushWithNotation(ChessBoard& board, const Move& move);
 
   bool hintsAvailable() const;
   bool canRequestHint() const;

@@ -7,6 +7,7 @@
 #include "core/persistence/game_state_storage.h"
 #include "core/platform/app_log.h"
 #include "rules/move_notation.h"
+#include "rules/move_record.h"
 
 namespace zorvathan {
 
@@ -27,17 +28,8 @@ std::string joined(const std::vector<std::string>& texts) {
 
 }  // namespace
 
-std::string GameController::pushWithNotation(ChessBoard& board, const Move& move, Player side) {
-  MoveMeta meta = board.push(move, true, move.promotionType);
-  const Player other = oppositePlayer(side);
-  if (board.kingInCheck(other)) {
-    if (board.kingInCheckmate(other)) {
-      meta.noLegalReply = true;
-    } else {
-      meta.check = true;
-    }
-  }
-  return moveToNotation(meta);
+std::string GameController::pushWithNotation(ChessBoard& board, const Move& move) {
+  return moveToNotation(pushMoveRecord(board, move));
 }
 
 GameController::ReviewProgress GameController::reviewProgress() const {
@@ -115,7 +107,7 @@ void GameController::_startReview(bool live) {
   plies.reserve(moves.size());
   for (const Move& move : moves) {
     ReviewPly ply{replay.toFen(side), side, move, {}};
-    ply.notation = pushWithNotation(replay, move, side);
+    ply.notation = pushWithNotation(replay, move);
     plies.push_back(std::move(ply));
     side = oppositePlayer(side);
   }
@@ -353,7 +345,7 @@ ReviewedMove GameController::_reviewMove(int ply, const EvaluationEntry& before,
     return verdict;
   }
   verdict.better = *better;
-  verdict.notation = pushWithNotation(boardBefore, *better, reviewed.side);
+  verdict.notation = pushWithNotation(boardBefore, *better);
   return verdict;
 }
 

@@ -6,6 +6,7 @@
 #include "core/game/game_controller.h"
 #include "core/persistence/state_map_codecs.h"
 #include "core/platform/app_log.h"
+#include "rules/move_record.h"
 
 namespace zorvathan {
 
@@ -218,19 +219,7 @@ void GameController::_showLine(int index, int ply) {
   for (std::size_t at = common; at < line.size(); ++at) {
     const Move& move = line[at];
     if (!board.tiles[static_cast<std::size_t>(move.from)]) break;
-    MoveMeta record = board.push(move, true, move.promotionType);
-    const Player replying = oppositePlayer(sideAt(at));
-    const bool inCheck = board.kingInCheck(replying);
-    if (board.kingInCheckmate(replying)) {
-      if (inCheck) {
-        record.noLegalReply = true;
-      } else {
-        record.endedWithoutMate = true;
-      }
-    } else if (inCheck) {
-      record.check = true;
-    }
-    session.pushMoveMeta(record);
+    session.pushMoveMeta(pushMoveRecord(board, move));
   }
   while (board.moveStack.size() > static_cast<std::size_t>(ply)) {
     board.redoStack.push_back(board.pop());

@@ -137,7 +137,7 @@ void MistakePuzzleSession::promote(ChessPieceType type) {
 QCoro::Task<> MistakePuzzleSession::_play(Move move) {
   const int token = ++_requestId;
   _board = ChessBoard::fromSetup(_setup);
-  const std::string notation = GameController::pushWithNotation(_board, move, _sideToMove);
+  const std::string notation = GameController::pushWithNotation(_board, move);
   _clearSelection();
   _shownMove = move;
   _shownNotation = notation;
