@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "rules/tile_geometry.h"
+
 namespace zorvathan {
 
 bool operator==(const CustomGameSetup& a, const CustomGameSetup& b) {
@@ -12,6 +14,13 @@ bool operator==(const CustomGameSetup& a, const CustomGameSetup& b) {
          a.whiteOrthodoxStart == b.whiteOrthodoxStart &&
          a.blackOrthodoxStart == b.blackOrthodoxStart &&
          std::ranges::equal(a.pieces, b.pieces, samePiece);
+}
+
+bool hasPawnOnPromotionRank(const CustomGameSetup& setup) {
+  return std::ranges::any_of(setup.pieces, [](const ChessPiecePtr& piece) {
+    if (!piece || piece->type != ChessPieceType::pawn) return false;
+    return tileToRow(piece->tile) == (piece->player == Player::player1 ? 0 : 7);
+  });
 }
 
 }  // namespace zorvathan

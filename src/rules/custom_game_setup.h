@@ -24,4 +24,8 @@ struct CustomGameSetup {
   friend bool operator==(const CustomGameSetup& a, const CustomGameSetup& b);
 };
 
+// A pawn stands on the rank it would promote on (rank 8 for White, rank 1 for Black): it has
+// no move there and no piece to become, so no game may start with it.
+bool hasPawnOnPromotionRank(const CustomGameSetup& setup);
+
 }  // namespace zorvathan

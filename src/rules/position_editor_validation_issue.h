@@ -15,6 +15,8 @@ enum class PositionEditorValidationIssue : std::uint8_t {
   eachSideMustHaveOneKing,
   opponentInCheck,
   positionNeedsMoreThanKings,
+  // A pawn on the rank it promotes on could never move.
+  pawnOnPromotionRank,
 };
 
 }  // namespace zorvathan

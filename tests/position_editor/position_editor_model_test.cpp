@@ -389,6 +389,24 @@ TEST(PositionEditorModelTest, StartChecksOfBothModes) {
          m.setSideToMove(Player::player2);
        },
        {Issue::opponentInCheck}},
+      {"free: a white pawn on rank 8 could never move",
+       true,
+       [](auto& m) { place(m, white(ChessPieceType::pawn), 0); },
+       {Issue::pawnOnPromotionRank}},
+      {"free: a black pawn on rank 1, black to move",
+       true,
+       [](auto& m) {
+         place(m, black(ChessPieceType::pawn), 63);
+         m.setSideToMove(Player::player2);
+       },
+       {Issue::pawnOnPromotionRank}},
+      {"free: pawns on their own first ranks may start",
+       true,
+       [](auto& m) {
+         place(m, white(ChessPieceType::pawn), 56);
+         place(m, black(ChessPieceType::pawn), 7);
+       },
+       {}},
   };
   for (const ValidationCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -177,7 +177,11 @@ std::vector<PositionEditorValidationIssue> PositionEditorModel::validationIssues
       return !piece || piece->type == ChessPieceType::king;
     });
     if (onlyKings) issues.push_back(PositionEditorValidationIssue::positionNeedsMoreThanKings);
-    ChessBoard board = ChessBoard::fromSetup(buildSetup());
+    const CustomGameSetup setup = buildSetup();
+    if (hasPawnOnPromotionRank(setup)) {
+      issues.push_back(PositionEditorValidationIssue::pawnOnPromotionRank);
+    }
+    ChessBoard board = ChessBoard::fromSetup(setup);
     if (board.kingInCheck(oppositePlayer(_sideToMove))) {
       issues.push_back(PositionEditorValidationIssue::opponentInCheck);
     }

@@ -165,6 +165,8 @@ QString validationIssueText(const AppLocalizations& texts, PositionEditorValidat
       return texts.playFromFenErrorOpponentInCheck();
     case PositionEditorValidationIssue::positionNeedsMoreThanKings:
       return texts.positionNeedsMoreThanKings();
+    case PositionEditorValidationIssue::pawnOnPromotionRank:
+      return texts.pawnOnPromotionRank();
   }
   return {};
 }
