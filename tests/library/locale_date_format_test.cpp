@@ -38,5 +38,27 @@ TEST(LocaleDateFormatTest, TwelveHourLanguagesMarkTheAfternoon) {
   EXPECT_TRUE(english.dateTime(QDateTime(QDate(2026, 1, 5), QTime(9, 30))).endsWith("AM"));
 }
 
+// The 24-hour clock, in every language's own digits, with no morning or afternoon mark.
+TEST(LocaleDateFormatTest, TheTwentyFourHourClockInEachLanguage) {
+  const QDateTime afternoon(QDate(2026, 1, 5), QTime(15, 7));
+  const QDateTime morning(QDate(2026, 1, 5), QTime(9, 30));
+  const struct {
+    const char* language;
+    const char* afternoon;
+    const char* morning;
+  } cases[] = {
+      {"en", "Jan 5, 2026 15:07", "Jan 5, 2026 09:30"},
+      {"es", "5 ene 2026 15:07", "5 ene 2026 9:30"},
+      {"ar", "٥ يناير ٢٠٢٦ ١٥:٠٧", "٥ يناير ٢٠٢٦ ٠٩:٣٠"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    const LocaleDateFormat format(QString::fromLatin1(c.language),
+                                  LocaleDateFormat::Clock::twentyFourHour);
+    EXPECT_EQ(format.dateTime(afternoon), QString::fromUtf8(c.afternoon));
+    EXPECT_EQ(format.dateTime(morning), QString::fromUtf8(c.morning));
+  }
+}
+
 }  // namespace
 }  // namespace zorvathan

@@ -34,10 +34,13 @@ QString bestPattern(const icu::Locale& locale, const char* skeleton) {
 
 }  // namespace
 
-LocaleDateFormat::LocaleDateFormat(const QString& languageCode) : _languageCode(languageCode) {
+LocaleDateFormat::LocaleDateFormat(const QString& languageCode, Clock clock)
+    : _languageCode(languageCode) {
   const icu::Locale locale(languageCode.toLatin1().constData());
   _datePattern = bestPattern(locale, "yMMMd");
-  _dateTimePattern = _datePattern + QLatin1Char(' ') + bestPattern(locale, "jm");
+  _dateTimePattern =
+      _datePattern + QLatin1Char(' ') +
+      bestPattern(locale, clock == Clock::twentyFourHour ? "Hm" : "jm");
 }
 
 QString LocaleDateFormat::date(const QDateTime& time) const {

@@ -245,7 +245,7 @@ void SetupPresetsLibraryView::_showContent() {
 QWidget* SetupPresetsLibraryView::_buildList() {
   const UiContext& ui = *UiContext::of(this);
   const AppLocalizations& texts = ui.localizations();
-  const LocaleDateFormat dates(texts.languageCode());
+  const LocaleDateFormat dates(texts.languageCode(), LocaleDateFormat::Clock::twentyFourHour);
   auto* list = new QWidget;
   list->setObjectName(QStringLiteral("setup-presets-list"));
   auto* column = new QVBoxLayout(list);
