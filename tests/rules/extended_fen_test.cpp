@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -91,6 +92,25 @@ TEST(ImportPositionFen, PlacementAloneIsAnOrthodoxPositionWithWhiteToMove) {
   // No castling field: kings and rooks count as moved.
   EXPECT_EQ(pieceOn(setup, 60)->moveCount, 1);
   EXPECT_EQ(pieceOn(setup, 63)->moveCount, 1);
+}
+
+// What a pasted FEN brings, as Play from Position tells it: the castling field, but not the en
+// passant square, whose capture needs the move before it.
+TEST(ImportPositionFen, CastlingRightsComeWithTheTextButNoEnPassantCapture) {
+  const struct {
+    const char* fen;
+    bool castles;
+  } rooks[] = {{"4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", true},
+               {"4k3/8/8/8/8/8/8/R3K2R w - - 0 1", false}};
+  for (const auto& c : rooks) {
+    SCOPED_TRACE(c.fen);
+    ChessBoard board = ChessBoard::fromSetup(imported(c.fen));
+    // The king castles by moving onto its rook.
+    const std::vector<int> king = board.movesForPiece(*board.tiles[60]);
+    EXPECT_EQ(std::ranges::count(king, 63) + std::ranges::count(king, 56), c.castles ? 2 : 0);
+  }
+  ChessBoard board = ChessBoard::fromSetup(imported("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1"));
+  EXPECT_EQ(board.movesForPiece(*board.tiles[28]), std::vector<int>{20});
 }
 
 TEST(ImportPositionFen, FieldsMayBeSeparatedByAnyRunOfBlanks) {

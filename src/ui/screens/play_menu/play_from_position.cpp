@@ -123,7 +123,7 @@ std::unique_ptr<QWidget> buildDialogContent(QWidget* context, const AppTheme& th
   column->addWidget(field);
   column->addSpacing(10);
 
-  auto* note = dialogText(text.playFromFenCastlingDropped(), 14, secondaryTextColor(theme));
+  auto* note = dialogText(text.playFromFenEnPassantDropped(), 14, secondaryTextColor(theme));
   note->setTextFont(ui.font(14));
   column->addWidget(note);
 
