@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoro/QCoroTask>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -114,6 +115,11 @@ TEST_F(PreferencesTest, AnUnreadableFileIsKeptBesideTheNewOne) {
     EXPECT_EQ(readFile(*copy), text) << "the write leaves the copy alone";
     EXPECT_EQ(PreferencesStore(path()).getBool("hasSeenOnboarding"), true);
     QFile::remove(*copy);
+    // The copy's name, and so its journal line, carries the time to the millisecond: a case in
+    // the same millisecond got the same line, which the journal folds into one with a count.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    while (QDateTime::currentMSecsSinceEpoch() == now) {
+    }
   }
   PreferencesStore& readable = storeWith(R"({"a": 1})");
   EXPECT_EQ(readable.takeDamagedCopy(), std::nullopt);
