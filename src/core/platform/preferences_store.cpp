@@ -73,9 +73,14 @@ void PreferencesStore::reload() {
 }
 
 void PreferencesStore::setAsideDamagedFile(const QString& reason) {
-  const QString copy =
+  const QString stamped =
       _filePath + QStringLiteral(".damaged-") +
       QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+  // A copy made in the same millisecond must not take the rename down with it.
+  QString copy = stamped;
+  for (int n = 2; QFileInfo::exists(copy); ++n) {
+    copy = stamped + QLatin1Char('-') + QString::number(n);
+  }
   const QString name = QFileInfo(_filePath).fileName();
   if (QFile::rename(_filePath, copy)) {
     _damagedCopy = copy;
