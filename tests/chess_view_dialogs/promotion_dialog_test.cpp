@@ -9,6 +9,7 @@
 #include "support/game_test_support.h"
 #include "support/recording_network_match_peer.h"
 #include "support/widget_test_support.h"
+#include "ui/shell/ui_context.h"
 
 namespace zorvathan {
 namespace {
@@ -111,6 +112,49 @@ INSTANTIATE_TEST_SUITE_P(Sides, PromotionDialogTest,
                                                          {T::queen, T::rook, T::bishop, T::knight},
                                                          "white"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Every piece offered carries its name: whole under its picture, as its tooltip and as what a
+// screen reader says, in every language; so the Zorvathan and the chancellor, whose pictures
+// look alike, read apart.
+TEST(PromotionNames, EachOptionShowsAndSaysItsName) {
+  for (const char* language : {"en", "ru", "ar"}) {
+    SCOPED_TRACE(language);
+    DialogHarness harness;
+    harness.setLanguage(QString::fromLatin1(language));
+    AppModel& model = harness.model();
+    model.setPlayerCount(2);
+    CustomGameSetup setup = setupFromFen("4k3/P7/8/8/8/8/8/4K3 w - - 0 1");
+    setup.rulesProfile = ZorvathanRulesProfile::variant;
+    setup.whiteOrthodoxStart = false;
+    setup.blackOrthodoxStart = true;
+    model.newCustomGame(setup);
+    harness.play({"a7a8"});
+    auto dialog = start([](QWidget* at, AppModel& m) -> QCoro::Task<bool> {
+      QCoro::Task<> shown = showPromotionDialog(at, m);
+      co_await std::move(shown);
+      co_return true;
+    }(harness.screen(), model));
+    pumpEvents(20);
+    auto* promotion = harness.find<PromotionDialog>(QStringLiteral("promotion-dialog"));
+    ASSERT_NE(promotion, nullptr);
+    const AppLocalizations& text = UiContext::of(harness.screen())->localizations();
+    QStringList names;
+    for (PromotionOption* option : promotion->options()) {
+      const QString name = option->accessibleName();
+      EXPECT_FALSE(name.isEmpty());
+      EXPECT_EQ(option->toolTip(), name);
+      EXPECT_EQ(option->shownName(), name);
+      names.append(name);
+    }
+    ASSERT_EQ(names.size(), 7);
+    EXPECT_EQ(names[0], text.pieceZorvathan());
+    EXPECT_EQ(names[2], text.pieceChancellor());
+    EXPECT_EQ(names.removeDuplicates(), 0);
+    QTest::mouseClick(promotion->options().front(), Qt::LeftButton);
+    pumpEvents();
+    EXPECT_TRUE(dialog->done());
+  }
+}
 
 TEST(PromotionPictures, FollowThePieceSet) {
   DialogHarness harness;

@@ -20,6 +20,7 @@
 #include "ui/kit/screen_header.h"
 #include "ui/screens/game/chess_view.h"
 #include "ui/screens/position_editor/editor_board.h"
+#include "ui/screens/position_editor/editor_panels.h"
 #include "ui/screens/position_editor/position_editor_view.h"
 
 namespace zorvathan {
@@ -361,6 +362,46 @@ void expectInsideWindow(QWidget* page) {
     const QRect box(widget->mapTo(page->window(), QPoint(0, 0)), widget->size());
     EXPECT_GE(box.left(), window.left() - 1) << widget->objectName().toStdString();
     EXPECT_LE(box.right(), window.right() + 1) << widget->objectName().toStdString();
+  }
+}
+
+// Every palette piece carries its name: whole on the buttons of the wide arrangement at the
+// usual window size, also in the languages with the longest names; pictures alone in a narrow
+// window, where the name is the tooltip and what a screen reader says.
+TEST(EditorPaletteNames, WholeWhereThereIsRoomAndAlwaysAsTooltip) {
+  markIntroductionsSeen();
+  const struct {
+    const char* language;
+    QSize size;
+    bool shown;
+  } cases[] = {
+      {"en", {1024, 768}, true}, {"ru", {1024, 768}, true}, {"id", {1024, 768}, true},
+      {"ar", {1024, 768}, true}, {"en", {420, 800}, false}, {"ar", {420, 800}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + (c.shown ? " wide" : " narrow"));
+    testing::RootFixture app(nullptr, {}, c.size);
+    app.reachMainMenu();
+    QCoro::waitFor(app.model().setLanguageCode(QString::fromLatin1(c.language)));
+    const AppLocalizations texts = lookupAppLocalizations(QLocale(QString::fromLatin1(c.language)));
+    [[maybe_unused]] QCoro::Task<std::optional<QVariant>> shown = app.navigator().push(
+        std::make_unique<PositionEditorView>(app.model(), QStringLiteral("Position"), true));
+    PositionEditorView* editor = editorOn(app);
+    ASSERT_NE(editor, nullptr);
+    testing::pumpEvents(30);
+    const QList<EditorPaletteButton*> buttons = editor->findChildren<EditorPaletteButton*>();
+    ASSERT_EQ(buttons.size(), 8);
+    for (const EditorPaletteButton* button : buttons) {
+      const QString name = button->accessibleName();
+      SCOPED_TRACE(name.toStdString());
+      EXPECT_FALSE(name.isEmpty());
+      EXPECT_EQ(button->toolTip(), name);
+      EXPECT_EQ(button->shownName(), c.shown ? name : QString());
+    }
+    const auto* archbishop =
+        editor->findChild<EditorPaletteButton*>(QStringLiteral("editor-palette-archbishop"));
+    ASSERT_NE(archbishop, nullptr);
+    EXPECT_EQ(archbishop->accessibleName(), texts.pieceArchbishop());
   }
 }
 

@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 #include <exception>
 
 #include "board/chess_piece_sprite.h"
@@ -26,6 +28,12 @@ constexpr double kTileRadius = 12.0;
 constexpr int kTileSize = 42;
 constexpr int kPictureHeight = 26;
 constexpr int kOptionGap = 4;
+// The name under the picture: its font, the widest tile it may ask for, and the smallest font
+// a long name shrinks to before it is elided.
+constexpr double kNameFont = 12;
+constexpr double kSmallestNameFont = 10;
+constexpr int kNamePadding = 6;
+constexpr int kWidestTile = 112;
 
 QString pieceName(const AppLocalizations& l10n, ChessPieceType type) {
   switch (type) {
@@ -51,13 +59,14 @@ class WrapRow : public QWidget {
 
   QSize sizeHint() const override {
     const int n = int(items().size());
-    return {n * kTileSize + std::max(0, n - 1) * kOptionGap, kTileSize};
+    const QSize cell = cellSize();
+    return {n * cell.width() + std::max(0, n - 1) * kOptionGap, cell.height()};
   }
-  QSize minimumSizeHint() const override { return {kTileSize, kTileSize}; }
+  QSize minimumSizeHint() const override { return cellSize(); }
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override {
     const int lines = int(lineStarts(width).size());
-    return lines * kTileSize + std::max(0, lines - 1) * kOptionGap;
+    return lines * cellSize().height() + std::max(0, lines - 1) * kOptionGap;
   }
 
  protected:
@@ -73,8 +82,14 @@ class WrapRow : public QWidget {
   QList<QWidget*> items() const {
     return findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
   }
+  // Every tile as wide as the widest name needs, so the rows line up.
+  QSize cellSize() const {
+    QSize cell(kTileSize, kTileSize);
+    for (const QWidget* item : items()) cell = cell.expandedTo(item->sizeHint());
+    return cell;
+  }
   int perLine(int width) const {
-    return std::max(1, (width + kOptionGap) / (kTileSize + kOptionGap));
+    return std::max(1, (width + kOptionGap) / (cellSize().width() + kOptionGap));
   }
   QList<int> lineStarts(int width) const {
     QList<int> starts;
@@ -87,16 +102,18 @@ class WrapRow : public QWidget {
     const QList<QWidget*> all = items();
     const int n = int(all.size());
     const int count = perLine(width());
+    const QSize cell = cellSize();
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     for (int line = 0; line * count < n; ++line) {
       const int first = line * count;
       const int inLine = std::min(count, n - first);
-      const int lineWidth = inLine * kTileSize + (inLine - 1) * kOptionGap;
+      const int lineWidth = inLine * cell.width() + (inLine - 1) * kOptionGap;
       const int left = (width() - lineWidth) / 2;
       for (int i = 0; i < inLine; ++i) {
         const int slot = rtl ? inLine - 1 - i : i;
-        all[first + i]->setGeometry(left + slot * (kTileSize + kOptionGap),
-                                    line * (kTileSize + kOptionGap), kTileSize, kTileSize);
+        all[first + i]->setGeometry(left + slot * (cell.width() + kOptionGap),
+                                    line * (cell.height() + kOptionGap), cell.width(),
+                                    cell.height());
       }
     }
   }
@@ -115,13 +132,44 @@ PromotionOption::PromotionOption(AppModel& model, ChessPieceType type, QWidget* 
     : QWidget(parent), _model(model), _type(type) {
   setObjectName(QStringLiteral("promotion-option-%1")
                     .arg(QString::fromStdString(pieceTypeToSvgAssetName(type))));
-  setFixedSize(kTileSize, kTileSize);
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::StrongFocus);
-  setAccessibleName(pieceName(UiContext::of(this)->localizations(), type));
+  retranslate();
   connect(&model, &AppModel::gameStateChanged, this, [this] { reloadPicture(); });
   connect(&model, &AppModel::changed, this, [this] { reloadPicture(); });
   reloadPicture();
+}
+
+void PromotionOption::retranslate() {
+  _name = pieceName(UiContext::of(this)->localizations(), _type);
+  setAccessibleName(_name);
+  setToolTip(_name);
+  updateGeometry();
+  update();
+}
+
+QFont PromotionOption::nameFont() const {
+  // A long name takes a smaller font before it loses letters.
+  const UiContext& ui = *UiContext::of(this);
+  const double room = kWidestTile - 2 * kNamePadding;
+  double size = kNameFont;
+  QFont font = ui.font(size, QFont::DemiBold);
+  while (size > kSmallestNameFont && QFontMetricsF(font).horizontalAdvance(_name) > room) {
+    size = std::max(kSmallestNameFont, size - 0.5);
+    font = ui.font(size, QFont::DemiBold);
+  }
+  return font;
+}
+
+QSize PromotionOption::sizeHint() const {
+  const QFontMetricsF metrics(nameFont());
+  const int nameWidth = int(std::ceil(metrics.horizontalAdvance(_name))) + 2 * kNamePadding;
+  const int height = kPictureHeight + 2 * 8 + int(std::ceil(metrics.height())) + 2;
+  return {std::clamp(nameWidth, kTileSize, kWidestTile), height};
+}
+
+QString PromotionOption::shownName() const {
+  return QFontMetricsF(nameFont()).elidedText(_name, Qt::ElideRight, width() - 2 * kNamePadding);
 }
 
 QString PromotionOption::assetPath() const {
@@ -148,7 +196,7 @@ QCoro::Task<> PromotionOption::loadPicture(QString path) {
     _picture = std::move(loaded);
     update();
   } catch (const std::exception&) {
-    // A missing picture leaves the tile empty; the name is still its accessible label.
+    // A missing picture leaves its place empty; the name below still tells the piece.
   }
 }
 
@@ -162,14 +210,19 @@ void PromotionOption::paintEvent(QPaintEvent*) {
     // The tap highlight, clipped to the tile.
     painter.fillPath(tile, QColor(255, 255, 255, _pressed ? 0x33 : 0x14));
   }
+  const QColor text = primaryTextColor(appThemeOf(this));
   if (hasFocus()) {
-    painter.setPen(QPen(primaryTextColor(appThemeOf(this)), 1.5));
+    painter.setPen(QPen(text, 1.5));
     painter.drawPath(tile);
   }
+  const QRectF label(kNamePadding, 8 + kPictureHeight, width() - 2 * kNamePadding,
+                     height() - 8 - kPictureHeight - 6);
+  painter.setPen(text);
+  painter.setFont(nameFont());
+  painter.drawText(label, Qt::AlignHCenter | Qt::AlignVCenter, shownName());
   if (!_picture) return;
-  const double top = (height() - kPictureHeight) / 2.0;
   _picture->draw(painter,
-                 QRectF((width() - kPictureHeight) / 2.0, top, kPictureHeight, kPictureHeight));
+                 QRectF((width() - kPictureHeight) / 2.0, 8, kPictureHeight, kPictureHeight));
 }
 
 void PromotionOption::mousePressEvent(QMouseEvent* event) {
@@ -188,7 +241,7 @@ void PromotionOption::mouseReleaseEvent(QMouseEvent* event) {
 
 bool PromotionOption::event(QEvent* event) {
   if (event->type() == UiContext::changeEventType() || event->type() == QEvent::ParentChange) {
-    setAccessibleName(pieceName(UiContext::of(this)->localizations(), _type));
+    retranslate();
   }
   return QWidget::event(event);
 }

@@ -18,7 +18,8 @@ class TextBlock;
 // the Zorvathan, the queen, the chancellor, the archbishop, the rook, the bishop, the knight.
 std::vector<ChessPieceType> promotionChoicesFor(const AppModel& model);
 
-// One piece of the promotion choice: a tap hands the type to AppModel and closes the dialog.
+// One piece of the promotion choice: its picture with its name below, the name also its
+// tooltip and accessible name. A tap hands the type to AppModel and closes the dialog.
 class PromotionOption : public QWidget {
   Q_OBJECT
 
@@ -29,8 +30,11 @@ class PromotionOption : public QWidget {
   // The picture asset of the piece now offered (the side to move, the user's piece set).
   QString assetPath() const;
   bool pictureLoaded() const { return _picture != nullptr; }
+  // The name as drawn under the picture: whole, in a smaller font where it needs one, elided only
+  // where even the smallest does not fit.
+  QString shownName() const;
 
-  QSize sizeHint() const override { return {42, 42}; }
+  QSize sizeHint() const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -42,10 +46,13 @@ class PromotionOption : public QWidget {
  private:
   void choose();
   void reloadPicture();
+  void retranslate();
+  QFont nameFont() const;
   QCoro::Task<> loadPicture(QString path);
 
   AppModel& _model;
   ChessPieceType _type;
+  QString _name;
   QString _loadedPath;
   std::shared_ptr<SvgPicture> _picture;
   bool _pressed = false;

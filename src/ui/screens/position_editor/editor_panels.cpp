@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -34,88 +35,6 @@ double controlHeight(const QWidget* widget) {
   return shortest < 390 ? 32 : 44;
 }
 
-// One palette piece: its picture, its name (not in the phone grid) and its army weight, on the
-// colour of the board square it stands out on.
-class PaletteButton : public QAbstractButton {
- public:
-  PaletteButton(const EditorPaletteItem& item, bool selected, bool gridStyle, bool compact,
-                QString name, QWidget* parent)
-      : QAbstractButton(parent),
-        _item(item),
-        _selected(selected),
-        _grid(gridStyle),
-        _compact(compact),
-        _name(std::move(name)) {
-    setCursor(Qt::PointingHandCursor);
-    setAccessibleName(_name);
-    setCheckable(false);
-    const double height = _grid ? (_compact ? 30 : 36) : (_compact ? 42 : 46);
-    setFixedHeight(int(height));
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  }
-  bool isSelected() const { return _selected; }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    const UiContext& ui = *UiContext::of(this);
-    const BoardTheme& board = boardThemeFor(this);
-    const Player side = *_item.player;
-    const QColor square = toQColor(side == Player::player1 ? board.darkSquare : board.lightSquare);
-    const QColor base = lerp(square, toQColor(ui.palette().panel), 0.12);
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
-    QColor fill = base;
-    if (_selected) fill = lerp(base, toQColor(ui.theme().accent), 0.22);
-    if (isDown()) fill = shiftLightness(fill, -0.05);
-    painter.setBrush(fill);
-    if (_selected) {
-      painter.setPen(QPen(withAlpha(QColor::fromRgba(kLightLabel), 0.95), _grid ? 2.5 : 2));
-    } else {
-      const bool lightBase = base.lightnessF() > 0.55;
-      painter.setPen(QPen(
-          lightBase ? QColor(0, 0, 0, 71) : withAlpha(QColor::fromRgba(kLightLabel), 0.18), 1));
-    }
-    painter.drawRoundedRect(box, 8, 8);
-    // Most of the button's height: the piece artwork leaves a margin of its own, and smaller
-    // pictures were hard to tell apart.
-    const double pictureSide = _grid ? (_compact ? 24 : 30) : (_compact ? 30 : 34);
-    const ChessPiece piece{-1, *_item.type, side, 0, 0};
-    const QColor label = paletteLabelColor(side);
-    const QString weight = QString::number(pieceTypeArmyWeight(*_item.type));
-    painter.setPen(label);
-    if (_grid) {
-      const double total = pictureSide + 4 + 14;
-      const double left = box.center().x() - total / 2;
-      drawPiecePicture(painter,
-                       QRectF(left, box.center().y() - pictureSide / 2, pictureSide, pictureSide),
-                       pieceThemeFor(this), piece);
-      painter.setFont(ui.font(13, QFont::Bold));
-      painter.drawText(QRectF(left + pictureSide + 4, box.top(), 16, box.height()),
-                       Qt::AlignVCenter | Qt::AlignLeft, weight);
-      return;
-    }
-    drawPiecePicture(
-        painter,
-        QRectF(box.left() + 8, box.center().y() - pictureSide / 2, pictureSide, pictureSide),
-        pieceThemeFor(this), piece);
-    painter.setFont(ui.font(_compact ? 13 : 14, QFont::DemiBold));
-    const QRectF text = box.adjusted(8 + pictureSide + 8, 0, -10, 0);
-    const QString name =
-        painter.fontMetrics().elidedText(_name, Qt::ElideRight, int(text.width() - 24));
-    painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeading, name);
-    painter.setFont(ui.font(_compact ? 13 : 14, QFont::Bold));
-    painter.drawText(text, Qt::AlignVCenter | Qt::AlignTrailing, weight);
-  }
-
- private:
-  EditorPaletteItem _item;
-  bool _selected;
-  bool _grid;
-  bool _compact;
-  QString _name;
-};
-
 QColor barColor(int used) {
   if (used == CustomSetupValidator::armyBudget) return QColor::fromRgba(0xFF7ECF7E);
   if (used < CustomSetupValidator::armyBudget) return QColor::fromRgba(0xFF8AB8F0);
@@ -123,6 +42,138 @@ QColor barColor(int used) {
 }
 
 }  // namespace
+
+// The smallest size a palette name shrinks to before it is elided.
+constexpr double kSmallestNameFont = 10;
+
+EditorPaletteButton::EditorPaletteButton(const EditorPaletteItem& item, bool selected,
+                                         bool gridStyle, bool compact, QString name,
+                                         QWidget* parent)
+    : QAbstractButton(parent),
+      _item(item),
+      _selected(selected),
+      _grid(gridStyle),
+      _compact(compact),
+      _name(std::move(name)) {
+  setCursor(Qt::PointingHandCursor);
+  setAccessibleName(_name);
+  setToolTip(_name);
+  setCheckable(false);
+  const double height = _grid ? (_compact ? 30 : 36) : (_compact ? 42 : 46);
+  setFixedHeight(int(height));
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+double EditorPaletteButton::_pictureSide() const {
+  // Most of the button's height: the piece artwork leaves a margin of its own, and smaller
+  // pictures were hard to tell apart.
+  return _grid ? (_compact ? 24 : 30) : (_compact ? 30 : 34);
+}
+
+bool EditorPaletteButton::nameFitsBesideWeight(int width) const {
+  if (_grid) return true;
+  const UiContext& ui = *UiContext::of(this);
+  const double size = _compact ? 13 : 14;
+  const QString weight = QString::number(pieceTypeArmyWeight(*_item.type));
+  const double text = width - 3 - (8 + _pictureSide() + 8) - 10;
+  return QFontMetricsF(ui.font(size, QFont::DemiBold)).horizontalAdvance(_name) +
+             QFontMetricsF(ui.font(size, QFont::Bold)).horizontalAdvance(weight) + 8 <=
+         text;
+}
+
+void EditorPaletteButton::setStacked(bool stacked) {
+  if (stacked == _stacked) return;
+  _stacked = stacked;
+  update();
+}
+
+EditorPaletteButton::NameLayout EditorPaletteButton::_nameLayout() const {
+  const UiContext& ui = *UiContext::of(this);
+  const QRectF box = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
+  const QRectF text = box.adjusted(8 + _pictureSide() + 8, 0, -10, 0);
+  const double size = _compact ? 13 : 14;
+  NameLayout layout;
+  const QString weight = QString::number(pieceTypeArmyWeight(*_item.type));
+  double room = text.width();
+  if (_stacked) {
+    const double nameHeight = QFontMetricsF(ui.font(size, QFont::DemiBold)).height();
+    const double weightHeight = QFontMetricsF(ui.font(12, QFont::Bold)).height();
+    const double top = text.center().y() - (nameHeight + weightHeight) / 2;
+    layout.nameBox = QRectF(text.left(), top, text.width(), nameHeight);
+    layout.weightBox = QRectF(text.left(), top + nameHeight, text.width(), weightHeight);
+  } else {
+    room -= QFontMetricsF(ui.font(size, QFont::Bold)).horizontalAdvance(weight) + 8;
+    layout.nameBox = text;
+    layout.weightBox = text;
+  }
+  // A long name takes a smaller font before it loses letters.
+  double fitted = size;
+  layout.nameFont = ui.font(fitted, QFont::DemiBold);
+  while (fitted > kSmallestNameFont &&
+         QFontMetricsF(layout.nameFont).horizontalAdvance(_name) > room) {
+    fitted = std::max(kSmallestNameFont, fitted - 0.5);
+    layout.nameFont = ui.font(fitted, QFont::DemiBold);
+  }
+  layout.name = QFontMetricsF(layout.nameFont).elidedText(_name, Qt::ElideRight, room);
+  return layout;
+}
+
+QString EditorPaletteButton::shownName() const {
+  return _grid ? QString() : _nameLayout().name;
+}
+
+void EditorPaletteButton::paintEvent(QPaintEvent*) {
+  const UiContext& ui = *UiContext::of(this);
+  const BoardTheme& board = boardThemeFor(this);
+  const Player side = *_item.player;
+  const QColor square = toQColor(side == Player::player1 ? board.darkSquare : board.lightSquare);
+  const QColor base = lerp(square, toQColor(ui.palette().panel), 0.12);
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QRectF box = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
+  QColor fill = base;
+  if (_selected) fill = lerp(base, toQColor(ui.theme().accent), 0.22);
+  if (isDown()) fill = shiftLightness(fill, -0.05);
+  painter.setBrush(fill);
+  if (_selected) {
+    painter.setPen(QPen(withAlpha(QColor::fromRgba(kLightLabel), 0.95), _grid ? 2.5 : 2));
+  } else {
+    const bool lightBase = base.lightnessF() > 0.55;
+    painter.setPen(QPen(
+        lightBase ? QColor(0, 0, 0, 71) : withAlpha(QColor::fromRgba(kLightLabel), 0.18), 1));
+  }
+  painter.drawRoundedRect(box, 8, 8);
+  const double pictureSide = _pictureSide();
+  const ChessPiece piece{-1, *_item.type, side, 0, 0};
+  const QColor label = paletteLabelColor(side);
+  const QString weight = QString::number(pieceTypeArmyWeight(*_item.type));
+  painter.setPen(label);
+  if (_grid) {
+    const double total = pictureSide + 4 + 14;
+    const double left = box.center().x() - total / 2;
+    drawPiecePicture(painter,
+                     QRectF(left, box.center().y() - pictureSide / 2, pictureSide, pictureSide),
+                     pieceThemeFor(this), piece);
+    painter.setFont(ui.font(13, QFont::Bold));
+    painter.drawText(QRectF(left + pictureSide + 4, box.top(), 16, box.height()),
+                     Qt::AlignVCenter | Qt::AlignLeft, weight);
+    return;
+  }
+  drawPiecePicture(
+      painter,
+      QRectF(box.left() + 8, box.center().y() - pictureSide / 2, pictureSide, pictureSide),
+      pieceThemeFor(this), piece);
+  const NameLayout layout = _nameLayout();
+  painter.setFont(layout.nameFont);
+  painter.drawText(layout.nameBox, Qt::AlignVCenter | Qt::AlignLeading, layout.name);
+  if (_stacked) {
+    painter.setFont(ui.font(12, QFont::Bold));
+    painter.drawText(layout.weightBox, Qt::AlignVCenter | Qt::AlignLeading, weight);
+  } else {
+    painter.setFont(ui.font(_compact ? 13 : 14, QFont::Bold));
+    painter.drawText(layout.weightBox, Qt::AlignVCenter | Qt::AlignTrailing, weight);
+  }
+}
 
 bool editorUsesWideArrangement(const QWidget* screen, int width) {
   return useWideLayout(screen) && width >= 784;
@@ -203,7 +254,7 @@ EditorChoiceRow::EditorChoiceRow(const QString& label, double fontSize,
 
 EditorPalette::EditorPalette(PositionEditorModel& model, bool compact, bool phoneGrid,
                              QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent), _phoneGrid(phoneGrid) {
   setObjectName(QStringLiteral("editor-palette"));
   const AppLocalizations& texts = UiContext::of(parent ? parent : this)->localizations();
   auto* grid = new QGridLayout(this);
@@ -216,8 +267,9 @@ EditorPalette::EditorPalette(PositionEditorModel& model, bool compact, bool phon
   QPointer<PositionEditorModel> guard(&model);
   for (std::size_t i = 0; i < items.size(); ++i) {
     const EditorPaletteItem item = items[i];
-    auto* button = new PaletteButton(item, model.selectedPaletteItem() == item, phoneGrid, compact,
-                                     editorPieceLabel(texts, *item.type), this);
+    auto* button = new EditorPaletteButton(item, model.selectedPaletteItem() == item, phoneGrid,
+                                           compact, editorPieceLabel(texts, *item.type), this);
+    _buttons.append(button);
     button->setObjectName(QStringLiteral("editor-palette-%1")
                               .arg(QString::fromStdString(pieceTypeToString(*item.type))));
     connect(button, &QAbstractButton::clicked, this, [guard, item] {
@@ -225,6 +277,16 @@ EditorPalette::EditorPalette(PositionEditorModel& model, bool compact, bool phon
     });
     grid->addWidget(button, int(i) / columns, int(i) % columns);
   }
+}
+
+void EditorPalette::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (_phoneGrid) return;
+  // The layout has not placed the buttons yet: each column is half the width less the gap.
+  const int width = (event->size().width() - 8) / 2;
+  const bool stacked = std::ranges::any_of(
+      _buttons, [width](const EditorPaletteButton* b) { return !b->nameFitsBesideWeight(width); });
+  for (EditorPaletteButton* button : _buttons) button->setStacked(stacked);
 }
 
 ArmyWeightSummary::ArmyWeightSummary(PositionEditorModel& model, bool compact, QWidget* parent)

@@ -50,14 +50,62 @@ class EditorChoiceRow : public QWidget {
                   QWidget* parent = nullptr);
 };
 
+// One palette piece: its picture, its name (not in the phone grid) and its army weight, on the
+// colour of the board square it stands out on. The name is always its tooltip and accessible
+// name, so a picture alone still says which piece it is.
+class EditorPaletteButton : public QAbstractButton {
+  Q_OBJECT
+
+ public:
+  EditorPaletteButton(const EditorPaletteItem& item, bool selected, bool gridStyle, bool compact,
+                      QString name, QWidget* parent = nullptr);
+  bool isSelected() const { return _selected; }
+  // Whether the name fits beside the weight on one line at this width, in the usual font.
+  bool nameFitsBesideWeight(int width) const;
+  // The name above the weight instead, for a palette where some name does not fit beside it.
+  void setStacked(bool stacked);
+  bool isStacked() const { return _stacked; }
+  // The name as drawn: whole, in a smaller font where it needs one, elided only where even the
+  // smallest does not fit. Empty in the phone grid, which shows pictures only.
+  QString shownName() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  struct NameLayout {
+    QRectF nameBox;
+    QRectF weightBox;
+    QFont nameFont;
+    QString name;
+  };
+  NameLayout _nameLayout() const;
+  double _pictureSide() const;
+
+  EditorPaletteItem _item;
+  bool _selected;
+  bool _grid;
+  bool _compact;
+  bool _stacked = false;
+  QString _name;
+};
+
 // The palette side's eight pieces with their army weights: a two-column list, or on a phone a
-// grid of four per row showing the weight only. A tap selects the piece for the board.
+// grid of four per row showing the weight only. A tap selects the piece for the board. When one
+// name does not fit beside its weight, every button puts its name above its weight.
 class EditorPalette : public QWidget {
   Q_OBJECT
 
  public:
   EditorPalette(PositionEditorModel& model, bool compact, bool phoneGrid,
                 QWidget* parent = nullptr);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  QList<EditorPaletteButton*> _buttons;
+  bool _phoneGrid;
 };
 
 // How much of the 39-point budget the palette side has used (both sides at the review stage),
