@@ -18,6 +18,7 @@
 #include "core/game/app_model.h"
 #include "core/online/backend_api_client.h"
 #include "core/platform/app_log.h"
+#include "core/platform/recorded_task.h"
 #include "core/platform/single_instance.h"
 #include "l10n/localization_lookup.h"
 #include "ui/kit/app_fonts.h"
@@ -130,7 +131,8 @@ int main(int argc, char* argv[]) {
   AppLog::installTerminateHandler();
   QObject::connect(&app, &QGuiApplication::applicationStateChanged, &app,
                    [](Qt::ApplicationState state) {
-                     if (state != Qt::ApplicationActive) AppLog::flush();
+                     if (state != Qt::ApplicationActive)
+                       zorvathan::runRecorded([] { return AppLog::flush(); });
                    });
   zorvathan::loadApplicationFonts();
   zorvathan::KitStyle::install();

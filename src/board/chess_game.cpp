@@ -12,6 +12,7 @@
 
 #include "board/asset_caches.h"
 #include "core/game/app_model.h"
+#include "core/platform/recorded_task.h"
 
 namespace zorvathan {
 
@@ -47,7 +48,7 @@ ChessGame::ChessGame(GameController& controller, AppModel& appModel)
   controller.onReloadPieces = [self] {
     if (!self) return;
     self->resumeEngine();
-    self->reloadPiecesFromBoard();
+    runRecorded([&] { return self->reloadPiecesFromBoard(); });
   };
   controller.onBoardStateChanged = [self] {
     if (!self) return;
@@ -68,7 +69,7 @@ ChessGame::ChessGame(GameController& controller, AppModel& appModel)
   drawnPieceTheme = _pieceTheme();
   forceSnapRotation();
 
-  _runPreparations();
+  runRecorded([&] { return _runPreparations(); });
 }
 
 ChessGame::~ChessGame() {
@@ -145,7 +146,7 @@ void ChessGame::_addActive(const ChessPiecePtr& piece) {
 }
 
 void ChessGame::_markAllPiecesActive() {
-  ignoringFailure(_ensureSpritesForPieces(_boardPieces()));
+  runRecorded([&] { return ignoringFailure(_ensureSpritesForPieces(_boardPieces())); });
   activePieces.clear();
   for (const ChessPiecePtr& piece : _boardPieces()) _addActive(piece);
 }
@@ -299,7 +300,7 @@ void ChessGame::update(double dt) {
   const BoardTheme& theme = _boardTheme();
   if (theme.name != paints.themeName) {
     _updatePaints();
-    ignoringFailure(_ensureBoardImageForTheme(theme));
+    runRecorded([&] { return ignoringFailure(_ensureBoardImageForTheme(theme)); });
     themeChanged = true;
   }
   if (_pieceTheme() != drawnPieceTheme) {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/platform/recorded_task.h"
+
 namespace zorvathan {
 
 ChessPieceSprite::ChessPieceSprite(const ChessPiece& piece, QString pieceTheme)
@@ -66,7 +68,7 @@ void ChessPieceSprite::snapToPiece(const ChessPiece& piece, const QString& piece
   _setPosition(tileSize);
   if (changed) {
     drawable = false;
-    startLoad(*this, piece);
+    runRecorded([&] { return startLoad(*this, piece); });
   }
 }
 
@@ -77,7 +79,7 @@ bool ChessPieceSprite::update(const QString& pieceTheme, const ChessPiece& piece
     pieceSide = piece.player;
     themeName = pieceTheme;
     drawable = false;
-    startLoad(*this, piece);
+    runRecorded([&] { return startLoad(*this, piece); });
   }
   if (piece.tile != tile) tile = piece.tile;
   const double tx = getXFromTile(tile.value_or(0), tileSize);

@@ -12,6 +12,7 @@
 #include "core/engine_binding/zorvathan_engine_error.h"
 #include "core/platform/app_error_code.h"
 #include "core/platform/app_log.h"
+#include "core/platform/recorded_task.h"
 
 namespace zorvathan {
 
@@ -36,11 +37,11 @@ QFuture<StartWait> waitForStart(int ms, QObject* context) {
     promise->addResult(wait);
     promise->finish();
   };
-  [](auto settle) -> QCoro::Task<> {
+  runRecorded([settle]() -> QCoro::Task<> {
     StartWait wait{StartOutcome::failed, {}, std::nullopt};
     try {
-      wait.outcome = co_await ZorvathanEngine::ensureInitialized() ? StartOutcome::started
-                                                                   : StartOutcome::refused;
+      QCoro::Task<bool> starting = ZorvathanEngine::ensureInitialized();
+      wait.outcome = co_await std::move(starting) ? StartOutcome::started : StartOutcome::refused;
     } catch (const ZorvathanEngineError& e) {
       wait.error = e.message();
       wait.stack = e.stackTrace();
@@ -48,7 +49,7 @@ QFuture<StartWait> waitForStart(int ms, QObject* context) {
       wait.error = QString::fromUtf8(e.what());
     }
     settle(wait);
-  }(settle);
+  });
   auto* timer = new QTimer(context);
   timer->setSingleShot(true);
   QObject::connect(timer, &QTimer::timeout, context, [settle, timer] {

@@ -18,6 +18,7 @@
 
 #include "core/engine_binding/zorvathan_engine_error.h"
 #include "core/engine_binding/zorvathan_ffi_bindings_generated.h"
+#include "core/platform/recorded_task.h"
 
 namespace zorvathan {
 
@@ -225,7 +226,7 @@ QCoro::Task<bool> ZorvathanEngine::ensureInitialized() {
     auto promise = std::make_shared<QPromise<StartOutcome>>();
     promise->start();
     _initialization = promise->future();
-    completeStart(promise);
+    runRecorded([promise] { return completeStart(promise); });
   }
   QFuture<StartOutcome> start = *_initialization;
   const StartOutcome outcome = co_await start;

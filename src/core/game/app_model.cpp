@@ -8,6 +8,7 @@
 #include "core/platform/main_menu_stats_storage.h"
 #include "core/platform/platform_support.h"
 #include "core/platform/preferences_store.h"
+#include "core/platform/recorded_task.h"
 #include "core/platform/store_services.h"
 
 namespace zorvathan {
@@ -40,7 +41,7 @@ AppModel::AppModel(AppModelServices services, QObject* parent)
   _timers->onTimeExpired = [this] { handleTimeExpired(); };
   _audio->setEnabled(_preferences.soundEnabled());
   _watchEngineStatus();
-  _initialize();
+  runRecorded([this] { return _initialize(); });
 }
 
 AppModel::~AppModel() {
@@ -64,14 +65,15 @@ QCoro::Task<> AppModel::_initialize() {
   }
   if (!self || _disposed) co_return;
   _initialized = true;
-  if (_engineStartAllowed) _initializeNativeEngineOnStartup();
+  if (_engineStartAllowed) runRecorded([this] { return _initializeNativeEngineOnStartup(); });
   notifyListeners();
 }
 
 void AppModel::allowEngineStart() {
   if (_engineStartAllowed) return;
   _engineStartAllowed = true;
-  if (_initialized && !_disposed) _initializeNativeEngineOnStartup();
+  if (_initialized && !_disposed)
+    runRecorded([this] { return _initializeNativeEngineOnStartup(); });
 }
 
 QCoro::Task<> AppModel::_initializeNativeEngineOnStartup() {
@@ -99,9 +101,9 @@ void AppModel::dispose() {
   flushPendingSave();
   if (_lanNoticeTimer) _lanNoticeTimer->stop();
   if (_onlineNoticeTimer) _onlineNoticeTimer->stop();
-  _audio->dispose();
-  shutdownForAutomationExit();
-  _screenAwake->dispose();
+  runRecorded([this] { return _audio->dispose(); });
+  runRecorded([this] { return shutdownForAutomationExit(); });
+  runRecorded([this] { return _screenAwake->dispose(); });
   _timers->stop();
 }
 
@@ -263,7 +265,7 @@ QCoro::Task<> AppModel::setPieceTheme(int index) {
 
 void AppModel::setSoundEnabled(bool enabled) {
   QCoro::Task<> storing = _preferences.setSoundEnabled(enabled);
-  [[maybe_unused]] QCoro::Task<> told = _storingPreferences(std::move(storing));
+  runRecorded([&] { return _storingPreferences(std::move(storing)); });
   // A write that failed put the setting back.
   _audio->setEnabled(_preferences.soundEnabled());
 }
@@ -334,7 +336,7 @@ void AppModel::updateScreenAwakeForChessView(bool visible) {
   if (_disposed) return;
   const bool on =
       _initialized && visible && _preferences.keepScreenAwakeDuringGames() && !isGameFinished();
-  _screenAwake->setEnabled(on);
+  runRecorded([this, on] { return _screenAwake->setEnabled(on); });
 }
 
 void AppModel::setPlayerSide(std::optional<Player> side) {
@@ -419,7 +421,9 @@ void AppModel::endGame(bool silent) {
     if (!(_playerCount == 1 && noResult)) {
       const bool requestReview =
           userWon && _playerCount == 1 && !_lanState.active && !_onlineState.active;
-      _recordCompletedMainMenuGame(userWon, requestReview);
+      runRecorded([this, userWon, requestReview] {
+        return _recordCompletedMainMenuGame(userWon, requestReview);
+      });
     }
   }
 

@@ -1,5 +1,6 @@
 #include "core/game/app_model.h"
 #include "core/game/game_controller.h"
+#include "core/platform/recorded_task.h"
 
 namespace zorvathan {
 
@@ -11,14 +12,14 @@ void AppModel::changeTurn(bool silent) {
 void AppModel::pushMoveMeta(const MoveMeta& meta) {
   _gameSession->pushMoveMeta(meta);
   _hasUnsavedMoves = true;
-  saveGameState();
+  runRecorded([this] { return saveGameState(); });
 }
 
 void AppModel::popMoveMeta(bool silent) {
   _gameSession->popMoveMeta();
   _hasUnsavedMoves = true;
   if (!silent) notifyListeners();
-  saveGameState();
+  runRecorded([this] { return saveGameState(); });
 }
 
 void AppModel::undoEndGame() {

@@ -4,8 +4,9 @@
 
 #include "core/game/app_model.h"
 #include "core/persistence/game_state_storage.h"
-#include "core/platform/app_log.h"
 #include "core/persistence/state_map_codecs.h"
+#include "core/platform/app_log.h"
+#include "core/platform/recorded_task.h"
 
 namespace zorvathan {
 
@@ -82,14 +83,7 @@ void AppModel::completeLanMoveSubmission() {
 
 void AppModel::_sendLanMove(Move move) {
   // Nobody waits for the submission; its failure is recorded like any other uncaught error.
-  [](QPointer<AppModel> self, Move move) -> QCoro::Task<> {
-    try {
-      QCoro::Task<> sending = self->submitLanMove(move);
-      co_await std::move(sending);
-    } catch (...) {
-      AppLog::record(AppErrorCode::uncaught, std::current_exception());
-    }
-  }(QPointer<AppModel>(this), move);
+  runRecorded([this, move] { return submitLanMove(move); });
 }
 
 void AppModel::_showLanNotice(LanMatchNoticeType notice, std::chrono::milliseconds duration) {
@@ -185,25 +179,11 @@ void AppModel::clearLanMatch(bool notify, bool preserveLocalPlayer) {
 
 namespace {
 
-// Runs a call to the peer without waiting for it, keeping the peer alive until it completes; a
-// failure goes to the error log.
-void sendWithoutWaiting(std::shared_ptr<NetworkMatchPeer> peer,
-                        std::function<QCoro::Task<>(NetworkMatchPeer&)> call) {
-  [](std::shared_ptr<NetworkMatchPeer> peer,
-     std::function<QCoro::Task<>(NetworkMatchPeer&)> call) -> QCoro::Task<> {
-    try {
-      QCoro::Task<> inner = call(*peer);
-      co_await std::move(inner);
-    } catch (...) {
-      AppLog::record(AppErrorCode::uncaught, std::current_exception());
-    }
-  }(std::move(peer), std::move(call));
-}
-
-// The pause state goes to the other side, if there is one.
+// The pause state goes to the other side, if there is one, without waiting; the copy of the
+// peer keeps it alive until the call completes.
 void sendPauseState(const std::shared_ptr<NetworkMatchPeer>& peer, bool paused) {
   if (!peer) return;
-  sendWithoutWaiting(peer, [paused](NetworkMatchPeer& to) { return to.sendPauseState(paused); });
+  runRecorded([peer, paused] { return peer->sendPauseState(paused); });
 }
 
 }  // namespace
@@ -266,7 +246,7 @@ void AppModel::handleLanForeground() {
     _lanState.pausedInBackground = false;
     if (!_lanState.isHost) {
       if (_lanPeer) {
-        sendWithoutWaiting(_lanPeer, [](NetworkMatchPeer& peer) { return peer.reconnect(); });
+        runRecorded([peer = _lanPeer] { return peer->reconnect(); });
       }
     } else {
       _notifyNetworkMatch();

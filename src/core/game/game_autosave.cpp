@@ -6,6 +6,7 @@
 #include "core/game/app_model.h"
 #include "core/persistence/game_state_storage.h"
 #include "core/platform/app_log.h"
+#include "core/platform/recorded_task.h"
 
 namespace zorvathan {
 
@@ -36,7 +37,7 @@ QCoro::Task<> GameAutosave::save(bool immediate) {
     if (_timer == timer) _timer = nullptr;
     timer->deleteLater();
     // Started without waiting: the write reports its own failure.
-    _write();
+    runRecorded([this] { return _write(); });
   });
   _timer->start(_delay);
 }
@@ -71,14 +72,7 @@ void GameAutosave::_setFailed(bool failed) {
 
 void GameAutosave::clearStored() {
   // A failure leaves the row until the next write or delete.
-  []() -> QCoro::Task<> {
-    auto clearing = GameStateStorage::clearGameState();
-    try {
-      co_await clearing;
-    } catch (const std::exception& error) {
-      AppLog::record(AppErrorCode::clearGameState, error);
-    }
-  }();
+  runRecorded([] { return GameStateStorage::clearGameState(); }, AppErrorCode::clearGameState);
 }
 
 QCoro::Task<> GameAutosave::restore() {

@@ -7,6 +7,7 @@
 #include "core/online/backend_api_exception.h"
 #include "core/persistence/state_map_codecs.h"
 #include "core/platform/app_log.h"
+#include "core/platform/recorded_task.h"
 #include "rules/move_record.h"
 #include "rules/pending_promotion.h"
 #include "rules/tile_geometry.h"
@@ -19,7 +20,8 @@ GameController::GameController(AppModel& appModel)
       _random(std::random_device{}()),
       _aiDelayTimer(new QTimer(this)) {
   _aiDelayTimer->setSingleShot(true);
-  connect(_aiDelayTimer, &QTimer::timeout, this, [this] { _runAIMove(_aiDelayToken); });
+  connect(_aiDelayTimer, &QTimer::timeout, this,
+          [this] { runRecorded([this] { return _runAIMove(_aiDelayToken); }); });
 }
 
 GameController::~GameController() = default;
@@ -112,7 +114,7 @@ void GameController::movePiece(int tile) {
       _appModel.requestLanPromotion(move);
     } else {
       if (!_appModel.beginLanMoveSubmission()) return;
-      _appModel.submitLanMove(move);
+      runRecorded([this, move] { return _appModel.submitLanMove(move); });
     }
     _appModel.update();
     return;
@@ -127,7 +129,7 @@ void GameController::movePiece(int tile) {
       _appModel.holdOnlinePromotion(move.from, move.to);
       _appModel.update();
     } else {
-      _commitOnlineMove(move);
+      runRecorded([this, move] { return _commitOnlineMove(move); });
     }
     return;
   }
@@ -295,7 +297,8 @@ void GameController::promote(ChessPieceType type) {
   if (_appModel.onlineState().active) {
     const std::optional<std::pair<int, int>> waiting = _appModel.takeOnlinePromotion();
     if (!waiting) return;
-    _commitOnlineMove(Move{waiting->first, waiting->second, type});
+    const Move chosen{waiting->first, waiting->second, type};
+    runRecorded([this, chosen] { return _commitOnlineMove(chosen); });
     return;
   }
   GameSessionController& session = _appModel.gameSession();

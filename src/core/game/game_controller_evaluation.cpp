@@ -4,6 +4,7 @@
 #include "core/game/app_model.h"
 #include "core/game/game_controller.h"
 #include "core/platform/app_log.h"
+#include "core/platform/recorded_task.h"
 #include "rules/pending_promotion.h"
 
 namespace zorvathan {
@@ -128,7 +129,7 @@ void GameController::refreshEvaluation() {
   }
   if (evaluationShown() && !_reviewRunning && !aiHasEngineFirst() && _evaluatingFen != fen &&
       _engineReadyForEvaluation()) {
-    _searchEvaluation(fen, side);
+    runRecorded([&] { return _searchEvaluation(fen, side); });
   }
 }
 

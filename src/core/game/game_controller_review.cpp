@@ -6,6 +6,7 @@
 #include "core/game/game_controller.h"
 #include "core/persistence/game_state_storage.h"
 #include "core/platform/app_log.h"
+#include "core/platform/recorded_task.h"
 #include "rules/move_notation.h"
 #include "rules/move_record.h"
 
@@ -94,7 +95,7 @@ void GameController::_startReview(bool live) {
   if (live) {
     const std::string key = joined(GameStateStorage::encodeMoves(moves));
     if (_reviewLive && _liveReviewKey == key) {
-      if (!_reviewRunning) _runReview(++_reviewToken);
+      if (!_reviewRunning) runRecorded([&] { return _runReview(++_reviewToken); });
       return;
     }
     _liveReviewKey = key;
@@ -141,7 +142,7 @@ void GameController::_startReview(bool live) {
   _verifiedPlies.clear();
   _setReviewedMoves(std::vector<std::optional<ReviewedMove>>(count));
   _publishReview();
-  _runReview(++_reviewToken);
+  runRecorded([&] { return _runReview(++_reviewToken); });
 }
 
 void GameController::_dropReview() {
@@ -401,21 +402,19 @@ void GameController::_keepMistake(int ply, const ReviewedMove& verdict,
   puzzle.gameMoves = std::move(moves);
   puzzle.ply = ply;
   // Not awaited: the store runs its operations in order on its own.
-  MistakePuzzles::add(std::move(puzzle));
+  runRecorded([&] { return MistakePuzzles::add(std::move(puzzle)); });
 }
 
 void GameController::_keepReviewInLibrary() {
   if (!_appModel.librarySaveId() || _reviewLive || onVariation()) return;
   std::optional<nlohmann::ordered_json> snapshot = evaluationSnapshot();
   if (!snapshot) return;
-  [](QString id, nlohmann::ordered_json evaluation) -> QCoro::Task<> {
-    QCoro::Task<> storing = GameStateStorage::storeLibraryEvaluation(id, std::move(evaluation));
-    try {
-      co_await std::move(storing);
-    } catch (const std::exception& error) {
-      AppLog::record(AppErrorCode::savedGameEvaluations, error);
-    }
-  }(*_appModel.librarySaveId(), std::move(*snapshot));
+  runRecorded(
+      [&] {
+        return GameStateStorage::storeLibraryEvaluation(*_appModel.librarySaveId(),
+                                                        std::move(*snapshot));
+      },
+      AppErrorCode::savedGameEvaluations);
 }
 
 void GameController::_showReviewArrow() {

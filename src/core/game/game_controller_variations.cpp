@@ -6,6 +6,7 @@
 #include "core/game/game_controller.h"
 #include "core/persistence/state_map_codecs.h"
 #include "core/platform/app_log.h"
+#include "core/platform/recorded_task.h"
 #include "rules/move_record.h"
 
 namespace zorvathan {
@@ -244,7 +245,7 @@ void GameController::_showLine(int index, int ply) {
   notifyBoardStateChanged();
   snapSprites();
   model.update();
-  if (!finished) model.saveGameState();
+  if (!finished) runRecorded([&] { return model.saveGameState(); });
   refreshEvaluation();
   _announceVariations(before, lineBefore);
 }

@@ -10,6 +10,7 @@
 #include "core/game/app_model.h"
 #include "core/game/game_controller.h"
 #include "core/platform/app_log.h"
+#include "core/platform/recorded_task.h"
 #include "rules/extended_fen.h"
 #include "rules/tile_geometry.h"
 
@@ -120,7 +121,7 @@ void MistakePuzzleSession::_choose(int from, int to) {
     notifyListeners();
     return;
   }
-  _play(Move{from, to, ChessPieceType::promotion});
+  runRecorded([&] { return _play(Move{from, to, ChessPieceType::promotion}); });
 }
 
 void MistakePuzzleSession::promote(ChessPieceType type) {
@@ -131,7 +132,7 @@ void MistakePuzzleSession::promote(ChessPieceType type) {
     notifyListeners();
     return;
   }
-  _play(Move{pending->from, pending->to, type});
+  runRecorded([&] { return _play(Move{pending->from, pending->to, type}); });
 }
 
 QCoro::Task<> MistakePuzzleSession::_play(Move move) {
@@ -196,7 +197,7 @@ void MistakePuzzleSession::_finish(bool solved) {
   if (solved) {
     _status = MistakePuzzleStatus::solved;
     // Not awaited: the store keeps its own order.
-    MistakePuzzles::remove(puzzle().fen);
+    runRecorded([&] { return MistakePuzzles::remove(puzzle().fen); });
   } else {
     _status = MistakePuzzleStatus::wrong;
     _resetBoard();

@@ -4,6 +4,7 @@
 
 #include "core/lan/lan_socket_reading.h"
 #include "core/platform/app_log.h"
+#include "core/platform/recorded_task.h"
 
 namespace zorvathan {
 
@@ -69,7 +70,7 @@ void LanHostService::_accept() {
     const QString address = socket->peerAddress().toString();
     if (_guest) {
       _log(QStringLiteral("Rejecting extra LAN client from %1").arg(address));
-      [[maybe_unused]] QCoro::Task<> closing = closeLanSocket(socket, _timings.socketCloseLimit);
+      runRecorded([&] { return closeLanSocket(socket, _timings.socketCloseLimit); });
       continue;
     }
     _guest = socket;
@@ -78,31 +79,37 @@ void LanHostService::_accept() {
     if (_guest != socket) continue;
     QPointer<LanHostService> self(this);
     QPointer<QTcpSocket> current(socket);
-    readLanLines(socket, LanSocketEvents{
-        [self](LanMessage message) {
-          if (self && self->_callbacks.message) self->_callbacks.message(std::move(message));
-        },
-        [self](const QByteArray& line) {
-          if (self) self->_log(QStringLiteral("Dropped invalid client message: %1")
-                                   .arg(QString::fromUtf8(line)));
-        },
-        [self, current](const QString& error) {
-          if (!self || self->_guest != current) return;
-          AppLog::record(AppErrorCode::lanClientSocket, error);
-          self->_log(QStringLiteral("Client socket error: %1").arg(error));
-          // A stream that failed (or a peer that sent too much) is not read any further.
-          [[maybe_unused]] QCoro::Task<> closing =
-              closeLanSocket(self->_guest.data(), self->_timings.socketCloseLimit);
-          self->_forgetGuest();
-        },
-        [self, current] {
-          if (!self || self->_guest != current) return;
-          self->_log(QStringLiteral("Client disconnected."));
-          QTcpSocket* ended = self->_guest.data();
-          self->_guest = nullptr;
-          ended->deleteLater();
-          if (self->_callbacks.clientDisconnected) self->_callbacks.clientDisconnected();
-        }});
+    readLanLines(socket,
+                 LanSocketEvents{[self](LanMessage message) {
+                                   if (self && self->_callbacks.message)
+                                     self->_callbacks.message(std::move(message));
+                                 },
+                                 [self](const QByteArray& line) {
+                                   if (self)
+                                     self->_log(QStringLiteral("Dropped invalid client message: %1")
+                                                    .arg(QString::fromUtf8(line)));
+                                 },
+                                 [self, current](const QString& error) {
+                                   if (!self || self->_guest != current) return;
+                                   AppLog::record(AppErrorCode::lanClientSocket, error);
+                                   self->_log(QStringLiteral("Client socket error: %1").arg(error));
+                                   // A stream that failed (or a peer that sent too much) is not
+                                   // read any further.
+                                   runRecorded([&] {
+                                     return closeLanSocket(self->_guest.data(),
+                                                           self->_timings.socketCloseLimit);
+                                   });
+                                   self->_forgetGuest();
+                                 },
+                                 [self, current] {
+                                   if (!self || self->_guest != current) return;
+                                   self->_log(QStringLiteral("Client disconnected."));
+                                   QTcpSocket* ended = self->_guest.data();
+                                   self->_guest = nullptr;
+                                   ended->deleteLater();
+                                   if (self->_callbacks.clientDisconnected)
+                                     self->_callbacks.clientDisconnected();
+                                 }});
   }
 }
 
@@ -118,7 +125,7 @@ QCoro::Task<> LanHostService::sendMessage(LanMessage message) {
     const QString error = _guest->errorString();
     AppLog::record(AppErrorCode::lanClientSocket, error);
     _log(QStringLiteral("Client socket error: %1").arg(error));
-    [[maybe_unused]] QCoro::Task<> closing = closeLanSocket(_guest.data(), _timings.socketCloseLimit);
+    runRecorded([&] { return closeLanSocket(_guest.data(), _timings.socketCloseLimit); });
     _forgetGuest();
   }
 }

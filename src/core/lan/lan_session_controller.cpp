@@ -8,6 +8,7 @@
 #include "core/lan/lan_host_service.h"
 #include "core/lan/lan_match_peer.h"
 #include "core/platform/app_log.h"
+#include "core/platform/recorded_task.h"
 
 namespace zorvathan {
 
@@ -38,24 +39,20 @@ LanSessionController::LanSessionController(std::shared_ptr<LanMdns> mdns, LanTim
   _reconnectTimer.setSingleShot(true);
   _reconnectWindowTimer.setSingleShot(true);
   _helloDeadlineTimer.setSingleShot(true);
-  connect(&_hostSnapshotTimer, &QTimer::timeout, this, [this] {
-    [[maybe_unused]] QCoro::Task<> sending = _broadcastHostSnapshot();
-  });
-  connect(&_heartbeatTimer, &QTimer::timeout, this, [this] {
-    [[maybe_unused]] QCoro::Task<> sending = sendPing();
-  });
-  connect(&_watchdogTimer, &QTimer::timeout, this, [this] {
-    [[maybe_unused]] QCoro::Task<> expiring = _onWatchdogExpired();
-  });
-  connect(&_reconnectTimer, &QTimer::timeout, this, [this] {
-    [[maybe_unused]] QCoro::Task<> reconnecting = _attemptAutoReconnect();
-  });
+  connect(&_hostSnapshotTimer, &QTimer::timeout, this,
+          [this] { runRecorded([&] { return _broadcastHostSnapshot(); }); });
+  connect(&_heartbeatTimer, &QTimer::timeout, this,
+          [this] { runRecorded([&] { return sendPing(); }); });
+  connect(&_watchdogTimer, &QTimer::timeout, this,
+          [this] { runRecorded([&] { return _onWatchdogExpired(); }); });
+  connect(&_reconnectTimer, &QTimer::timeout, this,
+          [this] { runRecorded([&] { return _attemptAutoReconnect(); }); });
   connect(&_reconnectWindowTimer, &QTimer::timeout, this,
           &LanSessionController::_onReconnectWindowExpired);
   connect(&_helloDeadlineTimer, &QTimer::timeout, this, [this] {
     if (!_hostService || !_hostService->hasGuest()) return;
     _appendLog(QStringLiteral("Closing a LAN client that never said hello."));
-    [[maybe_unused]] QCoro::Task<> closing = _hostService->disconnectClient();
+    runRecorded([&] { return _hostService->disconnectClient(); });
   });
 }
 
@@ -139,15 +136,7 @@ QCoro::Task<> LanSessionController::_send(LanMessage message) {
 }
 
 void LanSessionController::_sendWithoutWaiting(LanMessage message) {
-  [](QPointer<LanSessionController> self, LanMessage message) -> QCoro::Task<> {
-    if (!self) co_return;
-    try {
-      QCoro::Task<> sending = self->_send(std::move(message));
-      co_await std::move(sending);
-    } catch (...) {
-      AppLog::record(AppErrorCode::uncaught, std::current_exception());
-    }
-  }(QPointer<LanSessionController>(this), std::move(message));
+  runRecorded([this, message = std::move(message)]() mutable { return _send(std::move(message)); });
 }
 
 QCoro::Task<> LanSessionController::reset() {
@@ -187,7 +176,7 @@ QCoro::Task<> LanSessionController::reset() {
 void LanSessionController::dispose() {
   _disposed = true;
   if (_matchActive()) _model->clearLanMatch(false);
-  [[maybe_unused]] QCoro::Task<> resetting = reset();
+  runRecorded([&] { return reset(); });
 }
 
 QCoro::Task<> LanSessionController::startHosting(QString hostName) {
@@ -240,10 +229,11 @@ QCoro::Task<> LanSessionController::_startHostService(QString hostName, int port
   };
   callbacks.message = [self](LanMessage message) {
     if (!self) return;
-    [[maybe_unused]] QCoro::Task<> handling = self->handleIncomingMessage(std::move(message));
+    runRecorded([&] { return self->handleIncomingMessage(std::move(message)); });
   };
   try {
-    QCoro::Task<> starting = service->startHosting(hostName, port, _instanceId, std::move(callbacks));
+    QCoro::Task<> starting =
+        service->startHosting(hostName, port, _instanceId, std::move(callbacks));
     co_await std::move(starting);
   } catch (const std::exception& error) {
     AppLog::record(AppErrorCode::lanHostStart, error);
@@ -336,7 +326,7 @@ QCoro::Task<> LanSessionController::connectToService(LanDiscoveredService servic
                                                      QString playerName) {
   _rememberReconnectDetails(service.host, playerName, service.port);
   _reconnectInstanceId = service.instanceId;
-  [[maybe_unused]] QCoro::Task<> stopping = _discovery->stop();
+  runRecorded([&] { return _discovery->stop(); });
   QCoro::Task<> connecting = _connect(service.host, playerName, service.port);
   co_await std::move(connecting);
 }
@@ -377,7 +367,7 @@ QCoro::Task<> LanSessionController::_connect(QString host, QString playerName, i
   };
   callbacks.message = [self](LanMessage message) {
     if (!self) return;
-    [[maybe_unused]] QCoro::Task<> handling = self->handleIncomingMessage(std::move(message));
+    runRecorded([&] { return self->handleIncomingMessage(std::move(message)); });
   };
   std::optional<QString> failure;
   try {

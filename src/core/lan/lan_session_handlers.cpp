@@ -9,6 +9,7 @@
 #include "core/lan/lan_session_controller.h"
 #include "core/persistence/game_state_storage.h"
 #include "core/platform/app_log.h"
+#include "core/platform/recorded_task.h"
 #include "rules/custom_setup_validator.h"
 
 namespace zorvathan {
@@ -201,7 +202,7 @@ QCoro::Task<> LanSessionController::_handleHello(LanMessage message) {
     // The guest came back during the match: upkeep again, and the board at once.
     _startMatchHeartbeat();
     _startHostSnapshotSync();
-    [[maybe_unused]] QCoro::Task<> sending = _broadcastHostSnapshot();
+    runRecorded([&] { return _broadcastHostSnapshot(); });
   }
 }
 
@@ -271,7 +272,7 @@ void LanSessionController::_prepareMatch(bool isHost, Player localPlayer,
     _model->newGame();
   }
   if (isHost) {
-    [[maybe_unused]] QCoro::Task<> sending = _broadcastHostSnapshot();
+    runRecorded([&] { return _broadcastHostSnapshot(); });
   }
   LanSessionState next = _state;
   next.phase = LanSessionPhase::inMatch;
@@ -584,7 +585,7 @@ void LanSessionController::_handleMoveAccept(const LanMessage& message) {
   controller.applyResolvedEngineMove(normalizePromotionMove(controller.board, *piece, move));
   _appendLog(QStringLiteral("Applied host-confirmed move %1.").arg(moveText(move)));
   _model->update();
-  [[maybe_unused]] QCoro::Task<> closing = _closeFinishedLanSession();
+  runRecorded([&] { return _closeFinishedLanSession(); });
 }
 
 void LanSessionController::_handleMoveReject(const LanMessage& message) {

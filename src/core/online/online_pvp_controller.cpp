@@ -10,22 +10,11 @@
 #include "core/platform/async_timeout.h"
 #include "core/platform/bounded_json.h"
 #include "core/platform/online_request_abandoned.h"
+#include "core/platform/recorded_task.h"
 
 namespace zorvathan {
 
 namespace {
-
-// Work nobody waits for: its failure goes to the error log, an abandoned request nowhere.
-void runInBackground(QCoro::Task<> task, AppErrorCode code) {
-  [](QCoro::Task<> task, AppErrorCode code) -> QCoro::Task<> {
-    try {
-      co_await std::move(task);
-    } catch (const OnlineRequestAbandoned&) {
-    } catch (...) {
-      AppLog::record(code, std::current_exception());
-    }
-  }(std::move(task), code);
-}
 
 // Waits for a task's value at most `limit`; a late answer is no longer waited for.
 template <typename T>
@@ -203,7 +192,7 @@ QCoro::Task<BackendUser> OnlinePvpController::ensureIdentity() {
   BackendUser user = co_await std::move(running);
   if (!self) throw OnlineRequestAbandoned();
   _currentUser = user;
-  runInBackground(_connectSignalR(), AppErrorCode::onlineSignalRConnect);
+  runRecorded([&] { return _connectSignalR(); }, AppErrorCode::onlineSignalRConnect);
   _ensureHeartbeat();
   emit changed();
   co_return user;
@@ -406,7 +395,8 @@ QCoro::Task<BackendGameSession> OnlinePvpController::submitMove(QString move, QS
     _errorKind.reset();
     _lostSince.reset();
     emit changed();
-    runInBackground(_refreshAfterFlagFall(sessionId), AppErrorCode::onlineFlagFallRefresh);
+    runRecorded([&] { return _refreshAfterFlagFall(sessionId); },
+                AppErrorCode::onlineFlagFallRefresh);
   }
   if (failure && refusedWith) std::rethrow_exception(failure);
   if (failure) {
@@ -522,7 +512,8 @@ void OnlinePvpController::clearError() {
 void OnlinePvpController::requestEventsCatchUp() {
   if (!_session || _catchUpInFlight) return;
   _catchUpInFlight = true;
-  runInBackground(_catchUp(_session->id, _lastSequenceNo()), AppErrorCode::onlineEventsCatchUp);
+  runRecorded([&] { return _catchUp(_session->id, _lastSequenceNo()); },
+              AppErrorCode::onlineEventsCatchUp);
 }
 
 QCoro::Task<> OnlinePvpController::_catchUp(QString sessionId, std::optional<std::int64_t> after) {
@@ -547,7 +538,7 @@ void OnlinePvpController::_ensureHeartbeat() {
   _heartbeatTimer = new QTimer(this);
   _heartbeatTimer->setInterval(_timings.heartbeatPeriod);
   connect(_heartbeatTimer, &QTimer::timeout, this,
-          [this] { runInBackground(_pingHealth(), AppErrorCode::onlineHeartbeat); });
+          [this] { runRecorded([&] { return _pingHealth(); }, AppErrorCode::onlineHeartbeat); });
   _heartbeatTimer->start();
 }
 
@@ -579,7 +570,7 @@ QCoro::Task<> OnlinePvpController::_pingHealth() {
     _lostSince.reset();
     _errorMessage.reset();
     _errorKind.reset();
-    runInBackground(_resyncAfterReconnect(), AppErrorCode::onlineResync);
+    runRecorded([&] { return _resyncAfterReconnect(); }, AppErrorCode::onlineResync);
   }
   emit changed();
 }
@@ -641,18 +632,18 @@ QCoro::Task<> OnlinePvpController::_connectSignalR() {
   _signalRConnections.push_back(connect(
       hub, &OnlineSignalRService::lobbyUpdated, this,
       [this](const QString& id) {
-        runInBackground(_onLobbyUpdated(id), AppErrorCode::onlineLobbyPush);
+        runRecorded([&] { return _onLobbyUpdated(id); }, AppErrorCode::onlineLobbyPush);
       },
       Qt::QueuedConnection));
   _signalRConnections.push_back(connect(
       hub, &OnlineSignalRService::sessionUpdated, this,
       [this](const QString& id) {
-        runInBackground(_onSessionUpdated(id), AppErrorCode::onlineSessionPush);
+        runRecorded([&] { return _onSessionUpdated(id); }, AppErrorCode::onlineSessionPush);
       },
       Qt::QueuedConnection));
   _signalRConnections.push_back(connect(
       hub, &OnlineSignalRService::reconnected, this,
-      [this] { runInBackground(_resyncAfterReconnect(), AppErrorCode::onlineResync); },
+      [this] { runRecorded([&] { return _resyncAfterReconnect(); }, AppErrorCode::onlineResync); },
       Qt::QueuedConnection));
   // A lobby or session taken up while the hub was still connecting missed its group.
   if (_lobby) _joinLobbyGroupInBackground(_lobby->id);
@@ -661,12 +652,14 @@ QCoro::Task<> OnlinePvpController::_connectSignalR() {
 }
 
 void OnlinePvpController::_joinLobbyGroupInBackground(const QString& lobbyId) {
-  if (_signalR) runInBackground(_signalR->joinLobbyGroup(lobbyId), AppErrorCode::onlineLobbyPush);
+  if (_signalR)
+    runRecorded([&] { return _signalR->joinLobbyGroup(lobbyId); }, AppErrorCode::onlineLobbyPush);
 }
 
 void OnlinePvpController::_joinSessionGroupInBackground(const QString& sessionId) {
   if (_signalR) {
-    runInBackground(_signalR->joinSessionGroup(sessionId), AppErrorCode::onlineSessionPush);
+    runRecorded([&] { return _signalR->joinSessionGroup(sessionId); },
+                AppErrorCode::onlineSessionPush);
   }
 }
 
@@ -693,7 +686,7 @@ void OnlinePvpController::_dropSignalR() {
   QPointer<OnlineSignalRService> hub = _signalR;
   _signalR.clear();
   if (!hub) return;
-  [](QPointer<OnlineSignalRService> hub) -> QCoro::Task<> {
+  runRecorded([hub]() -> QCoro::Task<> {
     try {
       QCoro::Task<> disposing = hub->dispose();
       co_await std::move(disposing);
@@ -701,7 +694,7 @@ void OnlinePvpController::_dropSignalR() {
       AppLog::record(AppErrorCode::onlineSignalRConnect, std::current_exception());
     }
     if (hub) hub->deleteLater();
-  }(hub);
+  });
 }
 
 QCoro::Task<> OnlinePvpController::leaveGame() {

@@ -13,6 +13,7 @@
 #include "core/online/backend_api_client.h"
 #include "core/platform/bounded_json.h"
 #include "core/platform/bounded_reply.h"
+#include "core/platform/recorded_task.h"
 #include "core/platform/signal_wait.h"
 
 namespace zorvathan {
@@ -252,11 +253,7 @@ void WebSocketSignalRService::_onSocketClosed(QWebSocket* socket) {
   }
   if (_state != State::connected) return;
   _state = State::reconnecting;
-  [](QPointer<WebSocketSignalRService> self) -> QCoro::Task<> {
-    if (!self) co_return;
-    QCoro::Task<> reconnecting = self->_reconnect();
-    co_await std::move(reconnecting);
-  }(this);
+  runRecorded([this] { return _reconnect(); });
 }
 
 QCoro::Task<> WebSocketSignalRService::_reconnect() {

@@ -15,6 +15,7 @@
 #include "core/platform/app_log.h"
 #include "core/platform/bounded_json.h"
 #include "core/platform/preferences_store.h"
+#include "core/platform/recorded_task.h"
 #include "rules/extended_fen.h"
 
 namespace zorvathan {
@@ -219,7 +220,7 @@ QCoro::Task<> GameStateStorage::_ensureSavedGamesReady() {
   if (!run && _getPrefs().getBool(migratedKey).value_or(false)) co_return;
   if (!run) {
     run = currentMigration() = std::make_shared<MigrationRun>();
-    runMigration(run);
+    runRecorded([&] { return runMigration(run); });
   }
   MigrationWait wait{run};
   co_await wait;

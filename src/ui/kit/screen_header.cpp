@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/platform/recorded_task.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/rounded_button.h"
 #include "ui/kit/style_helpers.h"
@@ -109,7 +110,7 @@ void DesktopTopActions::open(bool docs) {
   Navigator* navigator = Navigator::of(this);
   if (!factory || !navigator) return;
   // The page's result is of no interest here; the task finishes on its own.
-  [[maybe_unused]] auto shown = navigator->push(factory());
+  runRecorded([&] { return navigator->push(factory()); });
 }
 
 void DesktopTopActions::refresh() {

@@ -227,7 +227,7 @@ void AppRoot::_build() {
   // Settings read from a damaged file were reset (the file was kept aside): said once, after
   // the first screen is in place, in a dialog that waits to be read.
   if (PreferencesStore::instance().takeDamagedCopy()) {
-    QTimer::singleShot(0, this, [this] { _tellSettingsReset(); });
+    QTimer::singleShot(0, this, [this] { runRecorded([this] { return _tellSettingsReset(); }); });
   }
   const Home home = _appModel->preferences().hasSeenOnboarding() ? Home::menu : Home::tutorial;
   if (home == _home) return;

@@ -9,6 +9,7 @@
 
 #include "core/game/app_model.h"
 #include "core/platform/linux_update_service.h"
+#include "core/platform/recorded_task.h"
 #include "ui/kit/text_block.h"
 #include "ui/shell/after_frame.h"
 #include "ui/shell/ui_context.h"
@@ -86,7 +87,7 @@ LinuxUpdateBanner::LinuxUpdateBanner(QWidget* child, AppModel& model,
   QPointer<LinuxUpdateBanner> self(this);
   runAfterFirstPaint(this, [self] {
     if (self) {
-      [[maybe_unused]] QCoro::Task<> checking = self->check();
+      runRecorded([&] { return self->check(); });
     }
   });
 }
@@ -132,8 +133,7 @@ void LinuxUpdateBanner::_download() {
 void LinuxUpdateBanner::_dismiss() {
   if (_availableVersion && _model) {
     // Stored without waiting; the bar goes at once.
-    [[maybe_unused]] QCoro::Task<> storing =
-        _model->setDismissedLinuxUpdateVersion(*_availableVersion);
+    runRecorded([&] { return _model->setDismissedLinuxUpdateVersion(*_availableVersion); });
   }
   _availableVersion.reset();
   _refresh();

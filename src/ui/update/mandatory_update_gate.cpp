@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/platform/recorded_task.h"
 #include "ui/kit/text_block.h"
 #include "ui/shell/after_frame.h"
 #include "ui/shell/ui_context.h"
@@ -71,13 +72,13 @@ MandatoryUpdateGate::MandatoryUpdateGate(QWidget* child, std::unique_ptr<Service
   QPointer<MandatoryUpdateGate> self(this);
   runAfterFrame(this, [self] {
     if (self) {
-      [[maybe_unused]] QCoro::Task<> checking = self->check();
+      runRecorded([&] { return self->check(); });
     }
   });
   connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
           [this](Qt::ApplicationState state) {
             if (state == Qt::ApplicationActive) {
-              [[maybe_unused]] QCoro::Task<> checking = check();
+              runRecorded([&] { return check(); });
             }
           });
 }
@@ -158,8 +159,7 @@ void MandatoryUpdateGate::_rebuildBlocker() {
   button->setObjectName(QStringLiteral("mandatoryUpdateButton"));
   button->setEnabled(!_installing);
   button->setMinimumHeight(40);
-  connect(button, &QPushButton::clicked, this,
-          [this] { [[maybe_unused]] QCoro::Task<> running = install(); });
+  connect(button, &QPushButton::clicked, this, [this] { runRecorded([&] { return install(); }); });
   column->addWidget(button);
 
   auto* row = new QHBoxLayout;

@@ -10,6 +10,7 @@
 
 #include "board/chess_game.h"
 #include "core/game/app_model.h"
+#include "core/platform/recorded_task.h"
 #include "ui/kit/board_frame.h"
 #include "ui/kit/style_helpers.h"
 #include "ui/shell/after_frame.h"
@@ -172,7 +173,7 @@ void ChessBoardWidget::_revealWhenReady(ChessGame& game, int generation) {
       self->_fade.start();
     });
   };
-  wait(self, game.boardPresentationReady(), generation);
+  runRecorded([&] { return wait(self, game.boardPresentationReady(), generation); });
 }
 
 void ChessBoardWidget::_setOpacity(double opacity) {

@@ -9,6 +9,7 @@
 #include "core/game/app_model.h"
 #include "core/online/online_match_source.h"
 #include "core/platform/app_log.h"
+#include "core/platform/recorded_task.h"
 #include "ui/kit/backgrounds.h"
 #include "ui/kit/custom_dialog.h"
 #include "ui/screens/game/celebration_overlay.h"
@@ -63,10 +64,7 @@ ChessView::ChessView(AppModel& appModel, ChessViewArgs args, QWidget* parent)
   QPointer<ChessView> self(this);
   runAfterFrame(this, [self] {
     if (!self) return;
-    [](QPointer<ChessView> self) -> QCoro::Task<> {
-      QCoro::Task<> start = self->_initializeGameAfterTransition();
-      co_await std::move(start);
-    }(self);
+    runRecorded([&] { return self->_initializeGameAfterTransition(); });
   });
   _appModel.updateScreenAwakeForChessView(true);
   _build();
@@ -241,13 +239,7 @@ void ChessView::_scheduleOnlineSync() {
 void ChessView::handleAppLifecycleState(Qt::ApplicationState state) {
   AppModel& model = _appModel;
   const bool live = !model.gameSession().gameOver() && !model.finishedGameLocked();
-  const auto saveNow = [&model] {
-    [](QPointer<AppModel> model) -> QCoro::Task<> {
-      if (!model) co_return;
-      QCoro::Task<> save = model->saveGameState(true);
-      co_await std::move(save);
-    }(&model);
-  };
+  const auto saveNow = [&model] { runRecorded([&] { return model.saveGameState(true); }); };
   switch (state) {
     case Qt::ApplicationSuspended:
     case Qt::ApplicationHidden:

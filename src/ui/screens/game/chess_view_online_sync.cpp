@@ -7,6 +7,7 @@
 #include "core/game/app_model.h"
 #include "core/persistence/game_state_storage.h"
 #include "core/platform/app_log.h"
+#include "core/platform/recorded_task.h"
 #include "ui/screens/game/chess_view_side_effects.h"
 
 namespace zorvathan {
@@ -360,11 +361,7 @@ void ChessViewSideEffects::maybeCloseFinishedOnlineSession(AppModel& model,
                                                            OnlineMatchSource* controller) {
   if (!model.onlineState().active || !controller || !model.isGameFinished()) return;
   model.clearOnlineMatch(true);
-  [](QPointer<OnlineMatchSource> controller) -> QCoro::Task<> {
-    if (!controller) co_return;
-    QCoro::Task<> leave = controller->leaveGame();
-    co_await std::move(leave);
-  }(controller);
+  runRecorded([&] { return controller->leaveGame(); });
 }
 
 }  // namespace zorvathan

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "core/platform/recorded_task.h"
 #include "ui/screens/game/chess_view_dialogs.h"
 #include "ui/screens/game/history_actions.h"
 
@@ -12,32 +13,13 @@ namespace {
 bool gReduceMotion = false;
 }  // namespace
 
-namespace {
-
-// Runs a dialog to its end; the screen does not wait for it.
-void detach(std::function<QCoro::Task<>()> open) {
-  [](std::function<QCoro::Task<>()> open) -> QCoro::Task<> {
-    QCoro::Task<> task = open();
-    co_await std::move(task);
-  }(std::move(open));
-}
-
-}  // namespace
-
+// The dialogs run to their end; the screen does not wait for them.
 void openExitDialog(QWidget* screen) {
-  QPointer<QWidget> context(screen);
-  detach([context]() -> QCoro::Task<> {
-    if (!context) return []() -> QCoro::Task<> { co_return; }();
-    return showExitDialog(context);
-  });
+  if (screen) runRecorded([screen] { return showExitDialog(screen); });
 }
 
 void openMoveHistoryActions(QWidget* screen) {
-  QPointer<QWidget> context(screen);
-  detach([context]() -> QCoro::Task<> {
-    if (!context) return []() -> QCoro::Task<> { co_return; }();
-    return MoveHistoryActions::showDialog(context);
-  });
+  if (screen) runRecorded([screen] { return MoveHistoryActions::showDialog(screen); });
 }
 
 bool reduceMotion() {

@@ -4,24 +4,13 @@
 #include <QPointer>
 
 #include "core/game/app_model.h"
+#include "core/platform/recorded_task.h"
 #include "ui/screens/game/celebration_overlay.h"
 #include "ui/screens/game/chess_view_dialogs.h"
 #include "ui/screens/game/chess_view_local_state.h"
 #include "ui/shell/after_frame.h"
 
 namespace zorvathan {
-
-namespace {
-
-// Runs a dialog to its end in the background.
-void runDetached(std::function<QCoro::Task<>()> open) {
-  [](std::function<QCoro::Task<>()> open) -> QCoro::Task<> {
-    QCoro::Task<> task = open();
-    co_await std::move(task);
-  }(std::move(open));
-}
-
-}  // namespace
 
 void ChessViewSideEffects::maybeShowPromotionDialog(
     QWidget* screen, AppModel& model, ChessViewLocalState& state,
@@ -33,12 +22,11 @@ void ChessViewSideEffects::maybeShowPromotionDialog(
   QPointer<AppModel> appModel(&model);
   runAfterFrame(&state, [record, appModel, mounted, show = std::move(showPromotionDialog)] {
     if (mounted && appModel && appModel->gameSession().consumePromotionRequest()) {
-      [](QPointer<ChessViewLocalState> record,
-         std::function<QCoro::Task<>()> show) -> QCoro::Task<> {
+      runRecorded([record, show]() -> QCoro::Task<> {
         QCoro::Task<> dialog = show();
         co_await std::move(dialog);
         if (record) record->setPromotionDialogVisible(false);
-      }(record, show);
+      });
       return;
     }
     if (record) record->setPromotionDialogVisible(false);
@@ -64,7 +52,7 @@ void ChessViewSideEffects::maybeShowLanDrawOfferDialog(QWidget* screen, AppModel
       return;
     }
     if (appModel->lanState().peerDrawOfferPending && appModel->lanState().peerDrawOfferCount == offer) {
-      runDetached([context, appModel, record]() {
+      runRecorded([context, appModel, record]() {
         return showLanDrawOfferDialog(context, *appModel, [record] {
           if (record) record->setLanDrawOfferDialogVisible(false);
         });
@@ -95,7 +83,7 @@ void ChessViewSideEffects::maybeShowOnlineDrawOfferDialog(QWidget* screen, AppMo
     }
     if (appModel->onlineState().peerDrawOfferPending &&
         appModel->onlineState().peerDrawOfferEvent == offer) {
-      runDetached([context, appModel, record]() {
+      runRecorded([context, appModel, record]() {
         return showOnlineDrawOfferDialog(context, *appModel, [record] {
           if (record) record->setOnlineDrawOfferDialogVisible(false);
         });
@@ -130,7 +118,7 @@ void ChessViewSideEffects::maybeShowGameResultDialog(QWidget* screen, AppModel& 
     }
     if (!appModel->resultDialogShown()) {
       appModel->setResultDialogShown(true);
-      runDetached([context, appModel, record]() {
+      runRecorded([context, appModel, record]() {
         return showGameResultDialog(context, *appModel, [appModel, record] {
           if (appModel) appModel->setResultDialogShown(false);
           if (record) record->setGameResultDialogVisible(false);

@@ -1,6 +1,7 @@
 #include "ui/screens/game/lan_status_overlay.h"
 
 #include "core/game/app_model.h"
+#include "core/platform/recorded_task.h"
 #include "ui/kit/countdown_body_text.h"
 #include "ui/kit/notification_banner.h"
 #include "ui/screens/game/chess_view_dialogs.h"
@@ -52,15 +53,13 @@ std::optional<LanStatusOverlay::Message> LanStatusOverlay::currentMessage() {
     }
     const Action mainMenu{text.mainMenu(), [self] {
                             if (!self) return;
-                            [[maybe_unused]] QCoro::Task<> leaving =
-                                exitLanMatchToMainMenu(self, self->_model);
+                            runRecorded([&] { return exitLanMatchToMainMenu(self, self->_model); });
                           }};
     // Only the guest reconnects: the host keeps listening for it.
     if (reason == LanDisconnectReasonType::recoveryFailed && !lan.isHost) {
       message.primary = Action{text.lanReconnectToHost(), [self] {
                                  if (!self) return;
-                                 [[maybe_unused]] QCoro::Task<> reconnecting =
-                                     reconnectLanMatch(self->_model);
+                                 runRecorded([&] { return reconnectLanMatch(self->_model); });
                                }};
       message.secondary = mainMenu;
     } else {

@@ -4,6 +4,7 @@
 
 #include "core/game/app_model.h"
 #include "core/online/online_match_source.h"
+#include "core/platform/recorded_task.h"
 #include "ui/kit/countdown_body_text.h"
 #include "ui/kit/notification_banner.h"
 #include "ui/screens/game/chess_view_dialogs.h"
@@ -192,7 +193,7 @@ void OnlineStatusOverlay::refresh() {
 }
 
 void OnlineStatusOverlay::_returnToMainMenu() {
-  [[maybe_unused]] QCoro::Task<> leaving = exitOnlineMatchToMainMenu(parentWidget(), _model);
+  runRecorded([&] { return exitOnlineMatchToMainMenu(parentWidget(), _model); });
 }
 
 }  // namespace zorvathan

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "core/game/app_model.h"
+#include "core/platform/recorded_task.h"
 #include "ui/kit/game_face.h"
 #include "ui/kit/rounded_button.h"
 #include "ui/kit/style_helpers.h"
@@ -264,10 +265,7 @@ void ChessViewHistoryNavigationRow::_rebuild() {
       if (model.lanState().active) {
         model.toggleLanMatchPause();
       } else if (model.onlineState().active) {
-        [](QPointer<AppModel> model) -> QCoro::Task<> {
-          QCoro::Task<> toggle = model->toggleOnlineMatchPause();
-          co_await std::move(toggle);
-        }(&model);
+        runRecorded([&model] { return model.toggleOnlineMatchPause(); });
       } else {
         model.toggleMatchPause();
       }
@@ -317,11 +315,9 @@ void ChessViewHistoryNavigationRow::_rebuild() {
       } else if (allowed) {
         tile->setOnPressed([target, kind] {
           if (!target) return;
-          [](QPointer<GameController> target, Kind kind) -> QCoro::Task<> {
-            QCoro::Task<> search =
-                kind == Kind::threat ? target->requestThreat() : target->requestHint();
-            co_await std::move(search);
-          }(target, kind);
+          runRecorded([&] {
+            return kind == Kind::threat ? target->requestThreat() : target->requestHint();
+          });
         });
       } else {
         tile->setOnPressed({});

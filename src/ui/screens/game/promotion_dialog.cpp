@@ -14,6 +14,7 @@
 #include "board/piece_svg_cache.h"
 #include "core/game/app_model.h"
 #include "core/game/game_controller.h"
+#include "core/platform/recorded_task.h"
 #include "ui/kit/custom_dialog.h"
 #include "ui/kit/style_helpers.h"
 #include "ui/kit/text_block.h"
@@ -183,7 +184,7 @@ void PromotionOption::reloadPicture() {
   _loadedPath = path;
   _picture.reset();
   update();
-  loadPicture(path);
+  runRecorded([&] { return loadPicture(path); });
 }
 
 QCoro::Task<> PromotionOption::loadPicture(QString path) {

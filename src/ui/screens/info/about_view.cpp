@@ -7,6 +7,7 @@
 #include "core/game/app_model.h"
 #include "core/online/backend_api_client.h"
 #include "core/platform/app_build_versions.h"
+#include "core/platform/recorded_task.h"
 #include "core/platform/site_links.h"
 #include "core/platform/store_services.h"
 #include "ui/kit/app_icons.h"
@@ -69,16 +70,15 @@ AboutView::AboutView(AppModel& appModel, QWidget* parent)
                         [this] { openSitePage(sitePrivacyPath); });
   _notices = linkButton(QStringLiteral("about-notices"), AppIcons::styledNotices(), [this] {
     if (Navigator* navigator = Navigator::of(this)) {
-      [[maybe_unused]] auto shown = navigator->push(std::make_unique<ThirdPartyNoticesView>());
+      runRecorded([&] { return navigator->push(std::make_unique<ThirdPartyNoticesView>()); });
     }
   });
   _contributors = linkButton(QStringLiteral("about-contributors"), AppIcons::styledContributors(),
                              [this] { openSitePage(siteSupportersPath); });
   // Only platforms with a store listing offer to rate the app.
   if (supportsStoreListing()) {
-    _rate = linkButton(QStringLiteral("about-rate"), AppIcons::styledRate(), [] {
-      [[maybe_unused]] auto opening = StoreReviewService::openStoreListing();
-    });
+    _rate = linkButton(QStringLiteral("about-rate"), AppIcons::styledRate(),
+                       [] { runRecorded([&] { return StoreReviewService::openStoreListing(); }); });
   }
   for (QWidget* part : parts()) {
     part->setParent(this);
@@ -124,7 +124,7 @@ void AboutView::arrange(bool wide) {
   // One request per opening of the screen, whatever rebuilds follow.
   if (!_serverAsked) {
     _serverAsked = true;
-    [[maybe_unused]] auto loading = loadServerVersion();
+    runRecorded([&] { return loadServerVersion(); });
   }
 }
 
@@ -171,7 +171,7 @@ void AboutView::openSitePage(const char* path) {
 
 void AboutView::openDiagnosticsReport() {
   if (Navigator* navigator = Navigator::of(this)) {
-    [[maybe_unused]] auto shown = navigator->push(std::make_unique<DiagnosticsReportView>());
+    runRecorded([&] { return navigator->push(std::make_unique<DiagnosticsReportView>()); });
   }
 }
 

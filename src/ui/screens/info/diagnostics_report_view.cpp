@@ -10,6 +10,7 @@
 
 #include "core/online/backend_api_client.h"
 #include "core/platform/app_log.h"
+#include "core/platform/recorded_task.h"
 #include "ui/kit/rounded_button.h"
 #include "ui/kit/screen_header.h"
 #include "ui/kit/status_overlay.h"
@@ -113,7 +114,7 @@ void DiagnosticsReportView::arrange(bool wide) {
   // The report is collected once, in the language the screen opened in.
   if (!_collecting && !_report) {
     _collecting = true;
-    [[maybe_unused]] auto collecting = collect(UiContext::of(this)->localizations().languageCode());
+    runRecorded([&] { return collect(UiContext::of(this)->localizations().languageCode()); });
   }
 }
 
@@ -175,9 +176,9 @@ void DiagnosticsReportView::refresh() {
                                                    : text.diagnosticsReportSend());
   const bool canSend =
       _report && (_sendState == SendState::idle || _sendState == SendState::failed);
-  _send->setOnPressed(
-      canSend ? std::function<void()>([this] { [[maybe_unused]] auto sending = send(); })
-              : std::function<void()>());
+  _send->setOnPressed(canSend
+                          ? std::function<void()>([this] { runRecorded([&] { return send(); }); })
+                          : std::function<void()>());
   _copy->setLabel(text.diagnosticsReportCopy());
 }
 

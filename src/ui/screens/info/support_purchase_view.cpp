@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/platform/recorded_task.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/layout_helpers.h"
 #include "ui/kit/notification_banner.h"
@@ -86,7 +87,7 @@ SupportPurchaseView::SupportPurchaseView(std::unique_ptr<SupportPurchaseService>
   _lastStatus = SupportPurchaseStatus::unavailable;
   connect(_service.get(), &SupportPurchaseService::changed, this,
           &SupportPurchaseView::onServiceChanged);
-  [[maybe_unused]] auto loading = _service->loadProducts();
+  runRecorded([&] { return _service->loadProducts(); });
   rebuildActions();
 }
 
@@ -147,8 +148,7 @@ void SupportPurchaseView::rebuildActions() {
     auto* button = new RoundedButton(
         product.price.isEmpty() ? product.title
                                 : product.title + QStringLiteral(" · ") + product.price,
-        [this, id = product.id] { [[maybe_unused]] auto buying = _service->purchase(id); },
-        options);
+        [this, id = product.id] { runRecorded([&] { return _service->purchase(id); }); }, options);
     button->setObjectName(QStringLiteral("support-product-") + product.id);
     layout->addWidget(button);
   }

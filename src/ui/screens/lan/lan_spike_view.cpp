@@ -385,11 +385,10 @@ void LanSpikeView::_openMatch(std::optional<CustomGameSetup> setup) {
   _matchPage = page.get();
   // A hidden-setup editor on top gives way to its match.
   if (_setupEditor && navigator->isCurrent(_setupEditor)) {
-    [[maybe_unused]] QCoro::Task<std::optional<QVariant>> shown =
-        navigator->replaceTop(std::move(page));
+    runRecorded([&] { return navigator->replaceTop(std::move(page)); });
     return;
   }
-  [[maybe_unused]] QCoro::Task<std::optional<QVariant>> shown = navigator->push(std::move(page));
+  runRecorded([&] { return navigator->push(std::move(page)); });
 }
 
 void LanSpikeView::_maybeAutoJoinDiscoveredHost() {

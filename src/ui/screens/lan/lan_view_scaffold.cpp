@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "core/platform/recorded_task.h"
 #include "ui/kit/layout_helpers.h"
 #include "ui/kit/notification_banner.h"
 #include "ui/kit/screen_header.h"
@@ -62,12 +63,7 @@ void LanViewScaffold::handleBack() {
     if (Navigator* navigator = Navigator::of(this)) navigator->pop();
     return;
   }
-  if (_onExit) {
-    [](std::function<QCoro::Task<>()> onExit) -> QCoro::Task<> {
-      QCoro::Task<> leaving = onExit();
-      co_await std::move(leaving);
-    }(_onExit);
-  }
+  if (_onExit) runRecorded(_onExit);
 }
 
 void LanViewScaffold::_installBackGuard() {

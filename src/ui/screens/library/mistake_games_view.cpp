@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "core/game/app_model.h"
+#include "core/platform/recorded_task.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/backgrounds.h"
 #include "ui/kit/custom_dialog.h"
@@ -64,7 +65,7 @@ MistakeGamesView::MistakeGamesView(AppModel& appModel, QWidget* parent)
   layout->addWidget(_frame);
   _frame->setOnBackgroundTap([this] { _select(std::nullopt); });
   _build();
-  _load();
+  runRecorded([&] { return _load(); });
 }
 
 MistakeGamesView::~MistakeGamesView() = default;
@@ -163,7 +164,7 @@ SelectableCard* MistakeGamesView::_buildCard(int index) {
       [self, index] {
         if (!self) return;
         self->_select(index);
-        self->_delete(index);
+        runRecorded([&] { return self->_delete(index); });
       },
       AppIcons::styledSavedGameDelete());
   remove->setObjectName(deleteKey(index));
@@ -198,7 +199,7 @@ void MistakeGamesView::_select(std::optional<int> index) {
 
 void MistakeGamesView::_tapCard(int index) {
   if (_selected == index) {
-    _practise(index);
+    runRecorded([&] { return _practise(index); });
   } else {
     _select(index);
   }
@@ -212,7 +213,7 @@ QCoro::Task<> MistakeGamesView::_practise(int index) {
       std::make_unique<MistakePuzzlesView>(_appModel, (*_games)[std::size_t(index)].puzzles));
   co_await pushing;
   if (!self) co_return;
-  _load();
+  runRecorded([&] { return _load(); });
 }
 
 QCoro::Task<> MistakeGamesView::_delete(int index) {

@@ -18,6 +18,7 @@
 #include "core/persistence/game_state_storage.h"
 #include "core/persistence/saved_game_export.h"
 #include "core/platform/app_log.h"
+#include "core/platform/recorded_task.h"
 #include "rules/move_list_import.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/backgrounds.h"
@@ -146,7 +147,8 @@ void SavedGamesView::_build() {
   importRow->addStretch(1);
   auto* importButton = new TextButton(texts.importFromClipboard());
   importButton->setObjectName(QStringLiteral("import-from-clipboard"));
-  connect(importButton, &QAbstractButton::clicked, this, [this] { _importFromClipboard(); });
+  connect(importButton, &QAbstractButton::clicked, this,
+          [this] { runRecorded([&] { return _importFromClipboard(); }); });
   importRow->addWidget(importButton);
   column->addLayout(importRow);
   column->addSpacing(int(std::lround(10 * scale)));
@@ -164,7 +166,7 @@ void SavedGamesView::_reload() {
   const int generation = ++_loadGeneration;
   _entries.reset();
   _showList();
-  _load(generation);
+  runRecorded([&] { return _load(generation); });
 }
 
 QCoro::Task<> SavedGamesView::_load(int generation) {
@@ -386,23 +388,28 @@ SavedGameCard* SavedGamesView::_buildCard(const SavedGameDescriptor& entry) {
     };
   };
   QList<QWidget*> actions;
-  auto* share = new CardActionButton(
-      action([](SavedGamesView* view, const SavedGameDescriptor& e) { view->_share(e); }),
-      AppIcons::styledShareGame(18, 34));
+  auto* share = new CardActionButton(action([](SavedGamesView* view, const SavedGameDescriptor& e) {
+                                       runRecorded([&] { return view->_share(e); });
+                                     }),
+                                     AppIcons::styledShareGame(18, 34));
   share->setObjectName(QStringLiteral("saved-game-share-%1").arg(entry.id));
   share->setToolTip(texts.shareGameTitle());
   actions.append(share);
   if (!entry.isAutosave) {
-    auto* rename = new CardActionButton(
-        action([](SavedGamesView* view, const SavedGameDescriptor& e) { view->_rename(e); }),
-        AppIcons::styledSavedGameEdit());
+    auto* rename =
+        new CardActionButton(action([](SavedGamesView* view, const SavedGameDescriptor& e) {
+                               runRecorded([&] { return view->_rename(e); });
+                             }),
+                             AppIcons::styledSavedGameEdit());
     rename->setObjectName(QStringLiteral("saved-game-rename-%1").arg(entry.id));
     rename->setToolTip(texts.renameSavedGameTitle());
     actions.append(rename);
   }
-  auto* remove = new CardActionButton(
-      action([](SavedGamesView* view, const SavedGameDescriptor& e) { view->_delete(e); }),
-      AppIcons::styledSavedGameDelete());
+  auto* remove =
+      new CardActionButton(action([](SavedGamesView* view, const SavedGameDescriptor& e) {
+                             runRecorded([&] { return view->_delete(e); });
+                           }),
+                           AppIcons::styledSavedGameDelete());
   remove->setObjectName(QStringLiteral("saved-game-delete-%1").arg(entry.id));
   remove->setToolTip(texts.delete_());
   actions.append(remove);
@@ -428,7 +435,7 @@ void SavedGamesView::_select(std::optional<QString> id) {
 
 void SavedGamesView::_tapCard(const SavedGameDescriptor& entry) {
   if (_selectedId == entry.id) {
-    _open(entry);
+    runRecorded([&] { return _open(entry); });
   } else {
     _select(entry.id);
   }

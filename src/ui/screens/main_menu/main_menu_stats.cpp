@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/game/app_model.h"
+#include "core/platform/recorded_task.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/style_helpers.h"
 #include "ui/kit/text_block.h"
@@ -99,7 +100,7 @@ MainMenuStatsRow::MainMenuStatsRow(AppModel& model, QWidget* parent)
 }
 
 void MainMenuStatsRow::_reload() {
-  [[maybe_unused]] QCoro::Task<> loading = _load();
+  runRecorded([&] { return _load(); });
 }
 
 QCoro::Task<> MainMenuStatsRow::_load() {

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "core/game/app_model.h"
+#include "core/platform/recorded_task.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/backgrounds.h"
 #include "ui/kit/layout_helpers.h"
@@ -76,7 +77,7 @@ std::function<void()> launch(QWidget* context,
   return [guard, route] {
     AppModel* model = appModelOf(guard);
     if (!guard || !model) return;
-    [[maybe_unused]] QCoro::Task<> running = route(guard.data(), *model);
+    runRecorded([&] { return route(guard.data(), *model); });
   };
 }
 
@@ -84,7 +85,7 @@ std::function<void()> launchAbout(QWidget* context) {
   QPointer<QWidget> guard(context);
   return [guard] {
     if (!guard) return;
-    [[maybe_unused]] QCoro::Task<> running = MainMenuRoutes::openAbout(guard.data());
+    runRecorded([&] { return MainMenuRoutes::openAbout(guard.data()); });
   };
 }
 
@@ -197,7 +198,7 @@ MainMenuView::MainMenuView(QWidget* parent)
   QPointer<MainMenuView> self(this);
   runAfterFrame(this, [self] {
     if (!stillShown(self)) return;
-    [[maybe_unused]] QCoro::Task<> offering = maybeShowWhatsNewDialog(self);
+    runRecorded([&] { return maybeShowWhatsNewDialog(self); });
   });
 }
 

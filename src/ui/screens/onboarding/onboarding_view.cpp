@@ -11,6 +11,7 @@
 
 #include "board/asset_caches.h"
 #include "core/game/app_model.h"
+#include "core/platform/recorded_task.h"
 #include "ui/kit/backgrounds.h"
 #include "ui/kit/layout_helpers.h"
 #include "ui/kit/rounded_button.h"
@@ -40,7 +41,7 @@ class PageImage : public QWidget {
     setSizePolicy(heightFollowsWidthPolicy());
     setVisible(!_size.isEmpty());
     if (!_size.isEmpty()) {
-      [[maybe_unused]] QCoro::Task<> loading = _load(asset);
+      runRecorded([&] { return _load(asset); });
     }
   }
   bool hasHeightForWidth() const override { return true; }
@@ -152,8 +153,8 @@ void OnboardingView::finish() {
   }
   // Both values change in memory at once, so the menu that follows shows no news dialog; the
   // root replaces the tutorial with the main menu when the model reports the change.
-  [[maybe_unused]] QCoro::Task<> whatsNew = model->setLastSeenWhatsNewVersion();
-  [[maybe_unused]] QCoro::Task<> seen = model->setHasSeenOnboarding();
+  runRecorded([&] { return model->setLastSeenWhatsNewVersion(); });
+  runRecorded([&] { return model->setHasSeenOnboarding(); });
 }
 
 void OnboardingView::skipForNow() {

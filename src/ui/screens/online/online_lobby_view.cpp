@@ -231,9 +231,11 @@ QCoro::Task<> OnlineLobbyView::_runAction(QString label, std::function<QCoro::Ta
   // The dialog tells it; the banner does not repeat it.
   if (_controller) _controller->clearError();
   const AppLocalizations text = UiContext::of(this)->localizations();
-  [[maybe_unused]] QCoro::Task<std::optional<bool>> told = showCustomAlertDialog<bool>(
-      this, text.onlinePlay(), *failure,
-      {CustomAlertDialogAction<bool>{text.ok(), true, std::nullopt}});
+  runRecorded([&] {
+    return showCustomAlertDialog<bool>(
+        this, text.onlinePlay(), *failure,
+        {CustomAlertDialogAction<bool>{text.ok(), true, std::nullopt}});
+  });
 }
 
 QCoro::Task<> OnlineLobbyView::createGame() {
@@ -373,8 +375,8 @@ void OnlineLobbyView::_openMatchScreen() {
   if (!navigator) return;
   ChessViewArgs args;
   args.keepSession = true;
-  [[maybe_unused]] QCoro::Task<std::optional<QVariant>> shown =
-      navigator->push(std::make_unique<ChessView>(_model, std::move(args)));
+  runRecorded(
+      [&] { return navigator->push(std::make_unique<ChessView>(_model, std::move(args))); });
 }
 
 void OnlineLobbyView::_syncSessionNavigation() {
@@ -438,16 +440,8 @@ void OnlineLobbyView::_pollTick() {
       controller->lobby()->id != _polledLobbyId) {
     return;
   }
-  [](QPointer<OnlinePvpController> controller, QString lobbyId) -> QCoro::Task<> {
-    try {
-      QCoro::Task<BackendLobby> reading = controller->refreshLobby(lobbyId);
-      co_await std::move(reading);
-    } catch (const OnlineRequestAbandoned&) {
-    } catch (...) {
-      // The controller's own error, if any, drives the banner.
-      AppLog::record(AppErrorCode::lobbyPoll, std::current_exception());
-    }
-  }(controller, *_polledLobbyId);
+  // The controller's own error, if any, drives the banner.
+  runRecorded([&] { return controller->refreshLobby(*_polledLobbyId); }, AppErrorCode::lobbyPoll);
 }
 
 void OnlineLobbyView::_scheduleRebuild() {

@@ -7,6 +7,7 @@
 
 #include "core/analysis/mistake_puzzles.h"
 #include "core/game/app_model.h"
+#include "core/platform/recorded_task.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/backgrounds.h"
 #include "ui/kit/layout_helpers.h"
@@ -56,7 +57,7 @@ std::function<void()> launch(QWidget* context, AppModel& model, Route route) {
   QPointer<AppModel> weak(&model);
   return [guard, weak, route] {
     if (!guard || !weak) return;
-    [[maybe_unused]] QCoro::Task<> running = route(guard.data(), *weak);
+    runRecorded([&] { return route(guard.data(), *weak); });
   };
 }
 
@@ -178,7 +179,7 @@ PlayMenuActions::PlayMenuActions(AppModel& model, QWidget* parent)
           &PlayMenuActions::_refreshMistakes);
   _refreshMistakes();
   // The load sets the count, which shows or hides the mistakes button.
-  [[maybe_unused]] QCoro::Task<std::vector<MistakePuzzle>> loading = MistakePuzzles::load();
+  runRecorded([&] { return MistakePuzzles::load(); });
 }
 
 void PlayMenuActions::_refreshMistakes() {

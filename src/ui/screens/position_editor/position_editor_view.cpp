@@ -9,6 +9,7 @@
 
 #include "core/game/app_model.h"
 #include "core/persistence/setup_preset_storage.h"
+#include "core/platform/recorded_task.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/backgrounds.h"
 #include "ui/kit/layout_helpers.h"
@@ -83,9 +84,11 @@ PositionEditorView::PositionEditorView(AppModel& model, const QString& title,
             &PositionEditorView::_scheduleRebuild);
     connect(_submission, &HiddenSetupSubmission::refusedWhileWaiting, this,
             [this](const QString& reason) {
-              [[maybe_unused]] QCoro::Task<> showing = showEditorMessageDialog(
-                  this, UiContext::of(this)->localizations().lanSubmitHiddenSetupErrorTitle(),
-                  reason);
+              runRecorded([&] {
+                return showEditorMessageDialog(
+                    this, UiContext::of(this)->localizations().lanSubmitHiddenSetupErrorTitle(),
+                    reason);
+              });
             });
     connect(_submission, &HiddenSetupSubmission::matchNavigationReady, this,
             [this] { runAfterFrame(this, [this] { _goToLaunchedMatch(); }); });
@@ -153,13 +156,13 @@ QString PositionEditorView::headerTitle() const {
 
 void PositionEditorView::primaryAction() {
   if (_options.singleSidePlayer) {
-    [[maybe_unused]] QCoro::Task<> running = _submitSingleSideSetup();
+    runRecorded([&] { return _submitSingleSideSetup(); });
   } else if (_freePlacementMode && _model->freeStage() != FreePlacementStage::review) {
     _model->advanceFreeStage();
   } else if (!_freePlacementMode && !_model->secondSetupStarted()) {
-    [[maybe_unused]] QCoro::Task<> running = _continueFirstSide();
+    runRecorded([&] { return _continueFirstSide(); });
   } else {
-    [[maybe_unused]] QCoro::Task<> running = _startFromPosition();
+    runRecorded([&] { return _startFromPosition(); });
   }
 }
 
@@ -189,8 +192,7 @@ QCoro::Task<> PositionEditorView::_startFromPosition() {
   if (!navigator) co_return;
   ChessViewArgs args;
   args.customSetup = _model->buildSetup();
-  [[maybe_unused]] QCoro::Task<std::optional<QVariant>> shown =
-      navigator->replaceTop(std::make_unique<ChessView>(*_appModel, args));
+  runRecorded([&] { return navigator->replaceTop(std::make_unique<ChessView>(*_appModel, args)); });
 }
 
 QCoro::Task<> PositionEditorView::_submitSingleSideSetup() {
@@ -240,8 +242,7 @@ void PositionEditorView::_goToLaunchedMatch() {
   if (!navigator) return;
   ChessViewArgs args;
   args.customSetup = _appModel->customSetup();
-  [[maybe_unused]] QCoro::Task<std::optional<QVariant>> shown =
-      navigator->replaceTop(std::make_unique<ChessView>(*_appModel, args));
+  runRecorded([&] { return navigator->replaceTop(std::make_unique<ChessView>(*_appModel, args)); });
 }
 
 void PositionEditorView::handleBackRequested() {
@@ -251,7 +252,7 @@ void PositionEditorView::handleBackRequested() {
                               : FreePlacementStage::white);
     return;
   }
-  [[maybe_unused]] QCoro::Task<> running = handleExitRequested();
+  runRecorded([&] { return handleExitRequested(); });
 }
 
 QCoro::Task<> PositionEditorView::handleExitRequested() {
@@ -453,12 +454,13 @@ QWidget* PositionEditorView::_buildActionRow(bool phone, std::optional<double> h
   options.rowGap = gap;
   options.openPreset = [self] {
     if (!self) return;
-    [[maybe_unused]] QCoro::Task<> running = self->openSetupPresets();
+    runRecorded([&] { return self->openSetupPresets(); });
   };
   options.savePreset = [self] {
     if (!self) return;
-    [[maybe_unused]] QCoro::Task<> running =
-        showSaveSetupPresetDialog(self, *self->_model, self->_options.singleSidePlayer);
+    runRecorded([&] {
+      return showSaveSetupPresetDialog(self, *self->_model, self->_options.singleSidePlayer);
+    });
   };
   options.primary = [self] {
     if (self) self->primaryAction();
@@ -557,7 +559,7 @@ QWidget* PositionEditorView::_buildWide(const QSize& available) {
         AppIcons::styledExit(icon, badge),
         [self] {
           if (self) {
-            [[maybe_unused]] QCoro::Task<> running = self->handleExitRequested();
+            runRecorded([&] { return self->handleExitRequested(); });
           }
         },
         height));
@@ -616,9 +618,7 @@ QWidget* PositionEditorView::_buildPhone(const QSize& available) {
         texts.exit(), QStringLiteral("position-editor-header-exit"),
         AppIcons::exit(headerGlyphColor(theme, red), withAlpha(QColor::fromRgba(0xFFDC6450), 0.14),
                        headerGlyphColor(theme, withAlpha(red, 0.55)), 20, 1.35),
-        [](PositionEditorView& view) {
-          [[maybe_unused]] QCoro::Task<> running = view.handleExitRequested();
-        });
+        [](PositionEditorView& view) { runRecorded([&] { return view.handleExitRequested(); }); });
     actionCount = 1;
   }
   ScreenHeaderOptions headerOptions;

@@ -12,6 +12,7 @@
 #include "core/persistence/game_state_storage.h"
 #include "core/persistence/setup_preset_storage.h"
 #include "core/platform/app_log.h"
+#include "core/platform/recorded_task.h"
 #include "rules/custom_setup_validator.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/backgrounds.h"
@@ -157,7 +158,7 @@ void SetupPresetsLibraryView::_reload() {
   const int generation = ++_loadGeneration;
   _presets.reset();
   _showContent();
-  [[maybe_unused]] QCoro::Task<> loading = _load(generation);
+  runRecorded([&] { return _load(generation); });
 }
 
 QCoro::Task<> SetupPresetsLibraryView::_load(int generation) {
@@ -272,7 +273,7 @@ QWidget* SetupPresetsLibraryView::_buildList() {
         [self, id] {
           if (!self || !self->_find(id)) return;
           self->_select(id);
-          [[maybe_unused]] QCoro::Task<> running = self->_rename(*self->_find(id));
+          runRecorded([&] { return self->_rename(*self->_find(id)); });
         },
         AppIcons::styledSavedGameEdit());
     rename->setObjectName(QStringLiteral("setup-preset-rename-%1").arg(id));
@@ -281,7 +282,7 @@ QWidget* SetupPresetsLibraryView::_buildList() {
         [self, id] {
           if (!self || !self->_find(id)) return;
           self->_select(id);
-          [[maybe_unused]] QCoro::Task<> running = self->_delete(*self->_find(id));
+          runRecorded([&] { return self->_delete(*self->_find(id)); });
         },
         AppIcons::styledSavedGameDelete());
     remove->setObjectName(QStringLiteral("setup-preset-delete-%1").arg(id));
@@ -346,7 +347,7 @@ void SetupPresetsLibraryView::tapPreset(const QString& id) {
     _select(id);
     return;
   }
-  [[maybe_unused]] QCoro::Task<> loading = _loadSelected(*preset);
+  runRecorded([&] { return _loadSelected(*preset); });
 }
 
 QCoro::Task<> SetupPresetsLibraryView::_loadSelected(SavedGameDescriptor descriptor) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "core/game/app_model.h"
+#include "core/platform/recorded_task.h"
 #include "l10n/app_language.h"
 #include "ui/kit/custom_dialog.h"
 #include "ui/kit/rounded_button.h"
@@ -161,7 +162,7 @@ void LanguagePicker::mouseReleaseEvent(QMouseEvent* event) {
   for (TextBlock* text : {_title, _value}) text->setGraphicsEffect(nullptr);
   update();
   if (rect().contains(event->position().toPoint())) {
-    [[maybe_unused]] auto picking = pickLanguage();
+    runRecorded([&] { return pickLanguage(); });
   }
 }
 

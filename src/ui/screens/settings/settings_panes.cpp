@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "core/game/app_model.h"
+#include "core/platform/recorded_task.h"
 #include "ui/kit/game_face.h"
 #include "ui/kit/game_segmented_control.h"
 #include "ui/kit/style_helpers.h"
@@ -248,12 +249,17 @@ Toggles::Toggles(AppModel& appModel, QWidget* parent) : QWidget(parent), _appMod
   column->setSpacing(0);
   using Setter = std::function<void(AppModel&, bool)>;
   const std::array<std::pair<const char*, Setter>, 6> setters{{
-      {"boardRotation2P", [](AppModel& m, bool on) { m.setEnableRotation(on); }},
-      {"showHints", [](AppModel& m, bool on) { m.setShowHints(on); }},
-      {"evaluationDuringGame", [](AppModel& m, bool on) { m.setEvaluationDuringGame(on); }},
-      {"multiThreadedEngine", [](AppModel& m, bool on) { m.setMultiThreadedEngine(on); }},
+      {"boardRotation2P",
+       [](AppModel& m, bool on) { runRecorded([&] { return m.setEnableRotation(on); }); }},
+      {"showHints", [](AppModel& m, bool on) { runRecorded([&] { return m.setShowHints(on); }); }},
+      {"evaluationDuringGame",
+       [](AppModel& m, bool on) { runRecorded([&] { return m.setEvaluationDuringGame(on); }); }},
+      {"multiThreadedEngine",
+       [](AppModel& m, bool on) { runRecorded([&] { return m.setMultiThreadedEngine(on); }); }},
       {"keepScreenAwakeDuringGames",
-       [](AppModel& m, bool on) { m.setKeepScreenAwakeDuringGames(on); }},
+       [](AppModel& m, bool on) {
+         runRecorded([&] { return m.setKeepScreenAwakeDuringGames(on); });
+       }},
       {"sound", [](AppModel& m, bool on) { m.setSoundEnabled(on); }},
   }};
   for (int i = 0; i < 6; ++i) {

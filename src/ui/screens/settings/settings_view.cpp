@@ -5,6 +5,7 @@
 
 #include "core/game/app_model.h"
 #include "core/platform/app_log.h"
+#include "core/platform/recorded_task.h"
 #include "ui/kit/custom_dialog.h"
 #include "ui/kit/layout_helpers.h"
 #include "ui/kit/rounded_button.h"
@@ -52,7 +53,7 @@ void SettingsView::arrange(bool wide) {
   auto onBack = [this] {
     if (Navigator* navigator = Navigator::of(this)) navigator->maybePop();
   };
-  auto onReset = [this] { [[maybe_unused]] auto resetting = confirmResetSettings(); };
+  auto onReset = [this] { runRecorded([&] { return confirmResetSettings(); }); };
   const bool phone = isPhoneViewport(this);
 
   ScreenHeaderOptions options;

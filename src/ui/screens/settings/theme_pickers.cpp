@@ -13,6 +13,7 @@
 
 #include "board/piece_svg_cache.h"
 #include "core/game/app_model.h"
+#include "core/platform/recorded_task.h"
 #include "core/settings/board_themes.h"
 #include "core/settings/user_preferences.h"
 #include "l10n/app_localizations.h"
@@ -231,9 +232,9 @@ ThemePicker::ThemePicker(Kind kind, AppModel& appModel, QWidget* parent)
   _wheel = new ThemeWheel(labels(), modelIndex(), [this](int index) {
     if (!_appModel) return;
     switch (_kind) {
-      case Kind::ui: _appModel->setTheme(index); break;
-      case Kind::board: _appModel->setBoardTheme(index); break;
-      case Kind::pieces: _appModel->setPieceTheme(index); break;
+      case Kind::ui: runRecorded([&] { return _appModel->setTheme(index); }); break;
+      case Kind::board: runRecorded([&] { return _appModel->setBoardTheme(index); }); break;
+      case Kind::pieces: runRecorded([&] { return _appModel->setPieceTheme(index); }); break;
     }
   });
   _wheel->setObjectName(objectName() + QStringLiteral("-wheel"));
