@@ -7,67 +7,11 @@
 #   ZORVATHAN_SHOTS=<folder> keeps a screenshot after each step to look at.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-game="${1:-${ZORVATHAN_BUILD_DIR:-$root/build}/src/app/zorvathan}"
+# shellcheck source=scripts/xdotool_game_window.sh
+. "$root/scripts/xdotool_game_window.sh"
 rounds="${2:-20}"
-display="${3:-:$((90 + RANDOM % 400))}"
-shots="${ZORVATHAN_SHOTS:-}"
-[ -x "$game" ] || { echo "missing $game: build the zorvathan target"; exit 1; }
-command -v Xvfb > /dev/null && command -v xdotool > /dev/null ||
-  { echo "needs Xvfb and xdotool (apt-get install xvfb xdotool)"; exit 1; }
-if [ -n "$shots" ]; then
-  command -v import > /dev/null || { echo "ZORVATHAN_SHOTS needs import (imagemagick)"; exit 1; }
-  mkdir -p "$shots"
-fi
-
-home="$(mktemp -d)"
-log="$home/game.log"
-Xvfb "$display" -screen 0 1280x900x24 -nolisten tcp > /dev/null 2>&1 &
-xvfb_pid=$!
-cleanup() {
-  [ -n "${game_pid:-}" ] && kill "$game_pid" 2> /dev/null || true
-  kill "$xvfb_pid" 2> /dev/null || true
-  rm -rf "$home"
-}
-trap cleanup EXIT
-export DISPLAY="$display"
-for _ in $(seq 50); do xdotool getmouselocation > /dev/null 2>&1 && break; sleep 0.1; done
-
-HOME="$home" QT_QPA_PLATFORM=xcb "$game" > "$log" 2>&1 &
-game_pid=$!
-window=""
-for _ in $(seq 200); do
-  window="$(xdotool search --onlyvisible --name '^Chess$' 2> /dev/null | head -1 || true)"
-  [ -n "$window" ] && break
-  sleep 0.1
-done
-[ -n "$window" ] || { echo "the window never showed"; cat "$log"; exit 1; }
-
-step=0
-# Fails with the game's output when the process or its window is gone.
-alive() {
-  if ! kill -0 "$game_pid" 2> /dev/null || ! xdotool getwindowname "$window" > /dev/null 2>&1; then
-    echo "FAIL: the window is gone after: $1"
-    wait "$game_pid" 2> /dev/null || echo "exit status $?"
-    tail -n 30 "$log"
-    exit 1
-  fi
-  if [ -n "$shots" ]; then
-    step=$((step + 1))
-    import -window root "$shots/$(printf '%03d' "$step")-${1// /_}.png"
-  fi
-}
-
-# Clicks a point of the window (1024 by 768), then waits.
-click() {
-  xdotool mousemove --window "$window" "$1" "$2" click 1
-  sleep "${3:-1}"
-}
-
-# The centre of a square ("e2") of the board seen from White.
-square() {
-  local file=$(( $(printf '%d' "'${1:0:1}") - 97 ))
-  echo "$((85 + 70 * file)) $((140 + 70 * (8 - ${1:1:1})))"
-}
+start_game_window "${1:-${ZORVATHAN_BUILD_DIR:-$root/build}/src/app/zorvathan}" \
+  "${3:-:$((90 + RANDOM % 400))}"
 
 sleep 3
 click 970 37 2                   # the tutorial's Skip
@@ -76,10 +20,8 @@ alive "play menu"
 for round in $(seq "$rounds"); do
   click 762 115 4                # New Classic Game
   alive "round $round game opened"
-  # shellcheck disable=SC2046 # the square's two coordinates
-  click $(square e2) 0.5
-  # shellcheck disable=SC2046
-  click $(square e4) 5           # the engine replies meanwhile
+  click_square e2 0.5
+  click_square e4 5              # the engine replies meanwhile
   alive "round $round e2-e4 answered"
   if [ $((round % 2)) -eq 1 ]; then
     click 946 611 4              # the hint (bulb)
