@@ -12,6 +12,33 @@ namespace {
 
 constexpr const char* kContextProperty = "zorvathanUiContext";
 
+// Watches every widget of the application change parents: a subtree that lands under another
+// context than the one it read so far is told at once.
+class ContextArrivals : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (!watched->isWidgetType()) return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    if (event->type() == QEvent::ParentAboutToChange) {
+      _moving = widget;
+      _before = UiContext::of(widget);
+    } else if (event->type() == QEvent::ParentChange) {
+      UiContext* before = _moving == widget ? _before.data() : &UiContext::fallback();
+      _moving = nullptr;
+      // A bare widget being made has nothing yet that reads the context.
+      const bool bare =
+          widget->children().isEmpty() && widget->metaObject() == &QWidget::staticMetaObject;
+      UiContext* now = UiContext::of(widget);
+      if (now != before && now != &UiContext::fallback() && !bare) UiContext::announce(widget);
+    }
+    return false;
+  }
+
+ private:
+  QPointer<QWidget> _moving;
+  QPointer<UiContext> _before;
+};
+
 }  // namespace
 
 UiContext::UiContext(QObject* parent)
@@ -53,6 +80,13 @@ void UiContext::announce(QWidget* root) {
 
 void UiContext::bind(QWidget* root) {
   if (!root) return;
+  static ContextArrivals* arrivals = [] {
+    auto* watch = new ContextArrivals;
+    watch->setParent(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(watch);
+    return watch;
+  }();
+  Q_UNUSED(arrivals);
   root->setProperty(kContextProperty, QVariant::fromValue(static_cast<QObject*>(this)));
   root->setLayoutDirection(layoutDirection());
   _roots.append(root);

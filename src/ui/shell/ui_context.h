@@ -19,7 +19,10 @@ namespace zorvathan {
 // top widget and feeds it from AppModel; widgets find it with UiContext::of(this).
 //
 // A change emits changed(), sends the event changeEventType() to every widget under the bound
-// roots (so widgets can refresh cached fonts or texts) and repaints them.
+// roots (so widgets can refresh cached fonts or texts) and repaints them. A widget made outside
+// the window (without a parent, or under one not yet in the window) reads the fallback; the
+// moment it is put under a bound root it and everything under it get the same event, before
+// they are first laid out, so they read the window's context and size.
 class UiContext : public QObject {
   Q_OBJECT
 
@@ -32,8 +35,8 @@ class UiContext : public QObject {
   static UiContext* of(const QWidget* widget);
   static UiContext& fallback();
   static QEvent::Type changeEventType();
-  // Sends changeEventType() to a subtree that was just moved under a context, so that widgets
-  // built before it had one read the right theme.
+  // Sends changeEventType() to the widget and everything under it. Moving a subtree under a
+  // bound root does this by itself.
   static void announce(QWidget* root);
 
   // The widget and everything under it resolve to this context; the root's layout direction

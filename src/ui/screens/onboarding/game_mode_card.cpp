@@ -92,10 +92,14 @@ GameModeCard::GameModeCard(const QString& title, const QString& subtitle, const 
       _subtitle(new TextBlock(subtitle)),
       _chevron(new CardChevron),
       _details(new QWidget),
+      _rule(new QWidget),
+      _detailText(new TextBlock(details)),
+      _tagLabels(tags),
       _detailsOpacity(new QGraphicsOpacityEffect(_details)) {
   setCursor(Qt::PointingHandCursor);
   setAccessibleName(title);
-  const UiContext& ui = *UiContext::of(this);
+  // A button's own policy will not shrink below the width the open details take on one line.
+  setSizePolicy(heightFollowsWidthPolicy());
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(14, 12, 14, 12);
   column->setSpacing(10);
@@ -115,29 +119,10 @@ GameModeCard::GameModeCard(const QString& title, const QString& subtitle, const 
   auto* detailColumn = new QVBoxLayout(_details);
   detailColumn->setContentsMargins(0, 0, 0, 0);
   detailColumn->setSpacing(10);
-  auto* rule = new QWidget;
-  rule->setFixedHeight(1);
-  rule->setAutoFillBackground(true);
-  QPalette rulePalette = rule->palette();
-  rulePalette.setColor(QPalette::Window, withAlpha(primaryTextColor(ui.theme()), 0.12));
-  rule->setPalette(rulePalette);
-  detailColumn->addWidget(rule);
-  auto* text = new TextBlock(details);
-  text->setTextFont(ui.font(14));
-  text->setColor(secondaryTextColor(ui.theme()));
-  detailColumn->addWidget(text);
-  const bool phone = isPhoneViewport(this);
-  FlowRow* flow = phone ? nullptr : new FlowRow(8, 8);
-  for (const QString& tag : tags) {
-    auto* item = new ModeTag(tag, phone);
-    item->setFont(ui.font(12, QFont::DemiBold));
-    if (flow) {
-      flow->addWidget(item);
-    } else {
-      detailColumn->addWidget(item);
-    }
-  }
-  if (flow) detailColumn->addWidget(flow);
+  _rule->setFixedHeight(1);
+  _rule->setAutoFillBackground(true);
+  detailColumn->addWidget(_rule);
+  detailColumn->addWidget(_detailText);
   _details->setGraphicsEffect(_detailsOpacity);
   _details->setVisible(expanded);
   column->addWidget(_details);
@@ -151,7 +136,7 @@ GameModeCard::GameModeCard(const QString& title, const QString& subtitle, const 
   connect(this, &QAbstractButton::clicked, this, [onTap = std::move(onTap)] {
     if (onTap) onTap();
   });
-  _refreshLook();
+  _readContext();
 }
 
 void GameModeCard::setExpanded(bool expanded) {
@@ -196,6 +181,48 @@ void GameModeCard::resizeEvent(QResizeEvent* event) {
   const int inner = width() - 28;
   _badge->setVisible(inner >= 160);
   _chevron->setVisible(inner >= 120);
+}
+
+bool GameModeCard::event(QEvent* event) {
+  // Made outside the window, the card first read the fallback theme and a phone-sized window.
+  if (event->type() == UiContext::changeEventType()) _readContext();
+  return QAbstractButton::event(event);
+}
+
+void GameModeCard::_readContext() {
+  const UiContext& ui = *UiContext::of(this);
+  QPalette rulePalette = _rule->palette();
+  rulePalette.setColor(QPalette::Window, withAlpha(primaryTextColor(ui.theme()), 0.12));
+  _rule->setPalette(rulePalette);
+  _detailText->setTextFont(ui.font(14));
+  _detailText->setColor(secondaryTextColor(ui.theme()));
+  _placeTags();
+  _refreshLook();
+}
+
+void GameModeCard::_placeTags() {
+  const UiContext& ui = *UiContext::of(this);
+  delete _tags;
+  const bool phone = isPhoneViewport(this);
+  FlowRow* flow = phone ? nullptr : new FlowRow(8, 8);
+  QWidget* column = flow;
+  if (!flow) {
+    column = new QWidget;
+    auto* rows = new QVBoxLayout(column);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(10);
+  }
+  for (const QString& tag : std::as_const(_tagLabels)) {
+    auto* item = new ModeTag(tag, phone);
+    item->setFont(ui.font(12, QFont::DemiBold));
+    if (flow) {
+      flow->addWidget(item);
+    } else {
+      column->layout()->addWidget(item);
+    }
+  }
+  _tags = column;
+  _details->layout()->addWidget(_tags);
 }
 
 void GameModeCard::_refreshLook() {

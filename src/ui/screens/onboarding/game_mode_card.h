@@ -33,11 +33,16 @@ class GameModeCard : public QAbstractButton {
   int heightForWidth(int width) const override;
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // The theme's colours and fonts and the tags' arrangement for the window the card is in.
+  void _readContext();
   void _refreshLook();
+  // Tags side by side in a flowing row, or one full-width tag a line in a phone-sized window.
+  void _placeTags();
 
   bool _expanded;
   double _openness;  // 0 closed .. 1 open, animated
@@ -47,6 +52,10 @@ class GameModeCard : public QAbstractButton {
   TextBlock* _subtitle;
   QWidget* _chevron;
   QWidget* _details;
+  QWidget* _rule;
+  TextBlock* _detailText;
+  QStringList _tagLabels;
+  QWidget* _tags = nullptr;
   QGraphicsOpacityEffect* _detailsOpacity;
 };
 
