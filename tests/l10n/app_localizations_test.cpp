@@ -64,6 +64,7 @@ TEST_F(EnglishCatalogue, OperationsFillTheirArguments) {
        u"In your game: Qxb7. Find a better move."_qs},
       {"mistakePuzzleSolved", l.mistakePuzzleSolved(u"Nf3"_qs), u"Nf3 — that's it."_qs},
       {"mistakePuzzleWrong", l.mistakePuzzleWrong(u"Nf3"_qs), u"Nf3 is not better. Try again."_qs},
+      {"onboardingStepOfCount", l.onboardingStepOfCount(2, 3), u"Step 2 of 3"_qs},
       {"onlineLobbyTimeControlLine", l.onlineLobbyTimeControlLine(u"5 min"_qs),
        u"Time control: 5 min"_qs},
       {"onlineTimeControlNoIncrement", l.onlineTimeControlNoIncrement(10), u"10 min"_qs},

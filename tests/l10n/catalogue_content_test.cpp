@@ -127,6 +127,21 @@ TEST_P(CatalogueContent, TextsThatStayInEnglish) {
   }
 }
 
+// Where the tutorial names what a screen of the game shows, it uses that screen's words: the
+// Analysis tab repeats the game's Analysis status, and so on.
+TEST_P(CatalogueContent, TheTutorialRepeatsTheGamesOwnWords) {
+  const AppLocalizations c = testing::catalogueOf(code());
+  const std::pair<QString, QString> pairs[] = {
+      {c.onboardingTabAnalysis(), c.analysisStatus()},
+      {c.onboardingTabNetwork(), c.lanNetworkChecklistTitle()},
+      {c.onboardingSetupBadgeBudget(), c.onboardingModeExpandedTag1()},
+      {c.onboardingModeExpandedTag2(), c.pieceZorvathan()},
+      {c.onboardingModeExpandedTag3(), c.pieceArchbishop()},
+      {c.onboardingModeExpandedTag4(), c.pieceChancellor()},
+  };
+  for (const auto& [tutorial, game] : pairs) EXPECT_EQ(tutorial.toStdString(), game.toStdString());
+}
+
 class TranslatedCatalogue : public CatalogueContent {};
 
 // A file of the wrong language, or one left mostly in English, would pass every key check.

@@ -35,7 +35,7 @@ TEST(LanFlowPresenter, StepTitleAndStatusFollowTheRoleAndTheSession) {
   const AppLocalizations text = english();
   const std::vector<Case> cases = {
       {"untouched start", stateOf(LanSessionStatus::idle, LanSessionPhase::start, false), false,
-       "Choose Your Role", "Needs Attention",
+       "Choose Your Role", "Not Connected",
        "This screen will guide you through hosting or joining a game one step at a time."},
       {"hosting", stateOf(LanSessionStatus::hosting, LanSessionPhase::hostingLobby, true), false,
        "Host Setup", "Waiting for player",
@@ -99,7 +99,7 @@ TEST(LanFlowPresenter, BannerShowsWaitingWithSpinnerAndErrorsByTheirKind) {
   EXPECT_EQ(overlayMessage(text, failed)->body, "The revealed custom setup is invalid.");
   // An error that stands while the session is idle carries the idle label.
   failed.status = LanSessionStatus::idle;
-  EXPECT_EQ(overlayMessage(text, failed)->title, "Needs Attention");
+  EXPECT_EQ(overlayMessage(text, failed)->title, "Not Connected");
 }
 
 TEST(LanFlowPresenter, OnlyTheUntouchedStartScreenIsSimplyPopped) {

@@ -18,6 +18,7 @@
 #include "support/root_fixture.h"
 #include "support/widget_test_support.h"
 #include "ui/kit/screen_header.h"
+#include "ui/kit/text_block.h"
 #include "ui/screens/game/chess_view.h"
 #include "ui/screens/position_editor/editor_board.h"
 #include "ui/screens/position_editor/editor_panels.h"
@@ -276,8 +277,21 @@ TEST_F(EditorScreenTest, ARefusedHiddenSetupLeavesTheWaitingStateAndCanBeSentAga
   EXPECT_FALSE(editor->isWaitingForOpponent());
 
   submitter.answer = StandInSubmitter::Answer::wait;
+  submitter.delayMs = 300;
   ASSERT_TRUE(app->press(QStringLiteral("position-editor-erase")));
   ASSERT_TRUE(app->press(QStringLiteral("position-editor-continue")));
+  // On its way: the busy banner says what happens to the setup under its title.
+  ASSERT_TRUE(testing::pumpUntil(
+      [&] { return app->find<QWidget>(QStringLiteral("editor-submitting-banner")) != nullptr; }));
+  QStringList bannerTexts;
+  for (auto* text :
+       app->find<QWidget>(QStringLiteral("editor-submitting-banner"))->findChildren<TextBlock*>()) {
+    bannerTexts << text->text();
+  }
+  EXPECT_TRUE(bannerTexts.contains(QStringLiteral("Submitting hidden setup")));
+  EXPECT_TRUE(bannerTexts.contains(
+      QStringLiteral("Your setup stays hidden from the other player until the game starts.")));
+  submitter.delayMs = 0;
   ASSERT_TRUE(testing::pumpUntil(
       [&] { return app->find<QWidget>(QStringLiteral("editor-waiting-banner")) != nullptr; }));
   EXPECT_TRUE(editor->isWaitingForOpponent());

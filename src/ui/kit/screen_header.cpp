@@ -193,7 +193,7 @@ ScreenHeader::ScreenHeader(const QString& title, std::function<void()> onBack, Q
                            const ScreenHeaderOptions& options, QWidget* parent)
     : QWidget(parent), _title(title), _options(options), _back(new BackChevron(this)) {
   _back->setVisible(options.showBack);
-  _back->setAccessibleName(QStringLiteral("back"));
+  _back->setAccessibleName(UiContext::of(this)->localizations().back());
   connect(_back, &QAbstractButton::clicked, this, [onBack = std::move(onBack)] {
     if (onBack) onBack();
   });
@@ -360,6 +360,7 @@ void ScreenHeader::paintEvent(QPaintEvent*) {
 bool ScreenHeader::event(QEvent* event) {
   if (event->type() == UiContext::changeEventType() ||
       event->type() == QEvent::LayoutDirectionChange) {
+    _back->setAccessibleName(UiContext::of(this)->localizations().back());
     resizeEvent(nullptr);
     update();
   }

@@ -16,8 +16,8 @@ QString stepTitle(const AppLocalizations& text, bool joinFlowStarted, const LanS
 QString statusLabel(const AppLocalizations& text, const LanSessionState& state) {
   if (state.customSetupActive) return text.lanHiddenSetup();
   switch (state.status) {
-    // Idle shows only with an error standing, which needs the user too.
-    case LanSessionStatus::idle: return text.lanNeedsAttention();
+    // Idle shows only with an error standing.
+    case LanSessionStatus::idle: return text.lanIdleStatus();
     case LanSessionStatus::hosting: return text.lanWaitingForPlayer();
     case LanSessionStatus::discovering: return text.lanSearchingNetwork();
     case LanSessionStatus::connecting: return text.lanConnecting();

@@ -332,8 +332,8 @@ void AnalysisDiagram::buildContent(QVBoxLayout* column) {
     buttons->addWidget(back);
   }
   if (_step < 3) {
-    QWidget* next =
-        makeOnboardingNavButton(onboardingNextStepLabel(t), [this] { goToStep(_step + 1); }, true);
+    QWidget* next = makeOnboardingNavButton(
+        t.onboardingNextStep(), [this] { goToStep(_step + 1); }, true);
     next->setMaximumWidth(160);
     buttons->addWidget(next);
   }

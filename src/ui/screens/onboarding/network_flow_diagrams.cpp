@@ -25,8 +25,8 @@ namespace {
 const QString kHost = QStringLiteral("host");
 const QString kEmDash = QStringLiteral(" — ");
 
-QString stepCaption(int number, int count, const QString& text) {
-  return QStringLiteral("Step %1 of %2").arg(number).arg(count) + kEmDash + text;
+QString stepCaption(const AppLocalizations& t, int number, int count, const QString& text) {
+  return t.onboardingStepOfCount(number, count) + kEmDash + text;
 }
 
 QString joined(const QString& a, const QString& b) {
@@ -35,7 +35,7 @@ QString joined(const QString& a, const QString& b) {
 
 QStringList setupLines(const AppLocalizations& t, Player side) {
   return {joined(t.side(), side == Player::player1 ? t.white() : t.black()),
-          t.onboardingSetupStepBudget() + QStringLiteral(": 39 / 39 pts"), t.lanPrivateUntilReveal()};
+          t.onboardingSetupStepBudget() + QStringLiteral(": 39/39"), t.lanPrivateUntilReveal()};
 }
 
 IconSvg iconFor(const QString& key, const QColor& colour) {
@@ -192,7 +192,7 @@ std::vector<NetworkFlowStep> lanFlowSteps(const AppLocalizations& t, const QStri
     waiting.boxBody = t.lanHostWaitingBody();
     waiting.actions = {t.lanCreateGame(), t.lanJoinGame()};
     waiting.highlighted = 0;
-    waiting.caption = stepCaption(1, 3, t.lanCreateGame());
+    waiting.caption = stepCaption(t, 1, 3, t.lanCreateGame());
     NetworkFlowStep connected;
     connected.icon = QStringLiteral("check");
     connected.bannerTitle = t.lanConnected();
@@ -203,7 +203,7 @@ std::vector<NetworkFlowStep> lanFlowSteps(const AppLocalizations& t, const QStri
     connected.boxBody = t.lanHostConnectedBody();
     connected.actions = {t.lanStartStandardMatch(), t.lanStartHiddenCustomSetup(), t.mainMenu()};
     connected.highlighted = 1;
-    connected.caption = stepCaption(2, 3, t.lanGuest() + QStringLiteral(" ") + t.lanConnected());
+    connected.caption = stepCaption(t, 2, 3, t.lanGuest() + QStringLiteral(" ") + t.lanConnected());
     NetworkFlowStep setup;
     setup.icon = QStringLiteral("lock");
     setup.bannerTitle = t.lanHiddenSetup();
@@ -214,7 +214,7 @@ std::vector<NetworkFlowStep> lanFlowSteps(const AppLocalizations& t, const QStri
     setup.boxBody = t.onboardingLanBody();
     setup.actions = {t.setupReady(), t.mainMenu()};
     setup.highlighted = 0;
-    setup.caption = stepCaption(3, 3, t.lanLocked());
+    setup.caption = stepCaption(t, 3, 3, t.lanLocked());
     setup.showBoard = true;
     setup.boardSide = Player::player1;
     steps = {waiting, connected, setup};
@@ -229,11 +229,11 @@ std::vector<NetworkFlowStep> lanFlowSteps(const AppLocalizations& t, const QStri
     search.boxBody = t.lanSearchingForGames();
     search.actions = {t.lanCreateGame(), t.lanJoinGame()};
     search.highlighted = 1;
-    search.caption = stepCaption(1, 4, t.lanJoinGame());
+    search.caption = stepCaption(t, 1, 4, t.lanJoinGame());
     NetworkFlowStep find = search;
     find.actions = {t.lanSearchAgain()};
     find.highlighted = 0;
-    find.caption = stepCaption(2, 4, t.lanFindHost());
+    find.caption = stepCaption(t, 2, 4, t.lanFindHost());
     NetworkFlowStep connected;
     connected.icon = QStringLiteral("check");
     connected.bannerTitle = t.lanConnected();
@@ -242,7 +242,7 @@ std::vector<NetworkFlowStep> lanFlowSteps(const AppLocalizations& t, const QStri
     connected.infoLines = {joined(t.lanYourName(), t.lanGuest())};
     connected.boxTitle = t.lanJoinGame();
     connected.boxBody = t.lanConnectedBody();
-    connected.caption = stepCaption(3, 4, t.lanWaitingForPlayer());
+    connected.caption = stepCaption(t, 3, 4, t.lanWaitingForPlayer());
     NetworkFlowStep setup;
     setup.icon = QStringLiteral("lock");
     setup.bannerTitle = t.lanHiddenSetup();
@@ -253,7 +253,7 @@ std::vector<NetworkFlowStep> lanFlowSteps(const AppLocalizations& t, const QStri
     setup.boxBody = t.onboardingLanBody();
     setup.actions = {t.setupReady(), t.mainMenu()};
     setup.highlighted = 0;
-    setup.caption = stepCaption(4, 4, t.lanLocked());
+    setup.caption = stepCaption(t, 4, 4, t.lanLocked());
     setup.showBoard = true;
     setup.boardSide = Player::player2;
     steps = {search, find, connected, setup};
@@ -273,14 +273,14 @@ std::vector<NetworkFlowStep> onlineFlowSteps(const AppLocalizations& t, const QS
   lobby.boxBody = t.onlineLobbyStatusSetupNeededBody();
   lobby.actions = {t.onlineLobbySetupArmy(), t.mainMenu()};
   lobby.highlighted = 0;
-  lobby.caption = stepCaption(host ? 3 : 2, count, t.onlineLobbyGameLobby());
+  lobby.caption = stepCaption(t, host ? 3 : 2, count, t.onlineLobbyGameLobby());
   NetworkFlowStep setup;
   setup.icon = QStringLiteral("lock");
   setup.bannerTitle = t.lanHiddenSetup();
   setup.infoLines = setupLines(t, host ? Player::player1 : Player::player2);
   setup.actions = {t.setupReady(), t.mainMenu()};
   setup.highlighted = 0;
-  setup.caption = stepCaption(host ? 4 : 3, count, t.setupReady());
+  setup.caption = stepCaption(t, host ? 4 : 3, count, t.setupReady());
   setup.showBoard = true;
   setup.boardSide = host ? Player::player1 : Player::player2;
   if (host) {
@@ -291,7 +291,7 @@ std::vector<NetworkFlowStep> onlineFlowSteps(const AppLocalizations& t, const QS
     start.boxBody = t.onboardingModeOnlineDetails();
     start.actions = {t.onlineLobbyNewGame(), t.onlineLobbyJoinWithCode()};
     start.highlighted = 0;
-    start.caption = stepCaption(1, 4, t.onlineLobbyNewGame());
+    start.caption = stepCaption(t, 1, 4, t.onlineLobbyNewGame());
     NetworkFlowStep waiting;
     waiting.icon = QStringLiteral("wait");
     waiting.bannerTitle = t.onlineLobbyWaitingForOpponent();
@@ -301,7 +301,7 @@ std::vector<NetworkFlowStep> onlineFlowSteps(const AppLocalizations& t, const QS
     waiting.roomCodeLabel = t.onlineLobbyRoomCode();
     waiting.roomCodeCaption = t.onlineLobbyCopyCode();
     waiting.actions = {t.mainMenu()};
-    waiting.caption = stepCaption(2, 4, t.onlineLobbyRoomCode());
+    waiting.caption = stepCaption(t, 2, 4, t.onlineLobbyRoomCode());
     return {start, waiting, lobby, setup};
   }
   NetworkFlowStep join;
@@ -312,7 +312,7 @@ std::vector<NetworkFlowStep> onlineFlowSteps(const AppLocalizations& t, const QS
   join.roomCodeCaption = t.onlineLobbyPasteCode();
   join.actions = {t.onlineLobbyJoinRoom(), t.back()};
   join.highlighted = 0;
-  join.caption = stepCaption(1, 3, t.onlineLobbyJoinWithCode());
+  join.caption = stepCaption(t, 1, 3, t.onlineLobbyJoinWithCode());
   return {join, lobby, setup};
 }
 
@@ -449,8 +449,9 @@ void NetworkFlowDiagram::buildContent(QVBoxLayout* column) {
     nav->addWidget(makeOnboardingNavButton(t.back(), [this] { go(_stepIndex - 1); }, false), 1);
   }
   if (_stepIndex + 1 < int(steps.size())) {
-    nav->addWidget(
-        makeOnboardingNavButton(onboardingNextStepLabel(t), [this] { go(_stepIndex + 1); }, true), 1);
+    nav->addWidget(makeOnboardingNavButton(
+                       t.onboardingNextStep(), [this] { go(_stepIndex + 1); }, true),
+                   1);
   }
   column->addLayout(nav);
 }

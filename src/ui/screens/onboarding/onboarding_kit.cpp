@@ -5,7 +5,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -42,11 +41,6 @@ QSizePolicy heightFollowsWidthPolicy() {
 
 double onboardingDesktopCappedWidth(double available, double maxWidth) {
   return available > 500 ? std::min(maxWidth, available) : available;
-}
-
-QString onboardingNextStepLabel(const AppLocalizations& text) {
-  static const QRegularExpression gameWord(QStringLiteral(" (game|партія|партия)"));
-  return text.nextGame().remove(gameWord);
 }
 
 const BoardTheme& onboardingBoardTheme() {

@@ -18,7 +18,6 @@ class QVBoxLayout;
 
 namespace zorvathan {
 
-class AppLocalizations;
 class TextBlock;
 
 // The content width of the tutorial's lessons: capped at `maxWidth` only once the space is wider
@@ -27,10 +26,6 @@ double onboardingDesktopCappedWidth(double available, double maxWidth = 720);
 // For views whose height follows their width. Not fixed vertically: a fixed policy would cap
 // the height at the size hint's, whatever the width asks for.
 QSizePolicy heightFollowsWidthPolicy();
-
-// "Next game" without its word for a game ("Next"); languages that have no such word keep the
-// whole text.
-QString onboardingNextStepLabel(const AppLocalizations& text);
 
 // Every lesson board is this wooden board, whatever board theme the user chose.
 const BoardTheme& onboardingBoardTheme();

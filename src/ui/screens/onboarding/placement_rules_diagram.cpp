@@ -69,11 +69,13 @@ class PlacementBoard : public FramedLessonBoard {
   int _step;
 };
 
-// The budget bar: "White", the points spent of 39 and the filled track.
+// The budget bar: the side's name, the points spent of 39 and the filled track.
 class BudgetBar : public QWidget {
  public:
-  explicit BudgetBar(int points) : _points(points) {
+  BudgetBar(const QString& side, int points) : _side(side), _points(points) {
     setObjectName(QStringLiteral("placement-budget"));
+    // What it paints, for a screen reader.
+    setAccessibleName(QStringLiteral("%1 %2/%3").arg(side).arg(points).arg(kBudget));
     setFixedHeight(32);
     setLayoutDirection(Qt::LeftToRight);
   }
@@ -90,7 +92,7 @@ class BudgetBar : public QWidget {
     painter.setFont(ui.font(12, QFont::Medium));
     painter.setPen(primaryTextColor(ui.theme()));
     const QRectF line(0, 0, width(), 18);
-    painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("White"));
+    painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, _side);
     painter.setFont(ui.font(12));
     painter.setPen(secondaryTextColor(ui.theme()));
     painter.drawText(line, Qt::AlignRight | Qt::AlignVCenter,
@@ -105,6 +107,7 @@ class BudgetBar : public QWidget {
   }
 
  private:
+  QString _side;
   int _points;
 };
 
@@ -228,15 +231,16 @@ void PlacementRulesDiagram::buildContent(QVBoxLayout* column) {
   } else {
     info->addSpacing(6);
   }
-  info->addWidget(new BudgetBar(step.points));
+  info->addWidget(new BudgetBar(t.white(), step.points));
   auto* buttons = new QHBoxLayout;
   buttons->setSpacing(10);
   if (_step > 0) {
     buttons->addWidget(makeOnboardingNavButton(t.back(), [this] { goTo(_step - 1); }, false), 1);
   }
   if (_step < 3) {
-    buttons->addWidget(
-        makeOnboardingNavButton(onboardingNextStepLabel(t), [this] { goTo(_step + 1); }, true), 1);
+    buttons->addWidget(makeOnboardingNavButton(
+                           t.onboardingNextStep(), [this] { goTo(_step + 1); }, true),
+                       1);
   }
   info->addSpacing(6);
   info->addLayout(buttons);

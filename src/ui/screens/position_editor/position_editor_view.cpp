@@ -420,7 +420,8 @@ QWidget* PositionEditorView::_buildBanner() {
   NotificationBanner* banner = nullptr;
   if (isSubmittingSetup()) {
     banner =
-        new NotificationBanner(new NotificationBannerSpinner, texts.submittingHiddenSetupTitle());
+        new NotificationBanner(new NotificationBannerSpinner, texts.submittingHiddenSetupTitle(),
+                               makeBody(texts.submittingHiddenSetupBody()));
     banner->setObjectName(QStringLiteral("editor-submitting-banner"));
   } else {
     banner = new NotificationBanner(
