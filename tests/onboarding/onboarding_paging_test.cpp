@@ -6,6 +6,11 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <algorithm>
 
 #include "core/platform/preferences_store.h"
 #include "support/root_fixture.h"
@@ -192,6 +197,7 @@ TEST_F(OnboardingPagingTest, ReplayFromDocsShowsTheChevronAtOnceAndReturnsWithou
 TEST_F(OnboardingPagingTest, OpenedFromDocsBeforeTheFirstFinishItIsAFirstRun) {
   RootFixture fixture;
   fixture.reachMainMenu();  // through Skip: nothing stored
+  QWidget* opener = fixture.current();
   ASSERT_TRUE(fixture.press(QStringLiteral("desktop-top-docs-action")));
   OnboardingView* view = tutorialOn(fixture);
   ASSERT_NE(view, nullptr);
@@ -202,12 +208,85 @@ TEST_F(OnboardingPagingTest, OpenedFromDocsBeforeTheFirstFinishItIsAFirstRun) {
   fixture.navigator().maybePop();
   pumpEvents(20);
   EXPECT_EQ(fixture.current(), view);
-  // Skip leaves the menu alone on the stack.
+  // Skip puts the menu in the tutorial's place only: the screen it was opened from stays under.
+  QPointer<QWidget> openerAlive(opener);
   ASSERT_TRUE(fixture.press(QStringLiteral("skipOnboarding")));
   ASSERT_TRUE(pumpUntil([&] {
     return fixture.current() && fixture.current()->objectName() == QStringLiteral("mainMenuView");
   }));
-  EXPECT_EQ(fixture.navigator().depth(), 1);
+  EXPECT_EQ(fixture.navigator().depth(), 2);
+  EXPECT_NE(fixture.current(), opener);
+  ASSERT_TRUE(openerAlive);
+  ASSERT_TRUE(fixture.navigator().pop());
+  EXPECT_EQ(fixture.current(), opener);
+}
+
+// A window too narrow for the side navigation and a readable page folds the sections into
+// lines of buttons above the page, all of them in the window; a wide one keeps the side column.
+TEST_F(OnboardingPagingTest, ANarrowWindowFoldsTheSectionsAboveThePage) {
+  for (const int width : {360, 420, 1024}) {
+    SCOPED_TRACE(width);
+    RootFixture fixture(nullptr, {}, QSize(width, 800));
+    OnboardingView* view = tutorialOn(fixture);
+    ASSERT_NE(view, nullptr);
+    const bool folded = width < OnboardingView::kFoldedNavWidth;
+    ASSERT_TRUE(pumpUntil([&] {
+      auto* lines = view->findChild<QWidget*>(QStringLiteral("onboarding-folded-nav"));
+      return (lines && lines->isVisibleTo(view)) == folded;
+    }));
+    pumpEvents(50);
+    const QRect window(QPoint(0, 0), fixture.root().size());
+    for (int i = 0; i < 8; ++i) {
+      auto* button =
+          view->findChild<QWidget*>(QStringLiteral("onboarding-side-nav-") + QString::number(i));
+      ASSERT_NE(button, nullptr) << i;
+      const QRect box(button->mapTo(&fixture.root(), QPoint(0, 0)), button->size());
+      EXPECT_TRUE(window.contains(box)) << i;
+    }
+    QScrollArea* page = nullptr;
+    for (auto* area : view->findChildren<QScrollArea*>(QStringLiteral("onboarding-page-scroll"))) {
+      if (area->isVisibleTo(view)) page = area;
+    }
+    ASSERT_NE(page, nullptr);
+    // The page keeps the window's width but for its margins and padding.
+    EXPECT_GE(page->viewport()->width(), std::min(width, 720) - 100);
+  }
+}
+
+// The walkthroughs' Next builds the next step in place: the page stays where the reader
+// scrolled it and the row of buttons stays in view.
+TEST_F(OnboardingPagingTest, NextInAWalkthroughKeepsThePageWhereItWas) {
+  for (const int page : {5, 6}) {
+    SCOPED_TRACE(page);
+    RootFixture fixture(nullptr, {}, QSize(1024, 768));
+    OnboardingView* view = tutorialOn(fixture);
+    ASSERT_NE(view, nullptr);
+    view->goToPage(page);
+    pumpEvents(100);
+    QScrollArea* scroll = nullptr;
+    for (auto* area : view->findChildren<QScrollArea*>(QStringLiteral("onboarding-page-scroll"))) {
+      if (area->isVisibleTo(view)) scroll = area;
+    }
+    ASSERT_NE(scroll, nullptr);
+    const auto next = [&]() -> QAbstractButton* {
+      for (auto* button :
+           scroll->findChildren<QAbstractButton*>(QStringLiteral("onboarding-next"))) {
+        if (button->isVisibleTo(scroll)) return button;
+      }
+      return nullptr;
+    };
+    ASSERT_NE(next(), nullptr);
+    scroll->ensureWidgetVisible(next(), 0, 0);
+    pumpEvents(20);
+    const int scrolled = scroll->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+    QTest::mouseClick(next(), Qt::LeftButton);
+    pumpEvents(100);
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), scrolled);
+    ASSERT_NE(next(), nullptr);
+    const QRect shown(next()->mapTo(scroll->viewport(), QPoint(0, 0)), next()->size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(shown));
+  }
 }
 
 }  // namespace

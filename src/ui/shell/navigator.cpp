@@ -5,6 +5,7 @@
 #include <QResizeEvent>
 #include <algorithm>
 
+#include "core/platform/recorded_task.h"
 #include "ui/shell/after_frame.h"
 #include "ui/shell/ui_context.h"
 
@@ -113,6 +114,13 @@ void Navigator::setHomePageFactory(std::function<std::unique_ptr<QWidget>()> fac
 bool Navigator::replaceAllByHome() {
   if (!_homePageFactory) return false;
   replaceAll(_homePageFactory());
+  return true;
+}
+
+bool Navigator::replaceTopByHome() {
+  if (!_homePageFactory) return false;
+  // Nothing waits for what the home page is left with.
+  runRecorded([this] { return replaceTop(_homePageFactory()); });
   return true;
 }
 

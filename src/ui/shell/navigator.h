@@ -78,6 +78,9 @@ class Navigator : public QWidget {
   void setHomePageFactory(std::function<std::unique_ptr<QWidget>()> factory);
   // Removes every page and shows a new home page; false (and nothing changes) without a factory.
   bool replaceAllByHome();
+  // Puts a new home page in the place of the top page; false (and nothing changes) without a
+  // factory.
+  bool replaceTopByHome();
 
   bool isCurrent(const QWidget* page) const;
   QWidget* currentPage() const;

@@ -29,6 +29,10 @@ void LessonDiagram::rebuild() {
   column->setContentsMargins(0, 0, 0, 0);
   buildContent(column);
   placeContent(_content);
+  // At once rather than when the layout gets to it: with the old content hidden and the new one
+  // not shown yet, the lesson would have no height for a moment, and the page's scroll area
+  // would jump to the top and leave the button just pressed out of view.
+  _content->show();
 }
 
 void LessonDiagram::placeContent(QWidget* content) {

@@ -158,9 +158,9 @@ void OnboardingView::finish() {
 }
 
 void OnboardingView::skipForNow() {
-  // The whole stack goes: opened from Docs over another screen, the tutorial leaves the menu
-  // alone on the stack rather than on top of that screen.
-  if (Navigator* navigator = Navigator::of(this)) navigator->replaceAllByHome();
+  // Only the tutorial goes: opened from Docs over a running game, the game's screen stays under
+  // the menu.
+  if (Navigator* navigator = Navigator::of(this)) navigator->replaceTopByHome();
 }
 
 bool OnboardingView::event(QEvent* event) {
@@ -175,7 +175,8 @@ void OnboardingView::resizeEvent(QResizeEvent* event) {
   _backdrop->setGeometry(rect());
   _backdrop->lower();
   // Built before it was in its window, or the window crossed a size class since.
-  if (isPhoneViewport(this) != _builtPhone || isCompactViewport(this) != _builtCompact) {
+  if (isPhoneViewport(this) != _builtPhone || isCompactViewport(this) != _builtCompact ||
+      (width() < kFoldedNavWidth) != _builtFolded) {
     _rebuildLater.schedule(this, [this] { _rebuild(); });
   }
 }
@@ -326,16 +327,12 @@ void OnboardingView::_rebuild() {
   if (skip) top->addWidget(skip, 0, Qt::AlignVCenter);
   column->addLayout(top);
 
-  auto* row = new QHBoxLayout;
-  row->setSpacing(16);
-  auto* nav = new QWidget;
-  auto* navColumn = new QVBoxLayout(nav);
-  navColumn->setContentsMargins(0, 0, 0, 0);
-  navColumn->setSpacing(8);
-  auto* sections = new TextBlock(text.onboardingSectionsLabel());
-  sections->setTextFont(ui.font(12, QFont::Bold));
-  sections->setColor(withAlpha(secondaryTextColor(ui.theme()), 0.8));
-  navColumn->addWidget(sections);
+  // Narrower than the side navigation and a readable page together, the sections fold into
+  // lines of buttons above the page.
+  _builtFolded = width() < kFoldedNavWidth;
+  auto* row = new QBoxLayout(_builtFolded ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+  row->setSpacing(_builtFolded ? 12 : 16);
+  QList<QAbstractButton*> navButtons;
   for (int i = 0; i < kOnboardingPageCount; ++i) {
     QAbstractButton* button = sideNavButton(
         pages[std::size_t(i)].tabLabel, i == _currentIndex,
@@ -344,13 +341,29 @@ void OnboardingView::_rebuild() {
         },
         this);
     button->setObjectName(QStringLiteral("onboarding-side-nav-") + QString::number(i));
-    navColumn->addWidget(button);
+    navButtons << button;
   }
-  navColumn->addStretch(1);
-  auto* navScroll = new ThinScrollArea(nav);
-  auto* navCard = new OnboardingCard(navScroll, 12);
-  navCard->setFixedWidth(196);
-  row->addWidget(navCard);
+  if (_builtFolded) {
+    auto* lines = new FlowRow(8, 8);
+    lines->setObjectName(QStringLiteral("onboarding-folded-nav"));
+    for (QAbstractButton* button : std::as_const(navButtons)) lines->addWidget(button);
+    row->addWidget(new OnboardingCard(lines, 10));
+  } else {
+    auto* nav = new QWidget;
+    auto* navColumn = new QVBoxLayout(nav);
+    navColumn->setContentsMargins(0, 0, 0, 0);
+    navColumn->setSpacing(8);
+    auto* sections = new TextBlock(text.onboardingSectionsLabel());
+    sections->setTextFont(ui.font(12, QFont::Bold));
+    sections->setColor(withAlpha(secondaryTextColor(ui.theme()), 0.8));
+    navColumn->addWidget(sections);
+    for (QAbstractButton* button : std::as_const(navButtons)) navColumn->addWidget(button);
+    navColumn->addStretch(1);
+    auto* navScroll = new ThinScrollArea(nav);
+    auto* navCard = new OnboardingCard(navScroll, 12);
+    navCard->setFixedWidth(196);
+    row->addWidget(navCard);
+  }
 
   auto* pageScroll = new ThinScrollArea(_buildPage(pages[std::size_t(_currentIndex)]));
   pageScroll->setObjectName(QStringLiteral("onboarding-page-scroll"));

@@ -20,6 +20,9 @@ class OnboardingView : public QWidget {
   Q_OBJECT
 
  public:
+  // Narrower than this, the side navigation folds into lines of buttons above the page.
+  static constexpr int kFoldedNavWidth = 720;
+
   explicit OnboardingView(QWidget* parent = nullptr);
 
   int currentIndex() const { return _currentIndex; }
@@ -34,7 +37,8 @@ class OnboardingView : public QWidget {
   // First run: marks the tutorial and this version's news as seen (the root then shows the main
   // menu). Replay: closes the tutorial.
   void finish();
-  // Leaves for the main menu without storing anything: the next start shows the tutorial again.
+  // Puts the main menu in the tutorial's place without storing anything: the next start shows
+  // the tutorial again.
   void skipForNow();
 
  protected:
@@ -60,6 +64,7 @@ class OnboardingView : public QWidget {
   // The window's size class the page was built for (the overview's chips stack on phones).
   bool _builtPhone = false;
   bool _builtCompact = false;
+  bool _builtFolded = false;
   QString _builtSignature;
 };
 
