@@ -437,7 +437,16 @@ TEST(ExitDialog, AFinishedGameThatCanBeSavedAsksFirst) {
   auto dialog = run(showExitDialog(harness.screen()));
   pumpEvents();
   EXPECT_EQ(harness.shownButtons(), QStringList({"save-before-exit-save", "save-before-exit-exit",
-                                                 "save-before-exit-review"}));
+                                                 "save-before-exit-stay"}));
+  // The third stays on the game under review, and says so rather than "Analyse Game".
+  EXPECT_EQ(harness.find<QWidget>("save-before-exit-stay")->accessibleName(), "Cancel");
+  ASSERT_TRUE(harness.press("save-before-exit-stay"));
+  ASSERT_TRUE(pumpUntil([&] { return dialog->done(); }));
+  EXPECT_EQ(harness.openDialogs(), 0);
+  EXPECT_NE(model.gameController(), nullptr);
+
+  dialog = run(showExitDialog(harness.screen()));
+  pumpEvents();
   ASSERT_TRUE(harness.press("save-before-exit-exit"));
   ASSERT_TRUE(pumpUntil([&] { return dialog->done(); }));
   EXPECT_EQ(model.gameController(), nullptr);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QVariantAnimation>
 #include <algorithm>
 #include <set>
@@ -163,6 +164,24 @@ TEST(CastlingDiagramTest, TapRestartsAndANewSideStops) {
   diagram.animation()->setCurrentTime(2600);
   EXPECT_FALSE(diagram.isRunning());
   EXPECT_EQ(diagram.progress(), 0.0);
+}
+
+// The strip is the white pieces' first rank, coloured as on a board: a1 dark, b1 light.
+TEST(CastlingDiagramTest, TheStripIsTheFirstRank) {
+  CastlingDiagram diagram;
+  diagram.resize(800, 400);
+  diagram.show();
+  QCoreApplication::processEvents();
+  auto* strip = diagram.findChild<QWidget*>(QStringLiteral("castling-demo-board"));
+  ASSERT_NE(strip, nullptr);
+  const QImage image = strip->grab().toImage();
+  const double square = std::min<double>(strip->width(), 976) / 8.0;
+  const auto lightness = [&](int file) {
+    // A corner of the square, away from the piece and the highlights' centre.
+    return image.pixelColor(int((file + 0.15) * square), int(0.15 * square)).lightnessF();
+  };
+  EXPECT_LT(lightness(0), lightness(1));
+  EXPECT_LT(lightness(2), lightness(1));
 }
 
 TEST(GameModeSelectorTest, AtMostOneCardIsOpen) {

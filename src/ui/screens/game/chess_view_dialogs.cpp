@@ -473,9 +473,11 @@ QCoro::Task<> showSaveBeforeExitDialog(QWidget* context, AppModel& model) {
   RoundedButton* exit = content->addButton(QStringLiteral("save-before-exit-exit"), l10n.exit(), {},
                                            QColor::fromRgba(kDestructiveColor));
   exit->setOnPressed(closeWith(exit, Choice::exit));
-  RoundedButton* review =
-      content->addButton(QStringLiteral("save-before-exit-review"), reviewLabel(l10n, model), {});
-  review->setOnPressed(closeWith(review, Choice::review));
+  // The player is on the finished game already, reviewing it: this one only stays there, and
+  // "Analyse Game" would promise what is on screen.
+  RoundedButton* stay =
+      content->addButton(QStringLiteral("save-before-exit-stay"), l10n.cancel(), {});
+  stay->setOnPressed(closeWith(stay, Choice::review));
 
   QCoro::Task<std::optional<QVariant>> dialog = showGameDialog(context, std::move(content), true);
   const std::optional<Choice> choice = choiceOf(co_await std::move(dialog));

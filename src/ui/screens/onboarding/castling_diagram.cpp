@@ -78,7 +78,8 @@ class CastlingStrip : public QWidget {
     // Always left to right, like a board.
     const double w = onboardingDesktopCappedWidth(width(), 976);
     const double s = w / 8.0;
-    paintOnboardingBoardRow(painter, QRectF(0, 0, w, s), 0);
+    // The white king's own rank, the first: a1 is dark.
+    paintOnboardingBoardRow(painter, QRectF(0, 0, w, s), 7);
     const CastlingData data = castlingDataFor(_diagram.side());
     const CastlingFrame frame = castlingFrameAt(_diagram.progress());
     paintSquareOverlay(painter, data.kingFrom * s, s, frame.kingSquareOpacity, 0xFFF2C94C,
