@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <qcoro/qcorotask.h>
+
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
 #include <QPlainTextEdit>
 #include <QUrl>
 
@@ -150,6 +153,55 @@ class PlayFromPositionFlowTest : public ::testing::Test {
   std::unique_ptr<testing::RootFixture> app;
   const AppLocalizations text = lookupAppLocalizations(QLocale(QLocale::English));
 };
+
+// The empty field's hint is a sentence of the language and starts at its reading side; what is
+// typed (a position, a move list) reads left to right in every language.
+TEST_F(PlayFromPositionFlowTest, TheHintReadsInTheLanguagesDirectionAndTheTextLeftToRight) {
+  // The columns the text in the top line of the field covers, as [first, last].
+  const auto inked = [](QWidget* viewport) {
+    const QImage image = viewport->grab().toImage();
+    const QColor ground = image.pixelColor(image.width() / 2, image.height() - 2);
+    int first = image.width();
+    int last = -1;
+    for (int y = 0; y < image.height() / 2; ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        if (std::abs(c.lightness() - ground.lightness()) < 40) continue;
+        first = std::min(first, x);
+        last = std::max(last, x);
+      }
+    }
+    return std::pair{first, last};
+  };
+  for (const char* code : {"en", "ar"}) {
+    SCOPED_TRACE(code);
+    QCoro::waitFor(app->model().setLanguageCode(QString::fromLatin1(code)));
+    testing::pumpEvents(50);
+    QPlainTextEdit* input = openDialog();
+    ASSERT_NE(input, nullptr);
+    input->clear();
+    testing::pumpEvents(20);
+    QWidget* viewport = input->viewport();
+    const auto [hintFirst, hintLast] = inked(viewport);
+    ASSERT_LT(hintFirst, hintLast);
+    const bool rightToLeft = QString::fromLatin1(code) == u"ar"_qs;
+    // The hint is shorter than the field: it leaves room at the side it does not start from.
+    if (rightToLeft) {
+      EXPECT_GT(hintFirst, viewport->width() / 4);
+      EXPECT_GT(hintLast, viewport->width() - 30);
+    } else {
+      EXPECT_LT(hintFirst, 30);
+    }
+    input->setPlainText(QStringLiteral("8/8/8/8/8/8/8/8 w"));
+    testing::pumpEvents(20);
+    const auto [typedFirst, typedLast] = inked(viewport);
+    EXPECT_LT(typedFirst, 30);
+    EXPECT_LT(typedLast, viewport->width() / 2);
+    input->clear();
+    app->root().shell().dialogLayer()->routes().back()->close(std::nullopt);
+    ASSERT_TRUE(testing::pumpUntil([&] { return app->openDialogs() == 0; }));
+  }
+}
 
 TEST_F(PlayFromPositionFlowTest, AFenStartsAGameFromThatPosition) {
   const QString fen = QStringLiteral("4k3/8/8/8/8/8/8/4K2Z w - - 0 1");

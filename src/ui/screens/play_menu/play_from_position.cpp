@@ -3,9 +3,11 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <memory>
@@ -59,11 +61,31 @@ TextBlock* dialogText(const QString& value, double size, const QColor& color) {
 
 // The text field. A paste (or a drop) that would take the text past the import limit closes the
 // dialog as refused before the field takes it in: laying out a hundred megabytes froze the window.
+// Positions and move lists read left to right in every language, but the hint of the empty field
+// is a sentence of the language: the field draws it in the language's direction (Qt draws its
+// placeholder left to right whatever the widget's direction).
 class PositionTextField : public QPlainTextEdit {
  public:
-  using QPlainTextEdit::QPlainTextEdit;
+  PositionTextField(const QString& hint, Qt::LayoutDirection hintDirection)
+      : _hint(hint), _hintDirection(hintDirection) {
+    setLayoutDirection(Qt::LeftToRight);
+    setAccessibleDescription(hint);
+  }
+  QString hint() const { return _hint; }
 
  protected:
+  void paintEvent(QPaintEvent* event) override {
+    QPlainTextEdit::paintEvent(event);
+    if (!document()->isEmpty()) return;
+    QPainter painter(viewport());
+    painter.setLayoutDirection(_hintDirection);
+    painter.setFont(font());
+    painter.setPen(palette().color(QPalette::PlaceholderText));
+    const double margin = document()->documentMargin();
+    painter.drawText(QRectF(viewport()->rect()).adjusted(margin, margin, -margin, -margin),
+                     Qt::AlignTop | Qt::AlignLeading | Qt::TextWordWrap, _hint);
+  }
+
   void insertFromMimeData(const QMimeData* source) override {
     if (source && source->hasText()) {
       const qsizetype kept = toPlainText().size() - textCursor().selectedText().size();
@@ -74,6 +96,10 @@ class PositionTextField : public QPlainTextEdit {
     }
     QPlainTextEdit::insertFromMimeData(source);
   }
+
+ private:
+  QString _hint;
+  Qt::LayoutDirection _hintDirection;
 };
 
 // Title, description, the text field, the note and the three answers.
@@ -97,12 +123,9 @@ std::unique_ptr<QWidget> buildDialogContent(QWidget* context, const AppTheme& th
   column->addWidget(description);
   column->addSpacing(15);
 
-  auto* field = new PositionTextField;
+  auto* field = new PositionTextField(text.playFromFenPlaceholder(), ui.layoutDirection());
   field->setObjectName(QStringLiteral("playFromFenField"));
   field->setPlainText(*typed);
-  field->setPlaceholderText(text.playFromFenPlaceholder());
-  // Positions and move lists read left to right in every language.
-  field->setLayoutDirection(Qt::LeftToRight);
   field->setFont(ui.font(14));
   field->setTabChangesFocus(true);
   const QColor fill = toQColor(palette.panel);
