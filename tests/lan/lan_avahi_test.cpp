@@ -50,16 +50,23 @@ TEST_F(RealAvahi, AnAdvertisedServiceIsFoundResolvedAndLost) {
     into = co_await std::move(publishing);
   }(publisher, advertisement));
 
-  ASSERT_TRUE(waitUntil([&] { return !resolved.empty(); }, std::chrono::seconds(10)));
-  EXPECT_EQ(resolved[0].name, QStringLiteral("Netns Table"));
-  EXPECT_EQ(resolved[0].port, 40123);
-  EXPECT_TRUE(resolved[0].addresses.contains(QStringLiteral("10.231.0.1")));
-  EXPECT_EQ(resolved[0].txt.value(QStringLiteral("app")), QStringLiteral("zorvathan"));
-  EXPECT_EQ(resolved[0].txt.value(QStringLiteral("protocol")), QStringLiteral("1"));
+  // The daemon may still announce, then withdraw, the service of a test that ran before this one
+  // (the tests run in any order): only this test's own service is looked at.
+  const auto ours = [](const std::vector<LanMdnsService>& services) -> const LanMdnsService* {
+    for (const LanMdnsService& service : services) {
+      if (service.name == QStringLiteral("Netns Table")) return &service;
+    }
+    return nullptr;
+  };
+  ASSERT_TRUE(waitUntil([&] { return ours(resolved); }, std::chrono::seconds(10)));
+  const LanMdnsService found = *ours(resolved);
+  EXPECT_EQ(found.port, 40123);
+  EXPECT_TRUE(found.addresses.contains(QStringLiteral("10.231.0.1")));
+  EXPECT_EQ(found.txt.value(QStringLiteral("app")), QStringLiteral("zorvathan"));
+  EXPECT_EQ(found.txt.value(QStringLiteral("protocol")), QStringLiteral("1"));
 
   advertisement.reset();
-  ASSERT_TRUE(waitUntil([&] { return !lost.empty(); }, std::chrono::seconds(10)));
-  EXPECT_EQ(lost[0].name, QStringLiteral("Netns Table"));
+  ASSERT_TRUE(waitUntil([&] { return ours(lost); }, std::chrono::seconds(10)));
 }
 
 TEST_F(RealAvahi, AGuestFindsTheHostByDiscoveryAndTalksToIt) {
