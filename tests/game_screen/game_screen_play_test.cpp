@@ -8,13 +8,13 @@
 #include "support/recording_network_match_peer.h"
 #include "ui/kit/rounded_button.h"
 #include "ui/kit/screen_header.h"
+#include "ui/kit/styled_runs_label.h"
 #include "ui/screens/game/celebration_overlay.h"
 #include "ui/screens/game/chess_view_header_and_players.h"
 #include "ui/screens/game/chess_view_layouts.h"
 #include "ui/screens/game/chess_view_local_state.h"
 #include "ui/screens/game/move_list.h"
 #include "ui/screens/game/playback_controls.h"
-#include "ui/screens/game/styled_runs_label.h"
 #include "ui/shell/dialog_layer.h"
 
 namespace zorvathan {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "l10n/localization_lookup.h"
-#include "ui/screens/lan/lan_flow_presenter.h"
+#include "ui/kit/lan_flow_presenter.h"
 
 namespace zorvathan {
 namespace {

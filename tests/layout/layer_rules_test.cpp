@@ -1,6 +1,7 @@
 // The source tree's layering: each folder of src/ is one layer (or a part of one) and may only
-// include folders of its own layer or of the layers below it; the rules core includes nothing
-// outside itself; no two folders include each other, directly or through others.
+// include folders of its own layer or of the layers below it; inside the core and the UI the
+// folders are ordered the same way, and no screen includes another; the rules core includes
+// nothing outside itself; no two folders include each other, directly or through others.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -60,6 +61,35 @@ int rankOf(const std::string& layer) {
   return it == kLayers.end() ? -1 : int(it - kLayers.begin());
 }
 
+// The folders inside a layer, bottom to top: a folder includes only its own and those below.
+const std::map<std::string, std::vector<std::string>> kSubLayers = {
+    {"core",
+     {"platform", "settings", "engine_binding", "analysis", "persistence", "editor", "online",
+      "game", "lan"}},
+    {"ui", {"shell", "kit", "update", "screens", "root"}},
+};
+
+// The folder below the layer's own (core/game/x.h: "game"); empty for a file of the layer's own
+// folder.
+std::string subLayerOf(const std::string& folder) {
+  const auto first = folder.find('/');
+  if (first == std::string::npos) return {};
+  return folder.substr(first + 1, folder.find('/', first + 1) - first - 1);
+}
+
+int subRankOf(const std::string& layer, const std::string& subLayer) {
+  const auto& order = kSubLayers.at(layer);
+  const auto it = std::find(order.begin(), order.end(), subLayer);
+  return it == order.end() ? -1 : int(it - order.begin());
+}
+
+// The screen a file belongs to (ui/screens/lan/x.h: "lan"); empty outside ui/screens/.
+std::string screenOf(const std::string& folder) {
+  static const std::string prefix = "ui/screens/";
+  if (folder.rfind(prefix, 0) != 0) return {};
+  return folder.substr(prefix.size(), folder.find('/', prefix.size()) - prefix.size());
+}
+
 class LayerRules : public ::testing::Test {
  protected:
   const fs::path src{ZORVATHAN_SOURCE_DIR "/src"};
@@ -84,6 +114,16 @@ TEST_F(LayerRules, EveryFolderBelongsToAKnownLayer) {
   }
 }
 
+TEST_F(LayerRules, EveryFolderOfAnOrderedLayerHasItsPlace) {
+  for (const Include& include : includes) {
+    const std::string folder = folderOf(include.file);
+    const std::string layer = layerOf(folder);
+    if (!kSubLayers.contains(layer)) continue;
+    EXPECT_GE(subRankOf(layer, subLayerOf(folder)), 0)
+        << include.file << " is in no known folder of " << layer;
+  }
+}
+
 TEST_F(LayerRules, RulesCoreUsesOnlyTheStandardLibraryAndItself) {
   for (const Include& include : includes) {
     if (layerOf(folderOf(include.file)) != "rules") continue;
@@ -103,6 +143,28 @@ TEST_F(LayerRules, NoFolderIncludesALayerAboveIt) {
     const int from = rankOf(layerOf(folderOf(include.file)));
     const int to = rankOf(layerOf(folderOf(include.target)));
     EXPECT_LE(to, from) << include.file << " includes \"" << include.target << "\"";
+  }
+}
+
+TEST_F(LayerRules, NoFolderIncludesAFolderAboveItInsideItsLayer) {
+  for (const Include& include : projectIncludes()) {
+    const std::string from = folderOf(include.file);
+    const std::string to = folderOf(include.target);
+    const std::string layer = layerOf(from);
+    if (!kSubLayers.contains(layer) || layerOf(to) != layer) continue;
+    EXPECT_LE(subRankOf(layer, subLayerOf(to)), subRankOf(layer, subLayerOf(from)))
+        << include.file << " includes \"" << include.target << "\"";
+  }
+}
+
+// A screen opens another through the shell's page functions (ui/shell/screen_pages.h), and
+// what several screens show lives in the kit.
+TEST_F(LayerRules, NoScreenIncludesAnotherScreen) {
+  for (const Include& include : projectIncludes()) {
+    const std::string from = screenOf(folderOf(include.file));
+    const std::string to = screenOf(folderOf(include.target));
+    if (from.empty() || to.empty()) continue;
+    EXPECT_EQ(to, from) << include.file << " includes \"" << include.target << "\"";
   }
 }
 

@@ -7,10 +7,10 @@
 #include "core/platform/preferences_store.h"
 #include "library_test_support.h"
 #include "rules/chess_board.h"
+#include "ui/kit/saved_game_card.h"
 #include "ui/kit/selectable_card.h"
 #include "ui/screens/library/mistake_games_view.h"
 #include "ui/screens/library/mistake_puzzles_view.h"
-#include "ui/screens/library/saved_game_card.h"
 #include "ui/screens/library/saved_games_view.h"
 
 namespace zorvathan {

@@ -7,9 +7,9 @@
 #include "core/game/mistake_puzzle_session.h"
 #include "core/platform/preferences_store.h"
 #include "library_test_support.h"
+#include "ui/kit/mistake_puzzle_board.h"
 #include "ui/kit/rounded_button.h"
 #include "ui/kit/text_block.h"
-#include "ui/screens/library/mistake_puzzle_board.h"
 #include "ui/screens/library/mistake_puzzles_view.h"
 
 namespace zorvathan {

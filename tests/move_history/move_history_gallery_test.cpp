@@ -9,15 +9,15 @@
 
 #include "core/game/app_model.h"
 #include "core/settings/app_themes.h"
-#include "support/game_test_support.h"
 #include "l10n/localization_lookup.h"
+#include "support/game_test_support.h"
 #include "support/widget_test_support.h"
 #include "ui/kit/backgrounds.h"
+#include "ui/kit/review_graph.h"
+#include "ui/kit/variation_bar.h"
 #include "ui/screens/game/move_list.h"
 #include "ui/screens/game/move_tape.h"
-#include "ui/screens/game/review_graph.h"
 #include "ui/screens/game/review_summary_line.h"
-#include "ui/screens/game/variation_bar.h"
 #include "ui/shell/ui_context.h"
 
 namespace zorvathan {

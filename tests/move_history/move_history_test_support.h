@@ -7,10 +7,10 @@
 #include <QWidget>
 
 #include "support/widget_test_support.h"
+#include "ui/kit/styled_runs_label.h"
 #include "ui/screens/game/move_list.h"
 #include "ui/screens/game/move_list_flow.h"
 #include "ui/screens/game/move_tape.h"
-#include "ui/screens/game/styled_runs_label.h"
 
 namespace zorvathan::testing {
 

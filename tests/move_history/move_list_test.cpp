@@ -7,14 +7,14 @@
 #include "core/game/app_model.h"
 #include "core/game/game_controller.h"
 #include "core/settings/app_themes.h"
-#include "support/game_test_support.h"
 #include "move_history_test_support.h"
+#include "support/game_test_support.h"
 #include "support/widget_test_support.h"
+#include "ui/kit/review_graph.h"
 #include "ui/kit/style_helpers.h"
 #include "ui/kit/text_block.h"
 #include "ui/screens/game/chess_view_move_history_panel.h"
 #include "ui/screens/game/move_list.h"
-#include "ui/screens/game/review_graph.h"
 #include "ui/shell/ui_context.h"
 
 namespace zorvathan {

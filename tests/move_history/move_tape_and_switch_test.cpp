@@ -7,8 +7,8 @@
 
 #include "move_history_test_support.h"
 #include "support/widget_test_support.h"
+#include "ui/kit/variation_bar.h"
 #include "ui/screens/game/move_tape.h"
-#include "ui/screens/game/variation_bar.h"
 
 namespace zorvathan {
 namespace {

@@ -5,8 +5,8 @@
 #include <QTest>
 
 #include "core/settings/app_themes.h"
-#include "ui/screens/game/review_graph.h"
-#include "ui/screens/game/review_mark_style.h"
+#include "ui/kit/review_graph.h"
+#include "ui/kit/review_mark_style.h"
 
 namespace zorvathan {
 namespace {

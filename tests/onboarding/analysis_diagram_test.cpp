@@ -8,8 +8,8 @@
 #include <QTest>
 
 #include "rules/chess_board.h"
-#include "ui/screens/game/review_graph.h"
-#include "ui/screens/game/variation_bar.h"
+#include "ui/kit/review_graph.h"
+#include "ui/kit/variation_bar.h"
 #include "ui/screens/onboarding/analysis_diagram.h"
 
 namespace zorvathan {

@@ -1,5 +1,6 @@
 #include "core/editor/hidden_setup_submission.h"
 
+#include <memory>
 #include <optional>
 
 #include "core/editor/position_editor_model.h"
@@ -7,6 +8,16 @@
 #include "core/platform/online_request_abandoned.h"
 
 namespace zorvathan {
+
+CustomGameSetup HiddenSetupSubmitter::sideOfSetup(const CustomGameSetup& whole, Player side) {
+  CustomGameSetup local;
+  local.rulesProfile = whole.rulesProfile;
+  local.sideToMove = Player::player1;
+  for (const ChessPiecePtr& piece : whole.pieces) {
+    if (piece && piece->player == side) local.pieces.push_back(std::make_shared<ChessPiece>(*piece));
+  }
+  return local;
+}
 
 CustomGameSetup HiddenSetupSubmitter::setupToSubmit(const PositionEditorModel& model) const {
   return model.buildSetup();

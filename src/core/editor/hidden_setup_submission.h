@@ -44,6 +44,11 @@ class HiddenSetupSubmitter : public QObject {
   // Called just before the editor goes to the launched match.
   virtual void matchLaunchHandled() {}
 
+ protected:
+  // Only `side`'s pieces of a setup, as copies, White to move, unmarked: what a network flow
+  // sends of one player's hidden setup.
+  static CustomGameSetup sideOfSetup(const CustomGameSetup& whole, Player side);
+
  signals:
   void matchLaunchChanged();
   void setupRefused(const QString& reason);

@@ -5,9 +5,8 @@
 #include <QWidget>
 #include <optional>
 
-#include "core/persistence/state_map_codecs.h"
-#include "rules/custom_game_setup.h"
 #include "ui/shell/after_frame.h"
+#include "ui/shell/screen_pages.h"
 
 namespace zorvathan {
 
@@ -19,20 +18,6 @@ class ChessViewLocalState;
 class ConfettiController;
 class OnlineMatchSource;
 class BackgroundPattern;
-
-// What the screens that open a game hand to it; fixed once the screen exists.
-struct ChessViewArgs {
-  // Restore the autosave when the screen opens.
-  bool resumeSavedGame = false;
-  // Start a new custom game from this setup.
-  std::optional<CustomGameSetup> customSetup;
-  // Restore this game (a library entry or an imported game).
-  std::optional<StateMap> savedState;
-  // Keep the game AppModel already holds (a LAN or online match prepared by its own screen).
-  bool keepSession = false;
-
-  friend bool operator==(const ChessViewArgs&, const ChessViewArgs&) = default;
-};
 
 // The screen on which every game is played and reviewed. Once the page is on its way in it
 // restores, starts or keeps the game in AppModel; it attaches a new board renderer whenever

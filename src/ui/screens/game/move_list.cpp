@@ -9,13 +9,13 @@
 
 #include "core/game/app_model.h"
 #include "core/settings/game_palette.h"
+#include "ui/kit/review_graph.h"
+#include "ui/kit/review_mark_style.h"
 #include "ui/kit/style_helpers.h"
 #include "ui/kit/text_block.h"
+#include "ui/kit/variation_bar.h"
 #include "ui/kit/widget_shadow.h"
 #include "ui/screens/game/move_tape.h"
-#include "ui/screens/game/review_graph.h"
-#include "ui/screens/game/review_mark_style.h"
-#include "ui/screens/game/variation_bar.h"
 #include "ui/shell/after_frame.h"
 #include "ui/shell/ui_context.h"
 

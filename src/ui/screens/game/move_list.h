@@ -6,7 +6,7 @@
 #include <functional>
 #include <optional>
 
-#include "ui/screens/game/move_history_source.h"
+#include "ui/kit/move_history_source.h"
 #include "ui/screens/game/move_list_flow.h"
 #include "ui/screens/game/move_tape.h"
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "ui/screens/game/styled_runs_label.h"
+#include "ui/kit/styled_runs_label.h"
 
 namespace zorvathan {
 

@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/kit/review_mark_style.h"
 #include "ui/kit/style_helpers.h"
-#include "ui/screens/game/review_mark_style.h"
 #include "ui/shell/after_frame.h"
 #include "ui/shell/ui_context.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/analysis/game_review.h"
-#include "ui/screens/game/styled_runs_label.h"
+#include "ui/kit/styled_runs_label.h"
 
 namespace zorvathan {
 

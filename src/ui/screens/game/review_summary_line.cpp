@@ -9,10 +9,10 @@
 
 #include "core/game/app_model.h"
 #include "core/settings/game_palette.h"
+#include "ui/kit/move_history_source.h"
+#include "ui/kit/review_mark_style.h"
 #include "ui/kit/style_helpers.h"
-#include "ui/screens/game/move_history_source.h"
-#include "ui/screens/game/review_mark_style.h"
-#include "ui/screens/game/styled_runs_label.h"
+#include "ui/kit/styled_runs_label.h"
 #include "ui/shell/ui_context.h"
 
 namespace zorvathan {

@@ -7,9 +7,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "ui/kit/info_screen.h"
 #include "ui/kit/style_helpers.h"
 #include "ui/kit/text_block.h"
-#include "ui/screens/info/info_screen.h"
 #include "ui/shell/ui_context.h"
 
 namespace zorvathan {

@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <optional>
 
-#include "ui/screens/info/info_screen.h"
+#include "ui/kit/info_screen.h"
 
 namespace zorvathan {
 

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "core/platform/store_services.h"
-#include "ui/screens/info/info_screen.h"
+#include "ui/kit/info_screen.h"
 
 class QTimer;
 

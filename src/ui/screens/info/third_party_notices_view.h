@@ -3,7 +3,7 @@
 #include <QList>
 #include <QWidget>
 
-#include "ui/screens/info/info_screen.h"
+#include "ui/kit/info_screen.h"
 #include "ui/screens/info/notices.h"
 
 class QVBoxLayout;

@@ -39,17 +39,7 @@ QCoro::Task<bool> LanHiddenSetupSubmitter::submit(CustomGameSetup setup) {
 }
 
 CustomGameSetup LanHiddenSetupSubmitter::setupToSubmit(const PositionEditorModel& model) const {
-  return localSetup(model.buildSetup(), _side);
-}
-
-CustomGameSetup LanHiddenSetupSubmitter::localSetup(const CustomGameSetup& whole, Player side) {
-  CustomGameSetup local;
-  local.rulesProfile = whole.rulesProfile;
-  local.sideToMove = Player::player1;
-  for (const ChessPiecePtr& piece : whole.pieces) {
-    if (piece && piece->player == side) local.pieces.push_back(std::make_shared<ChessPiece>(*piece));
-  }
-  return local;
+  return sideOfSetup(model.buildSetup(), _side);
 }
 
 int LanHiddenSetupSubmitter::matchLaunchId() const {

@@ -27,9 +27,6 @@ class LanHiddenSetupSubmitter : public HiddenSetupSubmitter {
   int matchLaunchId() const override;
   bool canNavigateToMatch(int) const override { return false; }
 
-  // Only `side`'s pieces of a setup, as copies, White to move, unmarked.
-  static CustomGameSetup localSetup(const CustomGameSetup& whole, Player side);
-
  private:
   void _onSessionChanged();
 

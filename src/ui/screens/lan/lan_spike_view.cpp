@@ -12,11 +12,10 @@
 #include "ui/kit/rounded_button.h"
 #include "ui/kit/style_helpers.h"
 #include "ui/kit/text_block.h"
-#include "ui/screens/game/chess_view.h"
 #include "ui/screens/lan/lan_flow_local_state.h"
 #include "ui/screens/lan/lan_hidden_setup_submitter.h"
-#include "ui/screens/position_editor/position_editor_view.h"
 #include "ui/shell/navigator.h"
+#include "ui/shell/screen_pages.h"
 #include "ui/shell/ui_context.h"
 
 namespace zorvathan {
@@ -103,7 +102,7 @@ QCoro::Task<> LanSpikeView::openHiddenSetupEditor(Player side) {
   options.waitingTitleOverride = text.lanHiddenSetupLocked();
   options.waitingBodyOverride = side == Player::player1 ? text.lanYourSetupLockedWaitingGuest()
                                                         : text.lanYourSetupLockedWaitingHost();
-  auto page = std::make_unique<PositionEditorView>(_model, text.armySetupTitle(), false,
+  auto page = makePositionEditorPage(_model, text.armySetupTitle(), false,
                                                    std::move(options));
   submitter->setParent(page.get());
   _setupEditor = page.get();
@@ -381,7 +380,7 @@ void LanSpikeView::_openMatch(std::optional<CustomGameSetup> setup) {
   ChessViewArgs args;
   args.customSetup = std::move(setup);
   args.keepSession = true;
-  auto page = std::make_unique<ChessView>(_model, std::move(args));
+  auto page = makeGamePage(_model, std::move(args));
   _matchPage = page.get();
   // A hidden-setup editor on top gives way to its match.
   if (_setupEditor && navigator->isCurrent(_setupEditor)) {

@@ -9,7 +9,7 @@
 #include "core/lan/lan_timings.h"
 #include "rules/custom_game_setup.h"
 #include "rules/player.h"
-#include "ui/screens/lan/lan_view_scaffold.h"
+#include "ui/kit/lan_view_scaffold.h"
 #include "ui/shell/after_frame.h"
 
 namespace zorvathan {

@@ -10,12 +10,12 @@
 #include "core/analysis/mistake_puzzles.h"
 #include "core/game/mistake_puzzle_session.h"
 #include "rules/chess_piece.h"
+#include "ui/kit/library_screen_frame.h"
+#include "ui/kit/mistake_puzzle_board.h"
+#include "ui/kit/review_mark_style.h"
 #include "ui/kit/rounded_button.h"
 #include "ui/kit/style_helpers.h"
 #include "ui/kit/text_block.h"
-#include "ui/screens/game/review_mark_style.h"
-#include "ui/screens/library/library_screen_frame.h"
-#include "ui/screens/library/mistake_puzzle_board.h"
 #include "ui/shell/ui_context.h"
 
 namespace zorvathan {

@@ -24,18 +24,18 @@
 #include "ui/kit/backgrounds.h"
 #include "ui/kit/custom_dialog.h"
 #include "ui/kit/layout_helpers.h"
+#include "ui/kit/library_screen_frame.h"
 #include "ui/kit/locale_date_format.h"
 #include "ui/kit/move_list_import_issue_message.h"
 #include "ui/kit/rounded_button.h"
+#include "ui/kit/saved_game_card.h"
+#include "ui/kit/saved_game_dialogs.h"
 #include "ui/kit/screen_header.h"
 #include "ui/kit/status_overlay.h"
 #include "ui/kit/style_helpers.h"
 #include "ui/kit/text_block.h"
-#include "ui/screens/game/chess_view.h"
-#include "ui/screens/library/library_screen_frame.h"
-#include "ui/screens/library/saved_game_card.h"
-#include "ui/screens/library/saved_game_dialogs.h"
 #include "ui/shell/navigator.h"
+#include "ui/shell/screen_pages.h"
 #include "ui/shell/ui_context.h"
 
 namespace zorvathan {
@@ -448,7 +448,7 @@ QCoro::Task<> SavedGamesView::_open(SavedGameDescriptor entry) {
   if (entry.isAutosave) {
     ChessViewArgs args;
     args.resumeSavedGame = true;
-    auto pushing = navigator->push(std::make_unique<ChessView>(_appModel, args));
+    auto pushing = navigator->push(makeGamePage(_appModel, args));
     co_await pushing;
     if (!self) co_return;
     _select(std::nullopt);
@@ -476,7 +476,7 @@ QCoro::Task<> SavedGamesView::_pushGame(StateMap state) {
   if (!navigator) co_return;
   ChessViewArgs args;
   args.savedState = std::move(state);
-  auto pushing = navigator->push(std::make_unique<ChessView>(_appModel, std::move(args)));
+  auto pushing = navigator->push(makeGamePage(_appModel, std::move(args)));
   co_await pushing;
   if (!self) co_return;
   _select(std::nullopt);

@@ -15,14 +15,11 @@
 #include "ui/kit/screen_header.h"
 #include "ui/kit/style_helpers.h"
 #include "ui/kit/ui_signature.h"
-#include "ui/screens/info/about_view.h"
-#include "ui/screens/lan/lan_spike_view.h"
 #include "ui/screens/main_menu/main_menu_stats.h"
-#include "ui/screens/online/online_lobby_view.h"
-#include "ui/screens/play_menu/play_menu_view.h"
 #include "ui/shell/after_frame.h"
 #include "ui/shell/app_shell.h"
 #include "ui/shell/navigator.h"
+#include "ui/shell/screen_pages.h"
 #include "ui/shell/ui_context.h"
 #include "ui/update/whats_new_dialog.h"
 
@@ -147,24 +144,24 @@ namespace MainMenuRoutes {
 
 QCoro::Task<> openPlayMenu(QWidget* context, AppModel& model) {
   QCoro::Task<> shown =
-      pushPage(context, std::make_unique<PlayMenuView>(model), Navigator::kPlayRoute);
+      pushPage(context, makePlayMenuPage(model), Navigator::kPlayRoute);
   co_await std::move(shown);
 }
 
 QCoro::Task<> openLanMenu(QWidget* context, AppModel& model) {
-  QCoro::Task<> shown = pushPage(context, std::make_unique<LanSpikeView>(model));
+  QCoro::Task<> shown = pushPage(context, makeLanPage(model));
   co_await std::move(shown);
 }
 
 QCoro::Task<> openOnlineMenu(QWidget* context, AppModel& model) {
-  QCoro::Task<> shown = pushPage(context, std::make_unique<OnlineLobbyView>(model));
+  QCoro::Task<> shown = pushPage(context, makeOnlineLobbyPage(model));
   co_await std::move(shown);
 }
 
 QCoro::Task<> openAbout(QWidget* context) {
   AppModel* model = appModelOf(context);
   if (!model) co_return;
-  QCoro::Task<> shown = pushPage(context, std::make_unique<AboutView>(*model));
+  QCoro::Task<> shown = pushPage(context, makeAboutPage(*model));
   co_await std::move(shown);
 }
 

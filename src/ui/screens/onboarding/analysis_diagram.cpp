@@ -11,11 +11,11 @@
 
 #include "l10n/app_localizations.h"
 #include "ui/kit/layout_helpers.h"
+#include "ui/kit/review_graph.h"
+#include "ui/kit/review_mark_style.h"
 #include "ui/kit/style_helpers.h"
 #include "ui/kit/text_block.h"
-#include "ui/screens/game/review_graph.h"
-#include "ui/screens/game/review_mark_style.h"
-#include "ui/screens/game/variation_bar.h"
+#include "ui/kit/variation_bar.h"
 #include "ui/screens/onboarding/onboarding_kit.h"
 #include "ui/shell/ui_context.h"
 

@@ -12,10 +12,10 @@
 #include "l10n/app_localizations.h"
 #include "ui/kit/board_frame.h"
 #include "ui/kit/game_face.h"
+#include "ui/kit/mistake_puzzle_board.h"
 #include "ui/kit/rounded_button.h"
 #include "ui/kit/style_helpers.h"
 #include "ui/kit/text_block.h"
-#include "ui/screens/library/mistake_puzzle_board.h"
 #include "ui/shell/ui_context.h"
 
 namespace zorvathan {

@@ -8,7 +8,7 @@
 
 #include "core/online/backend_records.h"
 #include "core/online/online_error_texts.h"
-#include "ui/screens/lan/lan_flow_presenter.h"
+#include "ui/kit/lan_flow_presenter.h"
 
 namespace zorvathan {
 

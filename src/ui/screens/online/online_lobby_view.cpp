@@ -12,8 +12,8 @@
 #include "core/online/online_pvp_controller.h"
 #include "core/persistence/game_state_storage.h"
 #include "core/platform/app_log.h"
-#include "core/platform/recorded_task.h"
 #include "core/platform/online_request_abandoned.h"
+#include "core/platform/recorded_task.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/custom_dialog.h"
 #include "ui/kit/layout_helpers.h"
@@ -21,12 +21,11 @@
 #include "ui/kit/style_helpers.h"
 #include "ui/kit/text_block.h"
 #include "ui/kit/text_field.h"
-#include "ui/screens/game/chess_view.h"
 #include "ui/screens/online/online_match_peer.h"
 #include "ui/screens/online/online_setup_submitter.h"
-#include "ui/screens/position_editor/position_editor_view.h"
 #include "ui/shell/app_shell.h"
 #include "ui/shell/navigator.h"
+#include "ui/shell/screen_pages.h"
 #include "ui/shell/ui_context.h"
 
 namespace zorvathan {
@@ -337,7 +336,7 @@ QCoro::Task<> OnlineLobbyView::openSetupEditor() {
   options.submitLabelOverride = text.setupReady();
   options.waitingTitleOverride = text.onlineLobbySetupLockedIn();
   options.waitingBodyOverride = text.onlineLobbyWaitingOpponentLock();
-  auto page = std::make_unique<PositionEditorView>(_model, text.armySetupTitle(), false,
+  auto page = makePositionEditorPage(_model, text.armySetupTitle(), false,
                                                    std::move(options));
   submitter->setParent(page.get());
   QCoro::Task<std::optional<QVariant>> editing = navigator->push(std::move(page));
@@ -376,7 +375,7 @@ void OnlineLobbyView::_openMatchScreen() {
   ChessViewArgs args;
   args.keepSession = true;
   runRecorded(
-      [&] { return navigator->push(std::make_unique<ChessView>(_model, std::move(args))); });
+      [&] { return navigator->push(makeGamePage(_model, std::move(args))); });
 }
 
 void OnlineLobbyView::_syncSessionNavigation() {

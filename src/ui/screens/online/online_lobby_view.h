@@ -10,7 +10,7 @@
 #include "core/online/backend_records.h"
 #include "core/online/online_pvp_controller.h"
 #include "rules/player.h"
-#include "ui/screens/lan/lan_view_scaffold.h"
+#include "ui/kit/lan_view_scaffold.h"
 #include "ui/screens/online/online_lobby_presenter.h"
 #include "ui/shell/after_frame.h"
 

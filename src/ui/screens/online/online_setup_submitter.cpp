@@ -6,7 +6,6 @@
 #include "core/online/backend_api_exception.h"
 #include "core/online/online_pvp_controller.h"
 #include "core/persistence/game_state_storage.h"
-#include "ui/screens/lan/lan_hidden_setup_submitter.h"
 #include "ui/screens/online/online_lobby_presenter.h"
 
 namespace zorvathan {
@@ -60,7 +59,7 @@ QCoro::Task<bool> OnlineSetupSubmitter::submit(CustomGameSetup setup) {
 }
 
 CustomGameSetup OnlineSetupSubmitter::setupToSubmit(const PositionEditorModel& model) const {
-  return LanHiddenSetupSubmitter::localSetup(model.buildSetup(), _side);
+  return sideOfSetup(model.buildSetup(), _side);
 }
 
 QString OnlineSetupSubmitter::refusalText(const std::exception& error) const {

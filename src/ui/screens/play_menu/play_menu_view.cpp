@@ -15,16 +15,13 @@
 #include "ui/kit/screen_header.h"
 #include "ui/kit/style_helpers.h"
 #include "ui/kit/ui_signature.h"
-#include "ui/screens/game/chess_view.h"
-#include "ui/screens/library/mistake_games_view.h"
-#include "ui/screens/library/saved_games_view.h"
 #include "ui/screens/play_menu/game_options.h"
 #include "ui/screens/play_menu/play_from_position.h"
 #include "ui/screens/play_menu/play_menu_panel.h"
-#include "ui/screens/position_editor/position_editor_view.h"
 #include "ui/shell/after_frame.h"
 #include "ui/shell/leave_network_matches.h"
 #include "ui/shell/navigator.h"
+#include "ui/shell/screen_pages.h"
 #include "ui/shell/ui_context.h"
 
 namespace zorvathan {
@@ -70,7 +67,7 @@ QCoro::Task<> openClassicGame(QWidget* context, AppModel& model) {
   QCoro::Task<> leaving = leaveNetworkMatches(context, model);
   co_await std::move(leaving);
   if (!stillShown(guard)) co_return;
-  QCoro::Task<> shown = pushPage(guard, std::make_unique<ChessView>(model, ChessViewArgs{}));
+  QCoro::Task<> shown = pushPage(guard, makeGamePage(model, ChessViewArgs{}));
   co_await std::move(shown);
 }
 
@@ -80,7 +77,7 @@ QCoro::Task<> openCustomSetup(QWidget* context, AppModel& model) {
   co_await std::move(leaving);
   if (!stillShown(guard)) co_return;
   const QString title = UiContext::of(guard)->localizations().armySetupTitle();
-  QCoro::Task<> shown = pushPage(guard, std::make_unique<PositionEditorView>(model, title, false));
+  QCoro::Task<> shown = pushPage(guard, makePositionEditorPage(model, title, false));
   co_await std::move(shown);
 }
 
@@ -98,22 +95,22 @@ QCoro::Task<> openFromPosition(QWidget* context, AppModel& model) {
   std::unique_ptr<QWidget> page;
   if (pasted->manualSetup) {
     const QString title = UiContext::of(guard)->localizations().positionSetupTitle();
-    page = std::make_unique<PositionEditorView>(*weak, title, true);
+    page = makePositionEditorPage(*weak, title, true);
   } else if (!pasted->moves) {
     ChessViewArgs args;
     args.customSetup = pasted->setup;
-    page = std::make_unique<ChessView>(*weak, args);
+    page = makeGamePage(*weak, args);
   } else {
     ChessViewArgs args;
     args.savedState = importedGameStateFor(*pasted, *weak);
-    page = std::make_unique<ChessView>(*weak, args);
+    page = makeGamePage(*weak, args);
   }
   QCoro::Task<> shown = pushPage(guard, std::move(page));
   co_await std::move(shown);
 }
 
 QCoro::Task<> openSavedGames(QWidget* context, AppModel& model) {
-  QCoro::Task<> shown = pushPage(context, std::make_unique<SavedGamesView>(model));
+  QCoro::Task<> shown = pushPage(context, makeSavedGamesPage(model));
   co_await std::move(shown);
 }
 
@@ -123,7 +120,7 @@ QCoro::Task<> openMistakePuzzles(QWidget* context, AppModel& model) {
   QCoro::Task<std::vector<MistakePuzzle>> loading = MistakePuzzles::load();
   const std::vector<MistakePuzzle> puzzles = co_await std::move(loading);
   if (puzzles.empty() || !stillShown(guard) || !weak) co_return;
-  QCoro::Task<> shown = pushPage(guard, std::make_unique<MistakeGamesView>(*weak));
+  QCoro::Task<> shown = pushPage(guard, makeMistakeGamesPage(*weak));
   co_await std::move(shown);
 }
 

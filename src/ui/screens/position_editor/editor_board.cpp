@@ -10,8 +10,8 @@
 #include "core/game/app_model.h"
 #include "core/settings/board_themes.h"
 #include "ui/kit/board_frame.h"
+#include "ui/kit/mistake_puzzle_board.h"
 #include "ui/kit/style_helpers.h"
-#include "ui/screens/library/mistake_puzzle_board.h"
 #include "ui/shell/app_shell.h"
 #include "ui/shell/ui_context.h"
 

@@ -12,9 +12,9 @@
 #include "core/settings/board_themes.h"
 #include "core/settings/game_palette.h"
 #include "rules/custom_setup_validator.h"
+#include "ui/kit/mistake_puzzle_board.h"
 #include "ui/kit/style_helpers.h"
 #include "ui/kit/text_block.h"
-#include "ui/screens/library/mistake_puzzle_board.h"
 #include "ui/shell/app_shell.h"
 #include "ui/shell/ui_context.h"
 

@@ -13,21 +13,21 @@
 #include "ui/kit/app_icons.h"
 #include "ui/kit/backgrounds.h"
 #include "ui/kit/layout_helpers.h"
+#include "ui/kit/library_panel.h"
+#include "ui/kit/library_screen_frame.h"
 #include "ui/kit/notification_banner.h"
 #include "ui/kit/rounded_button.h"
 #include "ui/kit/screen_header.h"
 #include "ui/kit/style_helpers.h"
 #include "ui/kit/text_block.h"
 #include "ui/kit/ui_signature.h"
-#include "ui/screens/game/chess_view.h"
-#include "ui/screens/library/library_panel.h"
-#include "ui/screens/library/library_screen_frame.h"
 #include "ui/screens/position_editor/editor_actions.h"
 #include "ui/screens/position_editor/editor_board.h"
 #include "ui/screens/position_editor/editor_panels.h"
 #include "ui/screens/position_editor/setup_presets_library_view.h"
 #include "ui/shell/leave_network_matches.h"
 #include "ui/shell/navigator.h"
+#include "ui/shell/screen_pages.h"
 #include "ui/shell/ui_context.h"
 
 namespace zorvathan {
@@ -192,7 +192,7 @@ QCoro::Task<> PositionEditorView::_startFromPosition() {
   if (!navigator) co_return;
   ChessViewArgs args;
   args.customSetup = _model->buildSetup();
-  runRecorded([&] { return navigator->replaceTop(std::make_unique<ChessView>(*_appModel, args)); });
+  runRecorded([&] { return navigator->replaceTop(makeGamePage(*_appModel, args)); });
 }
 
 QCoro::Task<> PositionEditorView::_submitSingleSideSetup() {
@@ -242,7 +242,7 @@ void PositionEditorView::_goToLaunchedMatch() {
   if (!navigator) return;
   ChessViewArgs args;
   args.customSetup = _appModel->customSetup();
-  runRecorded([&] { return navigator->replaceTop(std::make_unique<ChessView>(*_appModel, args)); });
+  runRecorded([&] { return navigator->replaceTop(makeGamePage(*_appModel, args)); });
 }
 
 void PositionEditorView::handleBackRequested() {

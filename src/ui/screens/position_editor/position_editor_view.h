@@ -9,24 +9,12 @@
 #include "core/editor/hidden_setup_submission.h"
 #include "core/editor/position_editor_model.h"
 #include "ui/shell/after_frame.h"
+#include "ui/shell/screen_pages.h"
 
 namespace zorvathan {
 
 class AppModel;
 class EditorBoard;
-
-// What the openers of a single-side (hidden) setup pass besides the title.
-struct PositionEditorOptions {
-  std::optional<Player> initialPalettePlayerOverride;
-  // The side whose hidden setup is edited; its primary action sends it.
-  std::optional<Player> singleSidePlayer;
-  // The network flow that takes the setup; without one the editor closes with the setup as
-  // its route's result.
-  QPointer<HiddenSetupSubmitter> submitter;
-  QString submitLabelOverride;
-  QString waitingTitleOverride;
-  QString waitingBodyOverride;
-};
 
 // The position editor: the board, the palette and the side panels in a wide or a phone
 // arrangement, and its flows: the two armies of an expanded game one after the other, a whole

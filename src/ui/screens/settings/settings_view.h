@@ -3,7 +3,7 @@
 #include <qcoro/qcorotask.h>
 #include <QPointer>
 
-#include "ui/screens/info/info_screen.h"
+#include "ui/kit/info_screen.h"
 
 namespace zorvathan {
 

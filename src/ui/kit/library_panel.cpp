@@ -1,4 +1,4 @@
-#include "ui/screens/library/library_panel.h"
+#include "ui/kit/library_panel.h"
 
 #include <QPainter>
 #include <QVBoxLayout>

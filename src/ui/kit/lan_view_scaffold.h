@@ -7,8 +7,8 @@
 #include <functional>
 #include <optional>
 
-#include "ui/screens/info/info_screen.h"
-#include "ui/screens/lan/lan_flow_presenter.h"
+#include "ui/kit/info_screen.h"
+#include "ui/kit/lan_flow_presenter.h"
 
 namespace zorvathan {
 

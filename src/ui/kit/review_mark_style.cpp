@@ -1,4 +1,4 @@
-#include "ui/screens/game/review_mark_style.h"
+#include "ui/kit/review_mark_style.h"
 
 #include "ui/kit/style_helpers.h"
 

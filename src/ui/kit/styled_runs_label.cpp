@@ -1,4 +1,4 @@
-#include "ui/screens/game/styled_runs_label.h"
+#include "ui/kit/styled_runs_label.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>

@@ -1,4 +1,4 @@
-#include "ui/screens/library/mistake_puzzle_board.h"
+#include "ui/kit/mistake_puzzle_board.h"
 
 #include <QFile>
 #include <QMouseEvent>

@@ -1,4 +1,4 @@
-#include "ui/screens/game/move_history_source.h"
+#include "ui/kit/move_history_source.h"
 
 #include "core/game/app_model.h"
 #include "core/game/game_controller.h"

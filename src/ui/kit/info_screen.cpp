@@ -1,4 +1,4 @@
-#include "ui/screens/info/info_screen.h"
+#include "ui/kit/info_screen.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "ui/screens/lan/lan_flow_presenter.h"
+#include "ui/kit/lan_flow_presenter.h"
 
 #include "l10n/app_localizations.h"
 

@@ -1,4 +1,4 @@
-#include "ui/screens/library/library_screen_frame.h"
+#include "ui/kit/library_screen_frame.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>

@@ -1,4 +1,4 @@
-#include "ui/screens/library/saved_game_card.h"
+#include "ui/kit/saved_game_card.h"
 
 #include <QHBoxLayout>
 #include <QTextLayout>

@@ -1,4 +1,4 @@
-#include "ui/screens/game/review_graph.h"
+#include "ui/kit/review_graph.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -7,8 +7,8 @@
 #include <cmath>
 
 #include "core/settings/game_palette.h"
+#include "ui/kit/review_mark_style.h"
 #include "ui/kit/style_helpers.h"
-#include "ui/screens/game/review_mark_style.h"
 #include "ui/shell/ui_context.h"
 
 namespace zorvathan {

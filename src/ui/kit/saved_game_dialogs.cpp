@@ -1,4 +1,4 @@
-#include "ui/screens/library/saved_game_dialogs.h"
+#include "ui/kit/saved_game_dialogs.h"
 
 #include <QLineEdit>
 #include <QPalette>
@@ -11,8 +11,8 @@
 #include "ui/kit/custom_dialog.h"
 #include "ui/kit/rounded_button.h"
 #include "ui/kit/style_helpers.h"
-#include "ui/kit/text_field.h"
 #include "ui/kit/text_block.h"
+#include "ui/kit/text_field.h"
 #include "ui/shell/dialog_layer.h"
 #include "ui/shell/ui_context.h"
 

@@ -1,4 +1,4 @@
-#include "ui/screens/game/variation_bar.h"
+#include "ui/kit/variation_bar.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "core/game/app_model.h"
+#include "ui/kit/move_history_source.h"
 #include "ui/kit/style_helpers.h"
-#include "ui/screens/game/move_history_source.h"
-#include "ui/screens/game/styled_runs_label.h"
+#include "ui/kit/styled_runs_label.h"
 #include "ui/shell/ui_context.h"
 
 namespace zorvathan {

@@ -1,4 +1,4 @@
-#include "ui/screens/lan/lan_view_scaffold.h"
+#include "ui/kit/lan_view_scaffold.h"
 
 #include <QLabel>
 #include <QPainter>
