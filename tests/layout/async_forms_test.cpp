@@ -1,5 +1,5 @@
 // How asynchronous work is written in src/: the forms that lose a failure or run on freed
-// memory are refused, each outside the one file that offers the sound form.
+// memory are refused, each outside the one file that offers the sound form (if any).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -144,6 +144,18 @@ TEST_F(AsyncForms, UnawaitedWorkStartsOnlyThroughRunRecorded) {
   found.insert(found.end(), lambdas.begin(), lambdas.end());
   EXPECT_TRUE(found.empty()) << "start it with runRecorded (core/platform/recorded_task.h):"
                              << listed(found);
+}
+
+// GCC 12 destroys a lambda written inside an awaited expression twice (a heap-use-after-free
+// with a captured shared_ptr); the task is named first and the name awaited. The case is shown
+// in tests/services/coroutine_temporaries_test.cpp.
+TEST_F(AsyncForms, NoLambdaIsWrittenInsideAnAwaitedExpression) {
+  ASSERT_FALSE(sources.empty());
+  static const std::regex lambdaInAwait(
+      R"(\bco_await\b[^;{}]*[(,]\s*\[[^\[\]]*\]\s*(?:\([^()]*\))?\s*(?:mutable\s*)?)"
+      R"((?:->\s*[\w:<>]+\s*)?\{)");
+  const auto found = findForms(sources, lambdaInAwait, "");
+  EXPECT_TRUE(found.empty()) << "name the task, then await the name:" << listed(found);
 }
 
 }  // namespace
