@@ -6,6 +6,7 @@
 
 #include "core/game/game_controller.h"
 #include "dialog_harness.h"
+#include "l10n/app_localizations.h"
 #include "support/game_test_support.h"
 #include "support/recording_network_match_peer.h"
 #include "support/widget_test_support.h"

@@ -13,6 +13,7 @@
 #include "core/engine_binding/zorvathan_engine.h"
 #include "core/game/game_controller.h"
 #include "core/persistence/game_state_storage.h"
+#include "l10n/app_localizations.h"
 #include "rules/custom_setup_validator.h"
 #include "support/game_test_support.h"
 #include "support/root_fixture.h"

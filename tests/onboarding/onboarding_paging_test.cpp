@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "core/platform/preferences_store.h"
+#include "l10n/app_localizations.h"
 #include "support/root_fixture.h"
 #include "support/screenshot_support.h"
 #include "support/test_support.h"

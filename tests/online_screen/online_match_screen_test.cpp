@@ -12,6 +12,7 @@
 #include "core/game/game_controller.h"
 #include "core/online/online_pvp_controller.h"
 #include "core/persistence/game_state_storage.h"
+#include "l10n/app_localizations.h"
 #include "stand_in_server/stand_in_game_server.h"
 #include "support/game_test_support.h"
 #include "support/online_test_stack.h"

@@ -9,6 +9,7 @@
 #include "core/platform/app_build_versions.h"
 #include "core/platform/app_log.h"
 #include "core/platform/diagnostics_report.h"
+#include "l10n/app_localizations.h"
 #include "support/local_http_server.h"
 #include "screens_fixture.h"
 #include "ui/kit/notification_banner.h"

@@ -1,5 +1,7 @@
 #include "core/game/game_result_status_text.h"
 
+#include "l10n/app_localizations.h"
+
 namespace zorvathan {
 
 QString localizeGameResultStatus(const AppLocalizations& l, GameResultStatus status) {

@@ -2,10 +2,11 @@
 
 #include <QString>
 
-#include "l10n/app_localizations.h"
 #include "rules/game_result_status.h"
 
 namespace zorvathan {
+
+class AppLocalizations;
 
 // The status line and the end-of-game message, in the user's language.
 QString localizeGameResultStatus(const AppLocalizations& localizations, GameResultStatus status);

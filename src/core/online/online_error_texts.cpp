@@ -3,6 +3,7 @@
 #include <array>
 
 #include "core/platform/async_timeout.h"
+#include "l10n/app_localizations.h"
 
 namespace zorvathan {
 

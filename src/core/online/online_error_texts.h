@@ -4,9 +4,10 @@
 #include <exception>
 
 #include "core/online/backend_api_exception.h"
-#include "l10n/app_localizations.h"
 
 namespace zorvathan {
+
+class AppLocalizations;
 
 // How a request failed when the server gave no answer of its own.
 enum class NetworkErrorKind { unreachable, connectionLost, timeout, unexpected };

@@ -2,6 +2,7 @@
 
 #include <QTimer>
 
+#include "l10n/app_localizations.h"
 #include "ui/shell/ui_context.h"
 
 namespace zorvathan {

@@ -2,6 +2,8 @@
 
 #include <cassert>
 
+#include "l10n/app_localizations.h"
+
 namespace zorvathan {
 
 QString moveListImportIssueMessage(const AppLocalizations& localizations,

@@ -3,10 +3,11 @@
 #include <QString>
 #include <cstddef>
 
-#include "l10n/app_localizations.h"
 #include "rules/move_list_import.h"
 
 namespace zorvathan {
+
+class AppLocalizations;
 
 // The message the import screens show for a failed move-list import. The result must carry
 // an issue.

@@ -4,10 +4,9 @@
 #include <QWidget>
 #include <functional>
 
-#include "l10n/app_localizations.h"
-
 namespace zorvathan {
 
+class AppLocalizations;
 class ScreenHeader;
 
 // A screen with only the backdrop and a title bar whose back control pops it: what a part of

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "core/settings/game_palette.h"
+#include "l10n/app_localizations.h"
 #include "ui/kit/review_mark_style.h"
 #include "ui/kit/style_helpers.h"
 #include "ui/shell/ui_context.h"

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "l10n/app_localizations.h"
 #include "ui/kit/custom_dialog.h"
 #include "ui/kit/rounded_button.h"
 #include "ui/kit/style_helpers.h"

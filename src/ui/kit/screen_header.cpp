@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "core/platform/recorded_task.h"
+#include "l10n/app_localizations.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/rounded_button.h"
 #include "ui/kit/style_helpers.h"

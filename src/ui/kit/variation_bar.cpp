@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/game/app_model.h"
+#include "l10n/app_localizations.h"
 #include "ui/kit/move_history_source.h"
 #include "ui/kit/style_helpers.h"
 #include "ui/kit/styled_runs_label.h"

@@ -44,7 +44,14 @@ class ContextArrivals : public QObject {
 UiContext::UiContext(QObject* parent)
     : QObject(parent),
       _theme(appThemes().front()),
-      _localizations(lookupAppLocalizations(QLocale(QLocale::English))) {}
+      _localizations(std::make_unique<AppLocalizations>(
+          lookupAppLocalizations(QLocale(QLocale::English)))) {}
+
+UiContext::~UiContext() = default;
+
+Qt::LayoutDirection UiContext::layoutDirection() const {
+  return _localizations->textDirection();
+}
 
 UiContext* UiContext::of(const QWidget* widget) {
   for (const QWidget* w = widget; w; w = w->parentWidget()) {
@@ -100,7 +107,7 @@ void UiContext::setTheme(const AppTheme& theme) {
 
 void UiContext::setLocalizations(const AppLocalizations& localizations) {
   if (localizations == *_localizations) return;
-  _localizations = localizations;
+  *_localizations = localizations;
   for (const QPointer<QWidget>& root : std::as_const(_roots)) {
     if (root) root->setLayoutDirection(layoutDirection());
   }

@@ -6,13 +6,14 @@
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
-#include <optional>
+#include <memory>
 
 #include "core/settings/app_themes.h"
 #include "core/settings/game_palette.h"
-#include "l10n/app_localizations.h"
 
 namespace zorvathan {
+
+class AppLocalizations;
 
 // What every widget of a window reads to draw itself: the theme and its palette, the language
 // and its text direction, and the text scale. The application root owns one, binds it to its
@@ -28,6 +29,7 @@ class UiContext : public QObject {
 
  public:
   explicit UiContext(QObject* parent = nullptr);
+  ~UiContext() override;
 
   // The context bound to the nearest ancestor of the widget (the widget included); outside any
   // bound tree (a preview, a lone test widget) a shared fallback with the first theme ("Ocean"),
@@ -50,7 +52,7 @@ class UiContext : public QObject {
 
   const AppLocalizations& localizations() const { return *_localizations; }
   void setLocalizations(const AppLocalizations& localizations);
-  Qt::LayoutDirection layoutDirection() const { return _localizations->textDirection(); }
+  Qt::LayoutDirection layoutDirection() const;
 
   // The factor by which the user's text size enlarges text of size 1.
   double textScale() const { return _textScale; }
@@ -67,7 +69,9 @@ class UiContext : public QObject {
   void notify();
 
   AppTheme _theme;
-  std::optional<AppLocalizations> _localizations;
+  // Held through a pointer so that this header, which most widgets include, does not bring
+  // in the generated catalogue: a new text then recompiles only the files that show texts.
+  std::unique_ptr<AppLocalizations> _localizations;
   double _textScale = 1.0;
   QList<QPointer<QWidget>> _roots;
 };

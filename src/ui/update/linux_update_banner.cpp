@@ -10,6 +10,7 @@
 #include "core/game/app_model.h"
 #include "core/platform/linux_update_service.h"
 #include "core/platform/recorded_task.h"
+#include "l10n/app_localizations.h"
 #include "ui/kit/text_block.h"
 #include "ui/shell/after_frame.h"
 #include "ui/shell/ui_context.h"

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "core/platform/recorded_task.h"
+#include "l10n/app_localizations.h"
 #include "ui/kit/text_block.h"
 #include "ui/shell/after_frame.h"
 #include "ui/shell/ui_context.h"

@@ -4,6 +4,7 @@
 
 #include "core/game/app_model.h"
 #include "core/settings/user_preferences.h"
+#include "l10n/app_localizations.h"
 #include "ui/kit/custom_dialog.h"
 #include "ui/shell/after_frame.h"
 #include "ui/shell/app_shell.h"

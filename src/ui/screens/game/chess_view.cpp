@@ -10,6 +10,7 @@
 #include "core/online/online_match_source.h"
 #include "core/platform/app_log.h"
 #include "core/platform/recorded_task.h"
+#include "l10n/app_localizations.h"
 #include "ui/kit/backgrounds.h"
 #include "ui/kit/custom_dialog.h"
 #include "ui/screens/game/celebration_overlay.h"

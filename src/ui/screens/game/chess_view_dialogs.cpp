@@ -17,6 +17,7 @@
 #include "core/online/online_match_source.h"
 #include "core/persistence/game_state_storage.h"
 #include "core/platform/recorded_task.h"
+#include "l10n/app_localizations.h"
 #include "ui/kit/custom_dialog.h"
 #include "ui/kit/rounded_button.h"
 #include "ui/kit/style_helpers.h"

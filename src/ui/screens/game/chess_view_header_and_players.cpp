@@ -18,6 +18,7 @@
 #include "core/game/app_model.h"
 #include "core/game/game_result_status_text.h"
 #include "core/game/game_status_view_model.h"
+#include "l10n/app_localizations.h"
 #include "rules/game_result_status.h"
 #include "rules/pending_promotion.h"
 #include "ui/kit/app_icons.h"

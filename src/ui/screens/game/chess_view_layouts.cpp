@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "core/game/app_model.h"
+#include "l10n/app_localizations.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/backgrounds.h"
 #include "ui/kit/layout_helpers.h"

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "l10n/app_localizations.h"
 #include "ui/kit/style_helpers.h"
 #include "ui/shell/ui_context.h"
 

@@ -11,6 +11,7 @@
 
 #include "core/game/app_model.h"
 #include "core/platform/app_log.h"
+#include "l10n/app_localizations.h"
 #include "ui/kit/rounded_button.h"
 #include "ui/kit/status_overlay.h"
 #include "ui/screens/game/game_dialog_content.h"

@@ -9,6 +9,7 @@
 
 #include "core/game/app_model.h"
 #include "core/settings/game_palette.h"
+#include "l10n/app_localizations.h"
 #include "ui/kit/review_graph.h"
 #include "ui/kit/review_mark_style.h"
 #include "ui/kit/style_helpers.h"

@@ -5,6 +5,7 @@
 #include "core/game/app_model.h"
 #include "core/online/online_match_source.h"
 #include "core/platform/recorded_task.h"
+#include "l10n/app_localizations.h"
 #include "ui/kit/countdown_body_text.h"
 #include "ui/kit/notification_banner.h"
 #include "ui/screens/game/chess_view_dialogs.h"

@@ -10,6 +10,7 @@
 
 #include "core/game/app_model.h"
 #include "core/platform/recorded_task.h"
+#include "l10n/app_localizations.h"
 #include "ui/kit/game_face.h"
 #include "ui/kit/rounded_button.h"
 #include "ui/kit/style_helpers.h"

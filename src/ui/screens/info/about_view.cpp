@@ -10,6 +10,7 @@
 #include "core/platform/recorded_task.h"
 #include "core/platform/site_links.h"
 #include "core/platform/store_services.h"
+#include "l10n/app_localizations.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/backgrounds.h"
 #include "ui/kit/layout_helpers.h"

@@ -11,6 +11,7 @@
 #include "core/online/backend_api_client.h"
 #include "core/platform/app_log.h"
 #include "core/platform/recorded_task.h"
+#include "l10n/app_localizations.h"
 #include "ui/kit/rounded_button.h"
 #include "ui/kit/screen_header.h"
 #include "ui/kit/status_overlay.h"

@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "core/platform/recorded_task.h"
+#include "l10n/app_localizations.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/layout_helpers.h"
 #include "ui/kit/notification_banner.h"

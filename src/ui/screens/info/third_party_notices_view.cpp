@@ -6,6 +6,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "l10n/app_localizations.h"
 #include "ui/kit/layout_helpers.h"
 #include "ui/kit/screen_header.h"
 #include "ui/kit/style_helpers.h"

@@ -7,6 +7,7 @@
 #include "core/lan/lan_session_controller.h"
 #include "core/persistence/game_state_storage.h"
 #include "core/platform/recorded_task.h"
+#include "l10n/app_localizations.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/layout_helpers.h"
 #include "ui/kit/rounded_button.h"

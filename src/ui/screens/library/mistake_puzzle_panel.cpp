@@ -9,6 +9,7 @@
 
 #include "core/analysis/mistake_puzzles.h"
 #include "core/game/mistake_puzzle_session.h"
+#include "l10n/app_localizations.h"
 #include "rules/chess_piece.h"
 #include "ui/kit/library_screen_frame.h"
 #include "ui/kit/mistake_puzzle_board.h"

@@ -8,6 +8,7 @@
 
 #include "core/game/app_model.h"
 #include "core/game/mistake_puzzle_session.h"
+#include "l10n/app_localizations.h"
 #include "ui/kit/backgrounds.h"
 #include "ui/kit/layout_helpers.h"
 #include "ui/kit/library_panel.h"

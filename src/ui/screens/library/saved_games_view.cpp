@@ -19,6 +19,7 @@
 #include "core/persistence/saved_game_export.h"
 #include "core/platform/app_log.h"
 #include "core/platform/recorded_task.h"
+#include "l10n/app_localizations.h"
 #include "rules/move_list_import.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/backgrounds.h"

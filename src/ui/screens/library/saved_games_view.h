@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "core/persistence/saved_game_descriptor.h"
-#include "l10n/app_localizations.h"
 
 class QScrollArea;
 class QVBoxLayout;
 
 namespace zorvathan {
 
+class AppLocalizations;
 class AppModel;
 class LibraryScreenFrame;
 class SavedGameCard;

@@ -6,6 +6,7 @@
 
 #include "core/game/app_model.h"
 #include "core/platform/recorded_task.h"
+#include "l10n/app_localizations.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/style_helpers.h"
 #include "ui/kit/text_block.h"

@@ -12,6 +12,7 @@
 #include "board/asset_caches.h"
 #include "core/game/app_model.h"
 #include "core/platform/recorded_task.h"
+#include "l10n/app_localizations.h"
 #include "ui/kit/backgrounds.h"
 #include "ui/kit/info_screen.h"
 #include "ui/kit/layout_helpers.h"

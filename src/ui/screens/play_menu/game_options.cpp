@@ -3,6 +3,7 @@
 #include <QVBoxLayout>
 
 #include "core/game/app_model.h"
+#include "l10n/app_localizations.h"
 #include "ui/kit/game_face.h"
 #include "ui/kit/game_segmented_control.h"
 #include "ui/kit/style_helpers.h"

@@ -15,6 +15,7 @@
 #include "core/game/app_model.h"
 #include "core/persistence/game_state_storage.h"
 #include "core/settings/game_palette.h"
+#include "l10n/app_localizations.h"
 #include "rules/extended_fen.h"
 #include "ui/kit/custom_dialog.h"
 #include "ui/kit/move_list_import_issue_message.h"

@@ -8,7 +8,6 @@
 
 #include "core/persistence/state_map_codecs.h"
 #include "core/settings/app_themes.h"
-#include "l10n/app_localizations.h"
 #include "rules/custom_game_setup.h"
 #include "rules/game_end_reason.h"
 #include "rules/move.h"
@@ -17,6 +16,7 @@
 
 namespace zorvathan {
 
+class AppLocalizations;
 class AppModel;
 
 // What the play-from-position dialog read: a hand setup request, a single position, or a whole

@@ -8,6 +8,7 @@
 #include "core/analysis/mistake_puzzles.h"
 #include "core/game/app_model.h"
 #include "core/platform/recorded_task.h"
+#include "l10n/app_localizations.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/backgrounds.h"
 #include "ui/kit/layout_helpers.h"

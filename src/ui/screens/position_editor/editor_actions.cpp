@@ -12,6 +12,7 @@
 #include "core/persistence/saved_game_export.h"
 #include "core/persistence/setup_preset_storage.h"
 #include "core/platform/app_log.h"
+#include "l10n/app_localizations.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/custom_dialog.h"
 #include "ui/kit/rounded_button.h"

@@ -11,6 +11,7 @@
 #include "core/game/app_model.h"
 #include "core/settings/board_themes.h"
 #include "core/settings/game_palette.h"
+#include "l10n/app_localizations.h"
 #include "rules/custom_setup_validator.h"
 #include "ui/kit/mistake_puzzle_board.h"
 #include "ui/kit/style_helpers.h"

@@ -13,6 +13,7 @@
 #include "core/persistence/setup_preset_storage.h"
 #include "core/platform/app_log.h"
 #include "core/platform/recorded_task.h"
+#include "l10n/app_localizations.h"
 #include "rules/custom_setup_validator.h"
 #include "ui/kit/app_icons.h"
 #include "ui/kit/backgrounds.h"

@@ -11,6 +11,7 @@
 #include "core/game/app_model.h"
 #include "core/platform/recorded_task.h"
 #include "l10n/app_language.h"
+#include "l10n/app_localizations.h"
 #include "ui/kit/custom_dialog.h"
 #include "ui/kit/info_screen.h"
 #include "ui/kit/rounded_button.h"

@@ -8,6 +8,7 @@
 
 #include "core/game/app_model.h"
 #include "core/platform/recorded_task.h"
+#include "l10n/app_localizations.h"
 #include "ui/kit/game_face.h"
 #include "ui/kit/game_segmented_control.h"
 #include "ui/kit/style_helpers.h"

@@ -6,6 +6,7 @@
 #include "core/game/app_model.h"
 #include "core/platform/app_log.h"
 #include "core/platform/recorded_task.h"
+#include "l10n/app_localizations.h"
 #include "ui/kit/custom_dialog.h"
 #include "ui/kit/layout_helpers.h"
 #include "ui/kit/rounded_button.h"
