@@ -1,8 +1,10 @@
 // The game screen of an online match against the in-process stand-in server: what the player is
-// told when the server refuses a move, and that the board stays open for the next one.
+// told when the server refuses a move or another request, and that the board stays open for the
+// next move.
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <QAbstractButton>
 #include <QTest>
 #include <cmath>
 #include <numbers>
@@ -19,12 +21,15 @@
 #include "support/root_fixture.h"
 #include "support/test_support.h"
 #include "support/widget_test_support.h"
+#include "ui/kit/status_overlay.h"
 #include "ui/screens/game/chess_board_widget.h"
 #include "ui/screens/game/chess_view.h"
 #include "ui/screens/game/chess_view_local_state.h"
+#include "ui/screens/game/chess_view_routes.h"
 #include "ui/screens/game/online_status_overlay.h"
 #include "ui/screens/online/online_lobby_view.h"
 #include "ui/shell/app_shell.h"
+#include "ui/shell/dialog_layer.h"
 #include "ui/shell/navigator.h"
 #include "ui/shell/ui_context.h"
 
@@ -121,6 +126,29 @@ class OnlineMatchScreen : public ::testing::Test {
     pumpEvents(20);
   }
   std::size_t movesOnBoard() { return model->gameController()->board.moveStack.size(); }
+  // Clicks the shown, enabled button of that name: on the game screen, or in the top dialog
+  // once one is open.
+  bool press(const QString& name, bool inDialog) {
+    QAbstractButton* found = nullptr;
+    pumpUntil(
+        [&] {
+          const QList<DialogRoute*> routes = shell->dialogLayer()->routes();
+          QWidget* scope = game();
+          if (inDialog) scope = routes.isEmpty() ? nullptr : routes.back();
+          found = scope ? scope->findChild<QAbstractButton*>(name) : nullptr;
+          return found && found->isVisible() && found->isEnabled();
+        },
+        kWait);
+    if (!found || !found->isVisible() || !found->isEnabled()) return false;
+    QTest::mouseClick(found, Qt::LeftButton, {}, found->rect().center());
+    return true;
+  }
+  bool noticeShown(const QString& message) {
+    for (const StatusToast* toast : shell->findChildren<StatusToast*>()) {
+      if (toast->message() == message) return true;
+    }
+    return false;
+  }
 
   QTemporaryDir folder;
   standin::StandInGameServer server;
@@ -167,6 +195,59 @@ TEST_F(OnlineMatchScreen, AMoveTheServerRefusesIsToldAsNotSentAndTheBoardStaysOp
   play(kD2, kD4);
   ASSERT_TRUE(pumpUntil([&] { return movesOnBoard() == 1; }, kWait));
   EXPECT_EQ(host->controller.session()->pliesPlayed, 1);
+}
+
+TEST_F(OnlineMatchScreen, ARefusedRequestOfTheMatchIsToldToThePlayer) {
+  const AppLocalizations& text = UiContext::of(shell.get())->localizations();
+  const QString sessionId = host->controller.session()->id;
+  // Draw offers and resignation are offered once the game has a move.
+  play(kE2, kE4);
+  ASSERT_TRUE(pumpUntil([&] { return movesOnBoard() == 1; }, kWait));
+  struct Refusal {
+    const char* request;
+    const char* call;
+    int status;
+    const char* code;
+    QString told;  // each case's text differs, so an earlier notice still shown cannot pass
+    std::function<bool()> ask;
+  };
+  const std::vector<Refusal> refusals{
+      {"pause", "pauseSession", 409, "PAUSE_BUDGET_SPENT", text.serverErrorPauseBudgetSpent(),
+       [&] { return press(QStringLiteral("history-action-button"), false); }},
+      {"draw offer", "offerDraw", 409, "SESSION_PAUSED", text.serverErrorSessionPaused(),
+       [&] {
+         openExitDialog(game());
+         return press(QStringLiteral("exit-dialog-offer-draw"), true);
+       }},
+      {"resignation", "resignSession", 404, "SESSION_NOT_FOUND",
+       text.serverErrorSessionNotFound(),
+       [&] {
+         openExitDialog(game());
+         return press(QStringLiteral("exit-dialog-resign"), true);
+       }},
+      // A code the texts do not know reads as the general failure.
+      {"draw answer", "respondToDrawOffer", 409, "DRAW_NONE_PENDING", text.errorUnexpected(),
+       [&] {
+         awaitTask(guest->controller.offerDraw(sessionId));
+         return press(QStringLiteral("draw-offer-decline"), true);
+       }},
+  };
+  for (const Refusal& refusal : refusals) {
+    SCOPED_TRACE(refusal.request);
+    const QString call = QString::fromLatin1(refusal.call);
+    server.injectFault(call, standin::StandInFault::refused(refusal.status,
+                                                            QString::fromLatin1(refusal.code)));
+    const int sent = server.callCount(call);
+    ASSERT_TRUE(refusal.ask());
+    ASSERT_TRUE(pumpUntil([&] { return server.callCount(call) == sent + 1; }, kWait));
+    EXPECT_TRUE(pumpUntil([&] { return noticeShown(refusal.told); }, kWait));
+    // A refusal is an answer: the match goes on, without a connection banner.
+    EXPECT_FALSE(model->onlineState().connectionProblem);
+    EXPECT_FALSE(shownBanner().startsWith(text.onlineConnectionLostTitle()));
+    EXPECT_FALSE(model->isGameFinished());
+    EXPECT_FALSE(model->gamePaused());
+    EXPECT_FALSE(model->onlineState().localDrawOfferPending);
+  }
 }
 
 }  // namespace

@@ -14,12 +14,15 @@
 #include "core/game/game_result_status_text.h"
 #include "core/game/game_session_controller.h"
 #include "core/game/game_status_view_model.h"
+#include "core/online/online_error_texts.h"
 #include "core/online/online_match_source.h"
 #include "core/persistence/game_state_storage.h"
+#include "core/platform/online_request_abandoned.h"
 #include "core/platform/recorded_task.h"
 #include "l10n/app_localizations.h"
 #include "ui/kit/custom_dialog.h"
 #include "ui/kit/rounded_button.h"
+#include "ui/kit/status_overlay.h"
 #include "ui/kit/style_helpers.h"
 #include "ui/kit/text_block.h"
 #include "ui/screens/game/game_dialog_content.h"
@@ -28,6 +31,7 @@
 #include "ui/shell/app_shell.h"
 #include "ui/shell/dialog_layer.h"
 #include "ui/shell/navigator.h"
+#include "ui/shell/overlay_layer.h"
 #include "ui/shell/ui_context.h"
 
 namespace zorvathan {
@@ -192,7 +196,8 @@ std::vector<Player> reviewSummarySides(const AppModel& model) {
 // The draw-offer dialog of either kind of match.
 struct DrawOfferKind {
   std::function<bool(const AppModel&)> peerOfferPending;
-  std::function<QCoro::Task<>(AppModel&, bool)> respond;
+  // Sends the answer; `context` is the game screen.
+  std::function<QCoro::Task<>(QWidget* context, AppModel&, bool)> respond;
 };
 
 QCoro::Task<> showDrawOfferDialog(QWidget* context, AppModel& model, std::function<void()> onClosed,
@@ -233,12 +238,13 @@ QCoro::Task<> showDrawOfferDialog(QWidget* context, AppModel& model, std::functi
   closeWhenGone();
 
   QPointer<AppModel> modelGuard(&model);
+  QPointer<QWidget> screen(context);
   QCoro::Task<std::optional<QVariant>> dialog = showGameDialog(context, std::move(content), false);
   const std::optional<Choice> choice = choiceOf(co_await std::move(dialog));
   markDialogClosed();
   if (!choice || !modelGuard) co_return;
-  std::function<QCoro::Task<>()> answer = [&model, respond = kind.respond, choice] {
-    return respond(model, *choice == Choice::accept);
+  std::function<QCoro::Task<>()> answer = [screen, &model, respond = kind.respond, choice] {
+    return respond(screen.data(), model, *choice == Choice::accept);
   };
   QCoro::Task<> answering = runRecorded(std::move(answer));
   co_await std::move(answering);
@@ -495,6 +501,29 @@ QCoro::Task<> showSaveBeforeExitDialog(QWidget* context, AppModel& model) {
   co_await std::move(acting);
 }
 
+QCoro::Task<> tellingOnlineFailure(QWidget* context, std::function<QCoro::Task<>()> request) {
+  QPointer<QWidget> screen(context);
+  std::exception_ptr failure;
+  try {
+    QCoro::Task<> running = request();
+    co_await std::move(running);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!failure) co_return;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const OnlineRequestAbandoned&) {
+  } catch (const std::exception& error) {
+    if (stillShown(screen)) {
+      showAppFailureNotice(OverlayLayer::of(screen),
+                           localizeOnlineError(localizationsOf(screen), error));
+    }
+  } catch (...) {
+  }
+  std::rethrow_exception(failure);
+}
+
 QCoro::Task<> showExitDialog(QWidget* context) {
   AppModel* found = appModelOf(context);
   if (!found) co_return;
@@ -599,9 +628,15 @@ QCoro::Task<> showExitDialog(QWidget* context) {
       break;
     case Choice::lanResign: action = [&model] { return model.submitLanResignation(); }; break;
     case Choice::lanOfferDraw: action = [&model] { return model.submitLanDrawOffer(); }; break;
-    case Choice::onlineResign: action = [&model] { return model.submitOnlineResignation(); }; break;
+    case Choice::onlineResign:
+      action = [screen, &model] {
+        return tellingOnlineFailure(screen, [&model] { return model.submitOnlineResignation(); });
+      };
+      break;
     case Choice::onlineOfferDraw:
-      action = [&model] { return model.submitOnlineDrawOffer(); };
+      action = [screen, &model] {
+        return tellingOnlineFailure(screen, [&model] { return model.submitOnlineDrawOffer(); });
+      };
       break;
     case Choice::lanMainMenu:
       action = [screen, &model] { return exitLanMatchToMainMenu(screen, model); };
@@ -618,7 +653,9 @@ QCoro::Task<> showExitDialog(QWidget* context) {
 QCoro::Task<> showLanDrawOfferDialog(QWidget* context, AppModel& model,
                                      std::function<void()> onClosed) {
   DrawOfferKind kind{[](const AppModel& m) { return m.lanState().peerDrawOfferPending; },
-                     [](AppModel& m, bool accepted) { return m.respondToLanDrawOffer(accepted); }};
+                     [](QWidget*, AppModel& m, bool accepted) {
+                       return m.respondToLanDrawOffer(accepted);
+                     }};
   QCoro::Task<> dialog = showDrawOfferDialog(context, model, std::move(onClosed), std::move(kind));
   co_await std::move(dialog);
 }
@@ -627,7 +664,10 @@ QCoro::Task<> showOnlineDrawOfferDialog(QWidget* context, AppModel& model,
                                         std::function<void()> onClosed) {
   DrawOfferKind kind{
       [](const AppModel& m) { return m.onlineState().peerDrawOfferPending; },
-      [](AppModel& m, bool accepted) { return m.respondToOnlineDrawOffer(accepted); }};
+      [](QWidget* context, AppModel& m, bool accepted) {
+        return tellingOnlineFailure(context,
+                                    [&m, accepted] { return m.respondToOnlineDrawOffer(accepted); });
+      }};
   QCoro::Task<> dialog = showDrawOfferDialog(context, model, std::move(onClosed), std::move(kind));
   co_await std::move(dialog);
 }

@@ -49,6 +49,11 @@ QCoro::Task<> exitFinishedGameToMainMenu(QWidget* context, AppModel& model);
 // Leaves the online match on the server first, through the shell's online controller.
 QCoro::Task<> exitOnlineMatchToMainMenu(QWidget* context, AppModel& model);
 QCoro::Task<> exitLanMatchToMainMenu(QWidget* context, AppModel& model);
+// Runs a request of the online match (pause, draw offer or answer, resignation). A failure is
+// told to the player in the online error texts before it is passed on; a server refusal shows no
+// connection banner, so without this the player would learn nothing. A request given up with
+// the match is not told.
+QCoro::Task<> tellingOnlineFailure(QWidget* context, std::function<QCoro::Task<>()> request);
 // The guest's reconnect after a lost connection; a failure goes to the error log.
 QCoro::Task<> reconnectLanMatch(AppModel& model);
 

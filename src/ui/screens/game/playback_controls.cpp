@@ -14,6 +14,7 @@
 #include "ui/kit/game_face.h"
 #include "ui/kit/rounded_button.h"
 #include "ui/kit/style_helpers.h"
+#include "ui/screens/game/chess_view_dialogs.h"
 #include "ui/screens/game/chess_view_local_state.h"
 #include "ui/screens/game/chess_view_routes.h"
 #include "ui/shell/ui_context.h"
@@ -262,11 +263,13 @@ void ChessViewHistoryNavigationRow::_rebuild() {
     PlaybackTile* tile = _tile(QStringLiteral("history-action-button"));
     tile->setIcon(showsPaused ? &AppIcons::play : &AppIcons::pause);
     tile->setBaseColor(QColor::fromRgba(showsPaused ? kGreen : kAmber));
-    tile->setOnPressed(!enabled ? std::function<void()>() : [&model] {
+    tile->setOnPressed(!enabled ? std::function<void()>() : [this, &model] {
       if (model.lanState().active) {
         model.toggleLanMatchPause();
       } else if (model.onlineState().active) {
-        runRecorded([&model] { return model.toggleOnlineMatchPause(); });
+        runRecorded([this, &model] {
+          return tellingOnlineFailure(this, [&model] { return model.toggleOnlineMatchPause(); });
+        });
       } else {
         model.toggleMatchPause();
       }
