@@ -394,4 +394,14 @@ void Session::searchAndAnswer(std::unique_ptr<Position> root, SearchLimits limit
             " time " + std::to_string(elapsedMs) + "\nbestmove " + answer);
 }
 
+void serve(std::istream& in, std::ostream& out) {
+  // std::cin comes tied to std::cout: its flush before each read would race the search
+  // thread's writes and could send a best move twice, the copy read as the next answer.
+  in.tie(nullptr);
+  Session session(out);
+  for (std::string line; std::getline(in, line);)
+    if (!session.handle(line)) return;
+  session.finish();
+}
+
 }  // namespace zorvathan::engine::uci

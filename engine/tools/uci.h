@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <istream>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -96,5 +97,10 @@ class Session {
   std::atomic<bool> _ponderHit{false};
   std::atomic<std::int64_t> _ponderHitAtMs{0};  // steady clock, since its epoch
 };
+
+// Runs a session over `in` and `out` until "quit" or the end of input. Only the session writes
+// to `out`, so `in` is untied from it: a stream tied to `out` flushes it on every read, from
+// this thread, while the search thread may be writing a line.
+void serve(std::istream& in, std::ostream& out);
 
 }  // namespace zorvathan::engine::uci

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine_test_support.h"
@@ -371,6 +373,57 @@ TEST(EngineUci, ThinkTime) {
     EXPECT_EQ(uci::thinkTimeMs(c.go, c.white, c.level, c.overheadMs), c.ms)
         << c.go.movetime.value_or(-1) << " " << c.go.wtime.value_or(-1) << " "
         << c.go.btime.value_or(-1) << " " << c.go.winc << " overhead " << c.overheadMs;
+}
+
+// An output buffer that notes each thread that writes to it or flushes it.
+class WriterRecordingBuffer : public std::stringbuf {
+ public:
+  bool touchedBy(std::thread::id thread) {
+    std::lock_guard lock(_mutex);
+    return std::find(_threads.begin(), _threads.end(), thread) != _threads.end();
+  }
+
+ protected:
+  int sync() override {
+    note();
+    return std::stringbuf::sync();
+  }
+  std::streamsize xsputn(const char* text, std::streamsize count) override {
+    note();
+    return std::stringbuf::xsputn(text, count);
+  }
+  int_type overflow(int_type c) override {
+    note();
+    return std::stringbuf::overflow(c);
+  }
+
+ private:
+  void note() {
+    std::lock_guard lock(_mutex);
+    _threads.push_back(std::this_thread::get_id());
+  }
+  std::mutex _mutex;
+  std::vector<std::thread::id> _threads;
+};
+
+// The input of the program is tied to its output, as std::cin is to std::cout. Reading must
+// not flush the output from the reading thread: the search thread writes to it meanwhile, and
+// that race once sent a best move twice, the copy taken as the answer to the next position.
+// Positions and searches write only from the search thread, so the reader touches nothing.
+TEST(EngineUci, ReadingInputLeavesTheOutputToTheSession) {
+  WriterRecordingBuffer buffer;
+  std::ostream out(&buffer);
+  std::istringstream in(
+      "position startpos\ngo depth 3\nposition startpos moves e2e4\ngo depth 3\n"
+      "position startpos moves e2e4 e7e5\ngo nodes 2000\n");
+  in.tie(&out);
+  uci::serve(in, out);
+  EXPECT_FALSE(buffer.touchedBy(std::this_thread::get_id()));
+  // Each search answered once.
+  std::istringstream lines(buffer.str());
+  int answers = 0;
+  for (std::string line; std::getline(lines, line);) answers += line.starts_with("bestmove ");
+  EXPECT_EQ(answers, 3);
 }
 
 }  // namespace
