@@ -1,5 +1,3 @@
-#include <map>
-
 #include "core/game/app_model.h"
 #include "core/game/game_controller.h"
 #include "rules/automatic_draw.h"
@@ -7,19 +5,7 @@
 namespace zorvathan {
 
 std::int64_t AppModel::repetitionCount() const {
-  if (!_gameController) return 0;
-  ChessBoard scratch = _customSetup ? ChessBoard::fromSetup(*_customSetup) : ChessBoard();
-  Player side = _customSetup ? _customSetup->sideToMove : Player::player1;
-  std::map<std::string, std::int64_t> counts;
-  std::int64_t highest = ++counts[repetitionKey(scratch, side)];
-  for (const MoveStackObject& entry : _gameController->board.moveStack) {
-    scratch.push(Move{entry.move.from, entry.move.to,
-                      entry.promotionType.value_or(ChessPieceType::promotion)},
-                 false, entry.promotionType.value_or(ChessPieceType::promotion));
-    side = oppositePlayer(side);
-    highest = std::max(highest, ++counts[repetitionKey(scratch, side)]);
-  }
-  return highest;
+  return _gameController ? _gameController->repetitionCount(_customSetup) : 0;
 }
 
 std::int64_t AppModel::halfmoveClock() const {

@@ -20,6 +20,7 @@
 #include "core/engine_binding/zorvathan_analysis.h"
 #include "core/platform/serial_queue.h"
 #include "rules/chess_board.h"
+#include "rules/repetition_history.h"
 
 class QTimer;
 
@@ -39,6 +40,10 @@ class GameController : public QObject {
 
   AppModel& appModel() { return _appModel; }
   ChessBoard board;
+  // The most times any position of this game has occurred, counted as the game grows.
+  std::int64_t repetitionCount(const std::optional<CustomGameSetup>& setup) {
+    return _repetitions.highestCount(board.moveStack, setup);
+  }
   const std::vector<int>& validMoves() const { return _validMoves; }
   const ChessPiecePtr& selectedPiece() const { return _selectedPiece; }
   std::optional<int> checkTile() const { return _checkTile; }
@@ -197,6 +202,7 @@ class GameController : public QObject {
   QCoro::Task<std::optional<Move>> _searchBestMove(int token);
 
   AppModel& _appModel;
+  RepetitionHistory _repetitions;
   std::vector<int> _validMoves;
   ChessPiecePtr _selectedPiece;
   std::optional<int> _checkTile;
