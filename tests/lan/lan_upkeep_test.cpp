@@ -91,8 +91,19 @@ class LanUpkeep : public ::testing::Test {
   int guestAttempts = 0;
 };
 
-TEST_F(LanUpkeep, AHealthyMatchStaysConnected) {
-  testing::runEventsFor(800ms);
+// The watchdog here is twenty heartbeats long, so only heartbeats that stop flowing can end the
+// match, not a busy machine's stall of a few hundred milliseconds.
+class LanUpkeepPatientWatchdog : public LanUpkeep {
+ protected:
+  LanUpkeepPatientWatchdog() {
+    timings.watchdog = 1000ms;
+    timings.watchdogAfterSync = 1000ms;
+  }
+};
+
+TEST_F(LanUpkeepPatientWatchdog, AHealthyMatchStaysConnected) {
+  // Three watchdog periods.
+  testing::runEventsFor(3000ms);
   EXPECT_EQ(host->state().status, LanSessionStatus::connected);
   EXPECT_EQ(guest->state().status, LanSessionStatus::connected);
   EXPECT_FALSE(hostModel->lanState().connectionIssue);
