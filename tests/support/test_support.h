@@ -13,9 +13,11 @@
 
 namespace zorvathan::testing {
 
-// Runs the event loop until the condition holds or the limit passes; true when it holds.
+// Runs the event loop until the condition holds or the limit passes; true when it holds. The
+// default limit is generous: it returns as soon as the condition holds, and a machine busy with
+// a parallel build stalls a test for seconds.
 bool waitUntil(const std::function<bool()>& condition,
-               std::chrono::milliseconds limit = std::chrono::seconds(5));
+               std::chrono::milliseconds limit = std::chrono::seconds(15));
 // Runs the event loop for a while, for checks that something does NOT happen.
 void runEventsFor(std::chrono::milliseconds duration);
 
