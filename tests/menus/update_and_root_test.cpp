@@ -24,6 +24,15 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// How many notices of the overlay show `message`.
+int noticesShowing(OverlayLayer* overlay, const QString& message) {
+  int count = 0;
+  for (auto* toast : overlay->findChildren<StatusToast*>()) {
+    if (toast->message() == message) ++count;
+  }
+  return count;
+}
+
 // The first window fits the screen's free area, frame included, whatever the desktop scale: its
 // usual size where there is room, never below the smallest size, and centred.
 TEST(FirstWindowTest, TheFirstWindowFitsTheScreen) {
@@ -210,13 +219,7 @@ TEST_F(RootTest, AFailedAutosaveIsToldEachTime) {
   app.reachMainMenu();
   OverlayLayer* overlay = app.root().shell().overlayLayer();
   overlay->setNoticeDurationMs(5000);
-  auto notices = [&] {
-    int count = 0;
-    for (auto* toast : overlay->findChildren<StatusToast*>()) {
-      if (toast->message() == text.gameSaveFailed()) ++count;
-    }
-    return count;
-  };
+  auto notices = [&] { return noticesShowing(overlay, text.gameSaveFailed()); };
   emit app.model().saveFailedChanged(false);
   testing::pumpEvents(10);
   EXPECT_EQ(notices(), 0);
@@ -256,13 +259,7 @@ TEST_F(RootTest, MistakesSetAsideAreToldOnce) {
   app.reachMainMenu();
   OverlayLayer* overlay = app.root().shell().overlayLayer();
   overlay->setNoticeDurationMs(5000);
-  auto notices = [&] {
-    int count = 0;
-    for (auto* toast : overlay->findChildren<StatusToast*>()) {
-      if (toast->message() == text.mistakePuzzlesSetAside()) ++count;
-    }
-    return count;
-  };
+  auto notices = [&] { return noticesShowing(overlay, text.mistakePuzzlesSetAside()); };
   PreferencesStore::instance().setString(QStringLiteral("mistakePuzzles"),
                                          QStringLiteral("[{\"fen\": 7}]"));
   testing::awaitTask(MistakePuzzles::load());
