@@ -454,21 +454,6 @@ TEST_F(OnlinePvpControllerTest, PushesRefreshTheWatchedLobbyAndSession) {
   EXPECT_EQ(server.requestsTo("/api/lobbies/l1?viewerUserId=me"), lobbyReads + 1);
 }
 
-// A push is not dropped for coming while a request runs: it is read once that request ends.
-TEST_F(OnlinePvpControllerTest, APushThatComesWhileARequestRunsIsReadOnceItEnds) {
-  resumeWith({1});
-  const QByteArray incremental = kEventsPath + "?afterSequenceNo=1";
-  server.answer(incremental, {200, eventsBody({2})});
-  server.answer(kSessionPath, {200, sessionBody(), 300});
-  QCoro::Task<BackendGameSession> slow = controller->refreshSession(QStringLiteral("s1"));
-  ASSERT_TRUE(controller->isBusy());
-  emit hub->sessionUpdated(QStringLiteral("s1"));
-  ASSERT_TRUE(waitUntil([&] { return server.requestsTo(incremental) == 1; }));
-  ASSERT_TRUE(waitUntil([&] {
-    return sequenceNumbers(controller->sessionEvents()) == std::vector<std::int64_t>{1, 2};
-  }));
-}
-
 TEST_F(OnlinePvpControllerTest, AHubConnectedLateJoinsTheGroupOfTheSessionHeldByThen) {
   holdHubConnection = true;
   makeController(OnlinePvpTimings{1h, 4s, 4s});

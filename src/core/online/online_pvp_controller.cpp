@@ -2,7 +2,6 @@
 
 #include <QTimer>
 #include <map>
-#include <utility>
 
 #include "core/online/backend_api_client.h"
 #include "core/online/online_identity_service.h"
@@ -108,13 +107,11 @@ QCoro::Task<T> OnlinePvpController::_run(QCoro::Task<T> action) {
   if (failure) {
     _recordFailure(failure);
     _busy = false;
-    _readPushesMissedWhileBusy();
     emit changed();
     std::rethrow_exception(failure);
   }
   _lostSince.reset();
   _busy = false;
-  _readPushesMissedWhileBusy();
   emit changed();
   co_return std::move(*answer);
 }
@@ -666,43 +663,15 @@ void OnlinePvpController::_joinSessionGroupInBackground(const QString& sessionId
   }
 }
 
-void OnlinePvpController::_readPushesMissedWhileBusy() {
-  // Queued: the request that just ended finishes with its own answer first.
-  if (std::optional<QString> id = std::exchange(_lobbyPushWhileBusy, std::nullopt)) {
-    QMetaObject::invokeMethod(
-        this,
-        [this, id = *id] {
-          runRecorded([&] { return _onLobbyUpdated(id); }, AppErrorCode::onlineLobbyPush);
-        },
-        Qt::QueuedConnection);
-  }
-  if (std::optional<QString> id = std::exchange(_sessionPushWhileBusy, std::nullopt)) {
-    QMetaObject::invokeMethod(
-        this,
-        [this, id = *id] {
-          runRecorded([&] { return _onSessionUpdated(id); }, AppErrorCode::onlineSessionPush);
-        },
-        Qt::QueuedConnection);
-  }
-}
-
 QCoro::Task<> OnlinePvpController::_onLobbyUpdated(QString lobbyId) {
-  if (!_lobby || _lobby->id != lobbyId) co_return;
-  if (_busy) {
-    _lobbyPushWhileBusy = std::move(lobbyId);
-    co_return;
-  }
+  if (!_lobby || _lobby->id != lobbyId || _busy) co_return;
   QCoro::Task<BackendLobby> refreshing = refreshLobby(std::move(lobbyId));
   co_await std::move(refreshing);
 }
 
 QCoro::Task<> OnlinePvpController::_onSessionUpdated(QString sessionId) {
   QPointer<OnlinePvpController> self(this);
-  if (!_session || _session->id != sessionId) co_return;
-  if (_busy) {
-    _sessionPushWhileBusy = std::move(sessionId);
-    co_return;
-  }
+  if (!_session || _session->id != sessionId || _busy) co_return;
   QCoro::Task<std::vector<BackendGameSessionEvent>> listing =
       refreshEvents(sessionId, _lastSequenceNo());
   co_await std::move(listing);
@@ -748,8 +717,6 @@ QCoro::Task<> OnlinePvpController::leaveGame() {
   }
   _dropSignalR();
   _busy = false;
-  _lobbyPushWhileBusy.reset();
-  _sessionPushWhileBusy.reset();
   _lostSince.reset();
   _errorMessage.reset();
   _errorKind.reset();

@@ -149,7 +149,6 @@ class OnlinePvpController : public OnlineMatchSource {
                                   std::int64_t after);
   QCoro::Task<> _catchUp(QString sessionId, std::optional<std::int64_t> after);
   void _dropSignalR();
-  void _readPushesMissedWhileBusy();
 
   BackendApiClient& _client;
   OnlineIdentityService& _identity;
@@ -157,9 +156,6 @@ class OnlinePvpController : public OnlineMatchSource {
   OnlinePvpTimings _timings;
 
   bool _busy = false;
-  // A push that came while a request ran, read once that request has ended.
-  std::optional<QString> _lobbyPushWhileBusy;
-  std::optional<QString> _sessionPushWhileBusy;
   std::optional<QString> _errorMessage;
   std::optional<NetworkErrorKind> _errorKind;
   std::optional<BackendUser> _currentUser;
