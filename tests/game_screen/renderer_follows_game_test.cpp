@@ -98,61 +98,121 @@ TEST(RendererFollowsGameTest, ANewOrRestoredGameReplacesTheBoardWithAThreatShown
   }
 }
 
-// A LAN guest whose host's two start lines come in separate reads: the snapshot opens the match
-// and its game screen, then the start replaces that game 10 ms later.
-TEST(RendererFollowsGameTest, ALanGuestsStartAfterTheHostsSnapshotReplacesTheBoard) {
-  QTcpServer standIn;
-  ASSERT_TRUE(standIn.listen(QHostAddress::LocalHost));
-  QTcpSocket* toGuest = nullptr;
-  LanLineReader reader;
-  bool helloHeard = false;
-  QObject::connect(&standIn, &QTcpServer::newConnection, [&] {
-    toGuest = standIn.nextPendingConnection();
-    QObject::connect(toGuest, &QTcpSocket::readyRead, [&] {
-      for (const QByteArray& line : reader.feed(toGuest->readAll())) {
-        const std::optional<LanMessage> message = LanProtocol::tryDecode(line);
-        if (!message) continue;
-        if ((*message)["type"] == "hello") helloHeard = true;
-        if ((*message)["type"] == "ping") toGuest->write(LanProtocol::encode(LanProtocol::pong(0)));
-      }
+// A host on a raw socket for one guest: it answers pings and writes whatever the test gives it.
+class StandInLanHost {
+ public:
+  StandInLanHost() {
+    _server.listen(QHostAddress::LocalHost);
+    QObject::connect(&_server, &QTcpServer::newConnection, [this] {
+      _toGuest = _server.nextPendingConnection();
+      QObject::connect(_toGuest, &QTcpSocket::readyRead, [this] {
+        for (const QByteArray& line : _reader.feed(_toGuest->readAll())) {
+          const std::optional<LanMessage> message = LanProtocol::tryDecode(line);
+          if (!message) continue;
+          if ((*message)["type"] == "hello") helloHeard = true;
+          if ((*message)["type"] == "ping") write(LanProtocol::encode(LanProtocol::pong(0)));
+        }
+      });
     });
-  });
-  const auto send = [&](LanMessage message) {
+  }
+  int port() const { return _server.serverPort(); }
+  static QByteArray line(LanMessage message) {
     message[LanProtocol::reconnectTokenField] = "t0ken";
-    toGuest->write(LanProtocol::encode(message));
-    toGuest->flush();
+    return LanProtocol::encode(message);
+  }
+  void write(const QByteArray& bytes) {
+    _toGuest->write(bytes);
+    _toGuest->flush();
+  }
+
+  bool helloHeard = false;
+
+ private:
+  QTcpServer _server;
+  QTcpSocket* _toGuest = nullptr;
+  LanLineReader _reader;
+};
+
+// A LAN guest whose host's start lines come in separate reads, as a real network splits them:
+// the snapshot opens the match and its game screen, and the start that follows replaces that
+// game while frames are drawn. The start line itself is cut in two, its halves `gap` apart (or
+// comes whole after the gap).
+TEST(RendererFollowsGameTest, ALanGuestsStartSplitAcrossReadsReplacesTheBoard) {
+  const std::string orthodox = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+  struct Case {
+    const char* name;
+    int gapMs;
+    // The host's game before the start, and the start line.
+    bool custom;
+    // The host sends its start twice.
+    bool repeated;
+    // The start line arrives whole, after the gap.
+    bool whole = false;
   };
+  const std::vector<Case> cases = {
+      {"standard, 0 ms", 0, false, false},    {"standard, 5 ms", 5, false, false},
+      {"standard, 10 ms", 10, false, false},  {"standard, 50 ms", 50, false, false},
+      {"standard, 1 s", 1000, false, false},  {"custom, 0 ms", 0, true, false},
+      {"custom, 10 ms", 10, true, false},     {"custom, 1 s", 1000, true, false},
+      {"standard sent twice, 10 ms", 10, false, true},
+      {"custom sent twice, 50 ms", 50, true, true},
+      {"standard, whole line after 10 ms", 10, false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StandInLanHost host;
+    GameScreenHarness harness;
+    AppModel& model = harness.model();
+    LanSessionController guest(std::make_shared<InProcessLanMdns>());
+    guest.bindAppModel(model);
+    LanDiscoveredService service;
+    service.name = QStringLiteral("Table");
+    service.host = QStringLiteral("127.0.0.1");
+    service.port = host.port();
+    testing::awaitTask(guest.connectToService(service, QStringLiteral("Ann")));
+    ASSERT_TRUE(pumpUntil([&] { return host.helloHeard; }));
+    host.write(StandInLanHost::line(LanProtocol::helloAck(QStringLiteral("Table"), QStringLiteral("1f"))));
 
-  GameScreenHarness harness;
-  AppModel& model = harness.model();
-  LanSessionController guest(std::make_shared<InProcessLanMdns>());
-  guest.bindAppModel(model);
-  LanDiscoveredService service;
-  service.name = QStringLiteral("Table");
-  service.host = QStringLiteral("127.0.0.1");
-  service.port = standIn.serverPort();
-  testing::awaitTask(guest.connectToService(service, QStringLiteral("Ann")));
-  ASSERT_TRUE(pumpUntil([&] { return helloHeard; }));
-  send(LanProtocol::helloAck(QStringLiteral("Table"), QStringLiteral("1f")));
+    AppModel hostGame;
+    const CustomGameSetup setup = testing::setupFromFen(orthodox);
+    QByteArray start;
+    if (c.custom) {
+      hostGame.newCustomGame(setup);
+      start = StandInLanHost::line(
+          LanProtocol::startCustomMatch(GameStateStorage::serializeCustomSetup(setup)));
+    } else {
+      hostGame.newGame();
+      start = StandInLanHost::line(LanProtocol::startStandardMatch());
+    }
+    host.write(StandInLanHost::line(LanProtocol::stateSync(GameStateStorage::buildStateSnapshot(hostGame))));
+    ASSERT_TRUE(pumpUntil([&] { return model.lanState().active && model.gameController(); }));
+    ChessViewArgs args;
+    args.keepSession = true;
+    harness.open(std::move(args));
+    ASSERT_TRUE(harness.waitForBoard());
 
-  AppModel hostGame;
-  hostGame.newGame();
-  send(LanProtocol::stateSync(GameStateStorage::buildStateSnapshot(hostGame)));
-  ASSERT_TRUE(pumpUntil([&] { return model.lanState().active && model.gameController(); }));
-  ChessViewArgs args;
-  args.keepSession = true;
-  harness.open(std::move(args));
-  ASSERT_TRUE(harness.waitForBoard());
-
-  replaceWhileDrawing(harness, [&] {
-    pumpEvents(10);
-    send(LanProtocol::startStandardMatch());
-    const GameController* synced = model.gameController();
-    ASSERT_TRUE(pumpUntil([&] { return model.gameController() != synced; }));
-  });
-  EXPECT_TRUE(drawsTheRunningGame(harness));
-  guest.dispose();
-  pumpEvents(50);
+    const int launchesBefore = guest.state().standardMatchLaunchId;
+    const int starts = c.repeated ? 2 : 1;
+    for (int sent = 0; sent < starts; ++sent) {
+      replaceWhileDrawing(harness, [&] {
+        const GameController* synced = model.gameController();
+        const qsizetype half = c.whole ? 0 : start.size() / 2;
+        host.write(start.left(half));
+        pumpEvents(c.gapMs);
+        stepAndPaint(harness);
+        host.write(start.mid(half));
+        ASSERT_TRUE(pumpUntil([&] { return model.gameController() != synced; }));
+      });
+    }
+    EXPECT_TRUE(drawsTheRunningGame(harness));
+    EXPECT_EQ(guest.state().standardMatchLaunchId, launchesBefore + starts);
+    EXPECT_EQ(guest.state().phase, LanSessionPhase::inMatch);
+    EXPECT_TRUE(model.lanState().active);
+    EXPECT_EQ(model.lanState().localPlayer, Player::player2);
+    EXPECT_EQ(model.customSetup().has_value(), c.custom);
+    guest.dispose();
+    pumpEvents(50);
+  }
 }
 
 }  // namespace
