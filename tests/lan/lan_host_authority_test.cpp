@@ -10,6 +10,7 @@
 #include "core/lan/lan_line_reader.h"
 #include "core/lan/lan_session_controller.h"
 #include "core/persistence/game_state_storage.h"
+#include "rules/custom_setup_validator.h"
 #include "support/game_test_support.h"
 
 namespace zorvathan {
@@ -67,6 +68,13 @@ class LanHostAuthority : public ::testing::Test {
     ASSERT_TRUE(waitUntil([&] { return host->state().guestName.has_value(); }));
   }
   void TearDown() override { host->dispose(); }
+
+  // Every message sent before has been handled once the host answers a ping.
+  void handled() {
+    std::size_t read = guest->received.size();
+    guest->send(LanProtocol::ping(4242));
+    ASSERT_TRUE(guest->next("pong", read));
+  }
 
   std::string boardText() const {
     return GameStateStorage::buildStateSnapshot(*model)["moves"].dump();
@@ -211,6 +219,93 @@ TEST_F(LanHostAuthority, AGuestsErrorMessageDoesNotStopTheHost) {
   // Snapshots keep coming.
   EXPECT_TRUE(guest->next("state_sync", read));
   EXPECT_TRUE(guest->next("state_sync", read));
+}
+
+// Black's half of the orthodox start, as a guest's editor hands it in.
+std::string blackHalf() {
+  CustomGameSetup half;
+  half.rulesProfile = ZorvathanRulesProfile::standard;
+  for (const ChessPiecePtr& piece : buildStandardSetup().pieces) {
+    if (piece->player == Player::player2) half.pieces.push_back(std::make_shared<ChessPiece>(*piece));
+  }
+  return GameStateStorage::serializeCustomSetup(half);
+}
+
+TEST_F(LanHostAuthority, GuestMessagesOutsideTheirPhaseChangeNothingOnTheHost) {
+  struct Case {
+    const char* name;
+    LanMessage message;
+    // The host's answer, if any.
+    std::optional<std::string> answer;
+  };
+  const std::vector<Case> cases = {
+      {"hidden setup in the lobby", LanProtocol::customSetupSubmit(blackHalf()), std::nullopt},
+      {"a move in the lobby", LanProtocol::moveSubmit(tileOf("e7"), tileOf("e5"), std::nullopt),
+       "move_reject"},
+      {"a pause in the lobby", LanProtocol::matchPause(true), std::nullopt},
+      {"a resume in the lobby", LanProtocol::matchPause(false), std::nullopt},
+      {"a resignation in the lobby", LanProtocol::matchResign(), std::nullopt},
+      {"a draw offer in the lobby", LanProtocol::drawOffer(), std::nullopt},
+      {"a match start from the guest", LanProtocol::startStandardMatch(), std::nullopt},
+      {"a setup phase from the guest", LanProtocol::beginCustomSetup(), std::nullopt},
+  };
+  const LanSessionState before = host->state();
+  for (const Case& c : cases) {
+    std::size_t read = guest->received.size();
+    guest->send(c.message);
+    handled();
+    const LanSessionState& now = host->state();
+    EXPECT_EQ(now.status, LanSessionStatus::connected) << c.name;
+    EXPECT_FALSE(now.errorMessage) << c.name << ": " << now.errorMessage.value_or(QString()).toStdString();
+    EXPECT_EQ(now.phase, before.phase) << c.name;
+    EXPECT_FALSE(now.customSetupActive) << c.name;
+    EXPECT_FALSE(now.guestCustomSetupLocked) << c.name;
+    EXPECT_EQ(now.hiddenSetupLaunchId, before.hiddenSetupLaunchId) << c.name;
+    EXPECT_EQ(now.standardMatchLaunchId, before.standardMatchLaunchId) << c.name;
+    EXPECT_FALSE(model->lanState().active) << c.name;
+    EXPECT_FALSE(model->isPaused()) << c.name;
+    bool setupStatusSent = false;
+    for (std::size_t i = read; i < guest->received.size(); ++i) {
+      if (guest->received[i]["type"] == "custom_setup_status") setupStatusSent = true;
+    }
+    EXPECT_FALSE(setupStatusSent) << c.name;
+    if (c.answer) {
+      EXPECT_TRUE(guest->next(*c.answer, read)) << c.name;
+    }
+  }
+}
+
+TEST_F(LanHostAuthority, AGuestCannotEndTheHostsPauseNorLockASetupDuringTheMatch) {
+  awaitTask(host->startStandardMatch());
+  model->toggleLanMatchPause();
+  ASSERT_TRUE(model->isPaused());
+  guest->send(LanProtocol::matchPause(false));
+  handled();
+  EXPECT_TRUE(model->isPaused());
+  EXPECT_EQ(model->lanState().pausedBy, Player::player1);
+  EXPECT_EQ(model->lanState().notice, LanMatchNoticeType::pausedLocal);
+  // The host moves only after its own resume.
+  model->toggleLanMatchPause();
+  ASSERT_FALSE(model->isPaused());
+
+  // The guest's own pause is the guest's to end.
+  guest->send(LanProtocol::matchPause(true));
+  handled();
+  EXPECT_TRUE(model->isPaused());
+  EXPECT_EQ(model->lanState().pausedBy, Player::player2);
+  guest->send(LanProtocol::matchPause(false));
+  handled();
+  EXPECT_FALSE(model->isPaused());
+
+  std::size_t read = guest->received.size();
+  guest->send(LanProtocol::customSetupSubmit(blackHalf()));
+  handled();
+  EXPECT_FALSE(host->state().customSetupActive);
+  EXPECT_EQ(host->state().phase, LanSessionPhase::inMatch);
+  EXPECT_EQ(host->state().status, LanSessionStatus::connected);
+  for (std::size_t i = read; i < guest->received.size(); ++i) {
+    EXPECT_NE(guest->received[i]["type"], "custom_setup_status");
+  }
 }
 
 }  // namespace

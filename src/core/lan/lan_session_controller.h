@@ -111,6 +111,8 @@ class LanSessionController : public QObject {
   void _handleMoveAccept(const LanMessage& message);
   void _handleMoveReject(const LanMessage& message);
   void _handleMatchPause(const LanMessage& message);
+  // Whether the host takes the guest's pause or resume.
+  bool _guestMayChangePause(bool paused) const;
   QCoro::Task<> _handleMatchResign();
   void _handleDrawOffer();
   QCoro::Task<> _handleDrawResponse(LanMessage message);

@@ -354,6 +354,12 @@ QCoro::Task<> LanSessionController::submitHiddenCustomSetup(CustomGameSetup setu
 
 QCoro::Task<> LanSessionController::_handleCustomSetupSubmit(LanMessage message) {
   QPointer<LanSessionController> self(this);
+  // Only the host opens the setup phase: a half sent in the lobby or during a match would
+  // otherwise open it or lock a side there.
+  if (!_state.customSetupActive || _matchActive()) {
+    _appendLog(QStringLiteral("Ignored a hidden setup from the guest outside the setup phase."));
+    co_return;
+  }
   const std::optional<QString> text = LanProtocol::textField(message, "setup");
   if (!text || text->isEmpty()) {
     _setError(QStringLiteral("Received malformed hidden setup submission."));
@@ -531,6 +537,15 @@ QCoro::Task<> LanSessionController::submitLocalMove(Move move) {
 
 QCoro::Task<> LanSessionController::_handleMoveSubmit(LanMessage message) {
   QPointer<LanSessionController> self(this);
+  if (_model && !_matchActive()) {
+    // A stray move before or between matches is the guest's fault, not the host's.
+    const Move move = LanProtocol::moveFromMessage(message);
+    _appendLog(QStringLiteral("Rejected LAN move %1: no match is running.").arg(moveText(move)));
+    QCoro::Task<> rejecting =
+        _send(LanProtocol::moveReject(QStringLiteral("The LAN match is not running.")));
+    co_await std::move(rejecting);
+    co_return;
+  }
   if (!_model || !_model->gameController()) {
     _setError(QStringLiteral("Host has no active game to validate the move."));
     co_return;
@@ -611,13 +626,36 @@ QCoro::Task<> LanSessionController::submitPauseState(bool paused) {
 
 void LanSessionController::_handleMatchPause(const LanMessage& message) {
   if (!_matchActive()) {
-    _messageFault(QStringLiteral("Received LAN pause update without an active game."));
+    // A guest's stray pause must not put the host's session in error.
+    if (_state.isHost) {
+      _appendLog(QStringLiteral("Ignored a LAN pause update without an active game."));
+    } else {
+      _messageFault(QStringLiteral("Received LAN pause update without an active game."));
+    }
     return;
   }
   const bool paused = LanProtocol::boolField(message, "paused");
+  if (_state.isHost && !_guestMayChangePause(paused)) {
+    _appendLog(paused ? QStringLiteral("Ignored the guest's pause.")
+                      : QStringLiteral("Ignored the guest's resume of a pause it did not make."));
+    return;
+  }
   _model->receiveLanPauseState(paused);
   _appendLog(paused ? QStringLiteral("Remote peer paused the LAN match.")
                     : QStringLiteral("Remote peer resumed the LAN match."));
+}
+
+bool LanSessionController::_guestMayChangePause(bool paused) const {
+  if (_matchOver()) return false;
+  const LanState& lan = _model->lanState();
+  if (paused) {
+    // A pause already running stays the side's that made it.
+    return !_model->isPaused();
+  }
+  // The guest ends its own pause, or one that a lost connection left without a side; never the
+  // host's own nor one the host's app is in the background for.
+  return _model->isPaused() && !lan.pausedInBackground &&
+         (!lan.pausedBy || *lan.pausedBy == Player::player2);
 }
 
 QCoro::Task<> LanSessionController::submitResign() {
