@@ -28,6 +28,8 @@ class LanSession : public ::testing::Test {
     guest = std::make_unique<LanSessionController>(std::make_shared<InProcessLanMdns>(network), timings);
     host->bindAppModel(*hostModel);
     guest->bindAppModel(*guestModel);
+    QObject::connect(hostModel.get(), &AppModel::mainMenuStatsChanged, [this] { ++hostGamesCounted; });
+    QObject::connect(guestModel.get(), &AppModel::mainMenuStatsChanged, [this] { ++guestGamesCounted; });
   }
 
   void TearDown() override {
@@ -85,6 +87,9 @@ class LanSession : public ::testing::Test {
   std::unique_ptr<AppModel> guestModel;
   std::unique_ptr<LanSessionController> host;
   std::unique_ptr<LanSessionController> guest;
+  // Each side's finished games as its statistics stored them.
+  int hostGamesCounted = 0;
+  int guestGamesCounted = 0;
 };
 
 TEST_F(LanSession, LobbyThenAStandardMatchWithMovesFromBothSides) {
@@ -138,6 +143,11 @@ TEST_F(LanSession, AMatchPlayedToMateClosesBothSessions) {
   EXPECT_FALSE(hostModel->lanState().active);
   EXPECT_FALSE(guestModel->lanState().active);
   EXPECT_FALSE(host->state().logs.filter(QStringLiteral("Timed out waiting")).size());
+  // The game counts once on each side.
+  ASSERT_TRUE(waitUntil([&] { return hostGamesCounted == 1 && guestGamesCounted == 1; }));
+  testing::runEventsFor(std::chrono::milliseconds(100));
+  EXPECT_EQ(hostGamesCounted, 1);
+  EXPECT_EQ(guestGamesCounted, 1);
 }
 
 // One side's half of the orthodox start, as the editor hands it in.
@@ -283,6 +293,11 @@ TEST_F(LanSession, GuestResignsAndTheHostsSnapshotEndsTheGuestsGame) {
   EXPECT_EQ(hostModel->gameSession().endReason(), GameEndReason::resignation);
   EXPECT_EQ(guestModel->gameSession().resultWinner(), Player::player1);
   EXPECT_TRUE(hostModel->gameSession().userWon());
+  // The guest's game ended by the host's snapshot, and counts there as on the host.
+  ASSERT_TRUE(waitUntil([&] { return hostGamesCounted == 1 && guestGamesCounted == 1; }));
+  testing::runEventsFor(std::chrono::milliseconds(100));
+  EXPECT_EQ(hostGamesCounted, 1);
+  EXPECT_EQ(guestGamesCounted, 1);
 }
 
 TEST_F(LanSession, APauseShowsOnBothSidesAndEndsByItselfAfterItsTime) {

@@ -413,19 +413,7 @@ void AppModel::endGame(bool silent) {
         session.stalemate(), session.turn(), winner, _onlineState.active);
   }
 
-  if (!wasLocked && _shouldRecordMainMenuStats()) {
-    const bool noResult =
-        !winner && !session.stalemate() && session.endReason() == GameEndReason::none;
-    // A game that stopped without any result (the engine's move could not be played) was
-    // neither won nor lost: it is not counted.
-    if (!(_playerCount == 1 && noResult)) {
-      const bool requestReview =
-          userWon && _playerCount == 1 && !_lanState.active && !_onlineState.active;
-      runRecorded([this, userWon, requestReview] {
-        return _recordCompletedMainMenuGame(userWon, requestReview);
-      });
-    }
-  }
+  if (!wasLocked) _countFinishedGame(winner, userWon);
 
   if (!wasLocked) {
     _clearSavedGameState();
@@ -437,6 +425,21 @@ void AppModel::endGame(bool silent) {
 
 void AppModel::playMovedSound() {
   _audio->playMovedSound();
+}
+
+void AppModel::_countFinishedGame(std::optional<Player> winner, bool userWon) {
+  if (!_shouldRecordMainMenuStats()) return;
+  const GameSessionController& session = *_gameSession;
+  const bool noResult =
+      !winner && !session.stalemate() && session.endReason() == GameEndReason::none;
+  // A game that stopped without any result (the engine's move could not be played) was
+  // neither won nor lost: it is not counted.
+  if (_playerCount == 1 && noResult) return;
+  const bool requestReview =
+      userWon && _playerCount == 1 && !_lanState.active && !_onlineState.active;
+  runRecorded([this, userWon, requestReview] {
+    return _recordCompletedMainMenuGame(userWon, requestReview);
+  });
 }
 
 QCoro::Task<> AppModel::_recordCompletedMainMenuGame(bool won, bool requestReview) {

@@ -394,6 +394,8 @@ class AppModel : public QObject {
                  GameEndReason reason);
   Player _resolveTimeoutWinner() const;
   bool _shouldRecordMainMenuStats() const;
+  // Counts a game that has just ended in the main menu's statistics, where its mode counts.
+  void _countFinishedGame(std::optional<Player> winner, bool userWon);
   QCoro::Task<> _recordCompletedMainMenuGame(bool won, bool requestReview);
   void _clearSavedGameState();
   // notifyListeners for a change of the network match; networkMatchChanged as well.

@@ -453,6 +453,8 @@ void AppModel::_finalizeSyncedLanGameIfNeeded(bool wasOver) {
   const bool userWon = _playerCount != 3 && winner && *winner == perspective;
   session.setUserWon(userWon);
   session.setCelebrateResult(userWon);
+  // The guest's game ends here, by the host's snapshot: it counts as the host's does.
+  _countFinishedGame(winner, userWon);
   using std::chrono::duration_cast;
   using std::chrono::milliseconds;
   _audio->playGameEndSound(true, duration_cast<milliseconds>(_timers->player1Remaining()),
