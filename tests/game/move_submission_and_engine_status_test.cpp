@@ -9,6 +9,7 @@
 #include "core/engine_binding/native_engine_gateway.h"
 #include "core/game/game_controller.h"
 #include "core/online/backend_api_exception.h"
+#include "core/platform/network_match_refusal.h"
 #include "support/game_test_support.h"
 #include "support/recording_network_match_peer.h"
 
@@ -28,21 +29,26 @@ TEST(OnlineMoveRefusalTest, ServerRefusalsAndLostMovesAreToldApart) {
     bool notice;
     bool clockPaused;
   };
+  using Reason = NetworkMatchRefusal::Reason;
+  const auto refusal = [](Reason reason, auto cause) {
+    return [reason, cause] {
+      return std::make_exception_ptr(NetworkMatchRefusal(reason, std::make_exception_ptr(cause)));
+    };
+  };
   const Case cases[] = {
       {"the clock ran out on the server",
-       [] {
-         return std::make_exception_ptr(
-             BackendApiException("Time expired.", 409, ApiErrorCode::timeExpired));
-       },
+       refusal(Reason::clockExpired,
+               BackendApiException("Time expired.", 409, ApiErrorCode::timeExpired)),
        AppErrorCode::onlineMoveRejected, false, true},
       {"the server refused the move",
-       [] {
-         return std::make_exception_ptr(
-             BackendApiException("Move rejected.", 422, ApiErrorCode::moveRejected));
-       },
+       refusal(Reason::refused,
+               BackendApiException("Move rejected.", 422, ApiErrorCode::moveRejected)),
        AppErrorCode::onlineMoveRejected, true, false},
       {"the move never reached the server",
-       [] { return std::make_exception_ptr(std::runtime_error("connection refused")); },
+       refusal(Reason::notDelivered, std::runtime_error("connection refused")),
+       AppErrorCode::onlineMoveNotSent, true, false},
+      {"the request failed outside the transport",
+       [] { return std::make_exception_ptr(std::runtime_error("session record unreadable")); },
        AppErrorCode::onlineMoveNotSent, true, false},
   };
   testing::ensureApplication();

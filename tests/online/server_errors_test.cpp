@@ -4,8 +4,11 @@
 
 #include "core/online/backend_api_client.h"
 #include "core/online/online_error_texts.h"
+#include "core/online/online_match_refusal.h"
 #include "core/platform/app_log.h"
 #include "core/platform/async_timeout.h"
+#include "core/platform/network_match_refusal.h"
+#include "core/platform/online_request_abandoned.h"
 #include "l10n/localization_lookup.h"
 
 namespace zorvathan {
@@ -129,6 +132,60 @@ TEST(NetworkErrorTextTest, ClassifiesTransportFailures) {
             en.errorServerUnreachable());
   EXPECT_EQ(localizeOnlineError(en, BackendApiException("x", 409, ApiErrorCode::sessionPaused)),
             en.serverErrorSessionPaused());
+}
+
+TEST(OnlineMatchFailureTest, TheServersFailuresBecomeTheMatchsRefusal) {
+  using Reason = NetworkMatchRefusal::Reason;
+  const AppLocalizations en = lookupAppLocalizations(QLocale(QStringLiteral("en")));
+  struct Case {
+    const char* what;
+    std::exception_ptr failure;
+    Reason reason;
+    QString told;
+  };
+  const std::vector<Case> cases{
+      {"the clock ran out on the server",
+       std::make_exception_ptr(
+           BackendApiException("Time expired.", 409, ApiErrorCode::timeExpired)),
+       Reason::clockExpired, en.serverErrorTimeExpired()},
+      {"the server refused the move",
+       std::make_exception_ptr(BackendApiException("Illegal", 422, ApiErrorCode::moveRejected)),
+       Reason::refused, en.serverErrorMoveRejected()},
+      {"the application's own refusal",
+       std::make_exception_ptr(
+           BackendApiException("own text", std::nullopt, ApiErrorCode::unknown)),
+       Reason::refused, QStringLiteral("own text")},
+      {"the server could not be reached",
+       std::make_exception_ptr(std::runtime_error("Connection refused")), Reason::notDelivered,
+       en.errorServerUnreachable()},
+      {"no answer came", std::make_exception_ptr(TimeoutError()), Reason::notDelivered,
+       en.errorServerTimeout()},
+  };
+  for (const Case& item : cases) {
+    SCOPED_TRACE(item.what);
+    const std::exception_ptr turned = onlineMatchFailure(item.failure);
+    try {
+      std::rethrow_exception(turned);
+    } catch (const NetworkMatchRefusal& refusal) {
+      EXPECT_EQ(refusal.reason, item.reason);
+      EXPECT_EQ(refusal.cause, item.failure);
+      // The log keeps the transport's words; the user is told what the transport said.
+      try {
+        std::rethrow_exception(item.failure);
+      } catch (const std::exception& cause) {
+        EXPECT_STREQ(refusal.what(), cause.what());
+      }
+      EXPECT_EQ(localizeOnlineError(en, refusal), item.told);
+    } catch (...) {
+      ADD_FAILURE() << "not a refusal";
+    }
+  }
+  // A superseded request and a refusal already made pass unchanged.
+  const std::exception_ptr abandoned = std::make_exception_ptr(OnlineRequestAbandoned());
+  EXPECT_EQ(onlineMatchFailure(abandoned), abandoned);
+  const std::exception_ptr refused = std::make_exception_ptr(
+      NetworkMatchRefusal(Reason::refused, std::make_exception_ptr(std::runtime_error("x"))));
+  EXPECT_EQ(onlineMatchFailure(refused), refused);
 }
 
 TEST(BackendApiConfigTest, IdsArePercentEncodedAsOneSegment) {

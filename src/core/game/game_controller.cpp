@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "core/game/app_model.h"
-#include "core/online/backend_api_exception.h"
 #include "core/persistence/state_map_codecs.h"
 #include "core/platform/app_log.h"
+#include "core/platform/network_match_refusal.h"
 #include "core/platform/recorded_task.h"
 #include "rules/move_record.h"
 #include "rules/pending_promotion.h"
@@ -166,9 +166,11 @@ QCoro::Task<> GameController::_commitOnlineMove(Move move) {
         {move, QString::fromStdString(moveToNotationString(move)), fen});
     co_await std::move(submission);
     accepted = true;
-  } catch (const BackendApiException& refusal) {
-    AppLog::record(AppErrorCode::onlineMoveRejected, refusal);
-    clockExpired = refusal.code == ApiErrorCode::timeExpired;
+  } catch (const NetworkMatchRefusal& refusal) {
+    const bool answered = refusal.reason != NetworkMatchRefusal::Reason::notDelivered;
+    AppLog::record(answered ? AppErrorCode::onlineMoveRejected : AppErrorCode::onlineMoveNotSent,
+                   refusal);
+    clockExpired = refusal.reason == NetworkMatchRefusal::Reason::clockExpired;
   } catch (const std::exception& error) {
     AppLog::record(AppErrorCode::onlineMoveNotSent, error);
   }

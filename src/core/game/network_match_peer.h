@@ -3,6 +3,7 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
+#include "core/platform/network_match_refusal.h"
 #include "rules/move.h"
 
 namespace zorvathan {
@@ -20,7 +21,8 @@ struct NetworkMatchMove {
 
 // The other side of a LAN or online match: the LAN session and the online match controller each
 // implement it, and AppModel owns the one of the running match. Every call completes when the
-// other side has taken the message; a failure is thrown to the caller.
+// other side has taken the message; a failure of the transport reaches the caller as a
+// NetworkMatchRefusal (a request superseded by another, OnlineRequestAbandoned, stays as it is).
 class NetworkMatchPeer {
  public:
   virtual ~NetworkMatchPeer() = default;

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "core/platform/async_timeout.h"
+#include "core/platform/network_match_refusal.h"
 #include "l10n/app_localizations.h"
 
 namespace zorvathan {
@@ -84,6 +85,16 @@ QString networkErrorEnglishText(NetworkErrorKind kind) {
 }
 
 QString localizeOnlineError(const AppLocalizations& text, const std::exception& error) {
+  // A refused request of a match is told by what its transport said.
+  const auto* refusal = dynamic_cast<const NetworkMatchRefusal*>(&error);
+  if (refusal && refusal->cause) {
+    try {
+      std::rethrow_exception(refusal->cause);
+    } catch (const std::exception& cause) {
+      return localizeOnlineError(text, cause);
+    } catch (...) {
+    }
+  }
   if (const auto* server = dynamic_cast<const BackendApiException*>(&error)) {
     return localizeServerError(text, *server);
   }

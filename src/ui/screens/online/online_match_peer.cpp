@@ -1,8 +1,24 @@
 #include "ui/screens/online/online_match_peer.h"
 
+#include "core/online/online_match_refusal.h"
 #include "core/online/online_pvp_controller.h"
 
 namespace zorvathan {
+
+namespace {
+
+// Awaits one request of the match; the server's failures come out as the match's refusal.
+QCoro::Task<> refusing(QCoro::Task<BackendGameSession> request) {
+  std::exception_ptr failure;
+  try {
+    co_await std::move(request);
+  } catch (...) {
+    failure = onlineMatchFailure(std::current_exception());
+  }
+  if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace
 
 OnlineMatchPeer::OnlineMatchPeer(OnlinePvpController& controller, QString sessionId)
     : _controller(&controller), _sessionId(std::move(sessionId)) {}
@@ -10,36 +26,35 @@ OnlineMatchPeer::OnlineMatchPeer(OnlinePvpController& controller, QString sessio
 QCoro::Task<> OnlineMatchPeer::sendMove(NetworkMatchMove move) {
   QPointer<OnlinePvpController> controller = _controller;
   if (!controller) co_return;
-  QCoro::Task<BackendGameSession> sending =
-      controller->submitMove(move.text, move.fenAfter, _sessionId);
+  QCoro::Task<> sending = refusing(controller->submitMove(move.text, move.fenAfter, _sessionId));
   co_await std::move(sending);
 }
 
 QCoro::Task<> OnlineMatchPeer::sendPauseState(bool paused) {
   QPointer<OnlinePvpController> controller = _controller;
   if (!controller) co_return;
-  QCoro::Task<BackendGameSession> sending = controller->pauseSession(paused, _sessionId);
+  QCoro::Task<> sending = refusing(controller->pauseSession(paused, _sessionId));
   co_await std::move(sending);
 }
 
 QCoro::Task<> OnlineMatchPeer::resign() {
   QPointer<OnlinePvpController> controller = _controller;
   if (!controller) co_return;
-  QCoro::Task<BackendGameSession> sending = controller->resignSession(_sessionId);
+  QCoro::Task<> sending = refusing(controller->resignSession(_sessionId));
   co_await std::move(sending);
 }
 
 QCoro::Task<> OnlineMatchPeer::offerDraw() {
   QPointer<OnlinePvpController> controller = _controller;
   if (!controller) co_return;
-  QCoro::Task<BackendGameSession> sending = controller->offerDraw(_sessionId);
+  QCoro::Task<> sending = refusing(controller->offerDraw(_sessionId));
   co_await std::move(sending);
 }
 
 QCoro::Task<> OnlineMatchPeer::answerDrawOffer(bool accepted) {
   QPointer<OnlinePvpController> controller = _controller;
   if (!controller) co_return;
-  QCoro::Task<BackendGameSession> sending = controller->respondToDrawOffer(accepted, _sessionId);
+  QCoro::Task<> sending = refusing(controller->respondToDrawOffer(accepted, _sessionId));
   co_await std::move(sending);
 }
 
