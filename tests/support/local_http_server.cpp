@@ -6,10 +6,12 @@
 
 namespace zorvathan::testing {
 
-LocalHttpServer::LocalHttpServer() {
-  if (!_server.listen(QHostAddress::LocalHost, 0)) throw std::runtime_error("cannot listen");
+LocalHttpServer::LocalHttpServer(const QHostAddress& address) {
+  if (!address.isLoopback()) throw std::invalid_argument("a test server stays on loopback");
+  if (!_server.listen(address, 0)) throw std::runtime_error("cannot listen");
   connect(&_server, &QTcpServer::newConnection, this, [this] {
     while (QTcpSocket* socket = _server.nextPendingConnection()) {
+      ++_connections;
       connect(socket, &QTcpSocket::readyRead, this, [this, socket] { serve(socket); });
       connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     }
@@ -17,7 +19,8 @@ LocalHttpServer::LocalHttpServer() {
 }
 
 QString LocalHttpServer::origin() const {
-  return QStringLiteral("http://127.0.0.1:%1").arg(_server.serverPort());
+  return QStringLiteral("http://%1:%2").arg(_server.serverAddress().toString()).arg(
+      _server.serverPort());
 }
 
 int LocalHttpServer::requestsTo(const QByteArray& path) const {
@@ -51,6 +54,7 @@ void LocalHttpServer::serve(QTcpSocket* socket) {
   const Answer answer = _answers.value(request.path, Answer{404, "{}"});
   QByteArray reply = "HTTP/1.1 " + QByteArray::number(answer.status) + " X\r\n";
   reply += "Content-Type: application/json\r\nConnection: close\r\n";
+  for (const auto& [name, value] : answer.headers) reply += name + ": " + value + "\r\n";
   reply += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n\r\n";
   reply += answer.body;
   QTimer::singleShot(answer.delayMs, socket, [socket, reply] {

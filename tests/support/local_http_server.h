@@ -2,14 +2,16 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QHostAddress>
 #include <QList>
 #include <QMap>
 #include <QTcpServer>
 
 namespace zorvathan::testing {
 
-// A small HTTP/1.1 server on 127.0.0.1 that stands in for the game server: it answers each
-// path with a status and a JSON body set by the test and keeps every request it was sent.
+// A small HTTP/1.1 server on a loopback address (127.0.0.1 unless given) that stands in for the
+// game server: it answers each path with a status, headers and a JSON body set by the test and
+// keeps every request it was sent.
 class LocalHttpServer : public QObject {
  public:
   struct Request {
@@ -22,10 +24,14 @@ class LocalHttpServer : public QObject {
     int status = 200;
     QByteArray body;
     int delayMs = 0;
+    // Sent besides the content headers, e.g. {"Location", ...}.
+    QList<std::pair<QByteArray, QByteArray>> headers = {};
   };
 
-  LocalHttpServer();
+  explicit LocalHttpServer(const QHostAddress& address = QHostAddress::LocalHost);
   QString origin() const;
+  // Every connection made to it, whether a request came or not.
+  int connections() const { return _connections; }
   void answer(const QByteArray& path, Answer answer) { _answers[path] = std::move(answer); }
   const QList<Request>& requests() const { return _requests; }
   int requestsTo(const QByteArray& path) const;
@@ -36,6 +42,7 @@ class LocalHttpServer : public QObject {
   QTcpServer _server;
   QHash<QByteArray, Answer> _answers;
   QList<Request> _requests;
+  int _connections = 0;
   QHash<QTcpSocket*, QByteArray> _buffers;
 };
 

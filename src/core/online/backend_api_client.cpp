@@ -158,7 +158,10 @@ BackendApiClient::BackendApiClient(QString origin, std::chrono::milliseconds req
     : QObject(parent),
       _origin(origin.isEmpty() ? BackendApiConfig::apiOrigin() : std::move(origin)),
       _timeout(requestTimeout),
-      _client(new QNetworkAccessManager(this)) {}
+      _client(new QNetworkAccessManager(this)) {
+  // A redirect elsewhere would take the token along, and mayCarryToken judged the origin only.
+  _client->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+}
 
 BackendApiClient::~BackendApiClient() = default;
 

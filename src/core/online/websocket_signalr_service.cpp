@@ -45,6 +45,8 @@ WebSocketSignalRService::WebSocketSignalRService(QString origin, std::optional<Q
       _origin(std::move(origin)),
       _bearerToken(std::move(bearerToken)),
       _timings(std::move(timings)) {
+  // A redirect elsewhere would take the token along.
+  _network.setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
   // The token never travels in clear text to a server that is not this machine.
   if (!BackendApiConfig::mayCarryToken(_origin)) _bearerToken.reset();
   _pingTimer.setInterval(_timings.pingInterval);
