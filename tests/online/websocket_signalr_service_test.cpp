@@ -49,6 +49,11 @@ class MiniHub : public QObject {
       if (client) client->sendTextMessage(QString::fromStdString(message.dump()) + kSeparator);
     }
   }
+  void sendText(const QString& text) {
+    for (QWebSocket* client : clients) {
+      if (client) client->sendTextMessage(text);
+    }
+  }
   void dropAll() {
     for (QWebSocket* client : clients) {
       if (client) client->abort();
@@ -208,6 +213,51 @@ TEST_F(WebSocketSignalRServiceTest, ADroppedOrSilentConnectionComesBackAndSaysSo
     awaitTask(service->joinSessionGroup(QStringLiteral("s1")));
     EXPECT_EQ(hub.invocations.size(), before + 1);
     awaitTask(service->dispose());
+  }
+}
+
+TEST_F(WebSocketSignalRServiceTest, AServerThatSendsMoreThanTheCapLosesTheConnection) {
+  const qint64 cap = WebSocketSignalRService::maxMessageBytes;
+  // An update whose whole frame, separator included, is `bytes` long.
+  const auto update = [](qint64 bytes) {
+    const QString head = QStringLiteral(R"({"type":1,"target":"LobbyUpdated","arguments":[")");
+    const QString tail = QStringLiteral(R"("]})") + kSeparator;
+    return head + QString(bytes - head.size() - tail.size(), QLatin1Char('x')) + tail;
+  };
+  struct Case {
+    const char* name;
+    QStringList messages;
+    bool dropped;
+  };
+  const QString half = update(cap / 2);
+  const std::vector<Case> cases{
+      {"a frame at the cap", {update(cap)}, false},
+      {"a frame at the cap over two messages", {update(cap).left(cap / 2), update(cap).mid(cap / 2)},
+       false},
+      {"one message over the cap", {update(cap + 1)}, true},
+      // Each message is small; what waits for a separator is not.
+      {"frames without a separator", {half.chopped(1), half.chopped(1), half.chopped(1)}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto service = connected();
+    const int negotiations = hub.negotiations;
+    int updates = 0;
+    QObject::connect(service.get(), &OnlineSignalRService::lobbyUpdated, [&] { ++updates; });
+    for (const QString& message : c.messages) hub.sendText(message);
+    if (c.dropped) {
+      // For good: connecting again would only invite the next flood.
+      EXPECT_TRUE(waitUntil([&] { return !service->isConnected(); }));
+      runEventsFor(200ms);
+      EXPECT_FALSE(service->isConnected());
+      EXPECT_EQ(hub.negotiations, negotiations);
+      EXPECT_EQ(updates, 0);
+    } else {
+      EXPECT_TRUE(waitUntil([&] { return updates == 1; }));
+      EXPECT_TRUE(service->isConnected());
+    }
+    awaitTask(service->dispose());
+    hub.clients.clear();
   }
 }
 

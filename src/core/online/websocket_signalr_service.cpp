@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "core/online/backend_api_client.h"
+#include "core/platform/app_log.h"
 #include "core/platform/bounded_json.h"
 #include "core/platform/bounded_reply.h"
 #include "core/platform/recorded_task.h"
@@ -142,6 +143,9 @@ QCoro::Task<> WebSocketSignalRService::_start() {
 
   _dropSocket();
   auto* socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+  // Refused from the frame's header, before its payload is read.
+  socket->setMaxAllowedIncomingFrameSize(quint64(maxMessageBytes));
+  socket->setMaxAllowedIncomingMessageSize(quint64(maxMessageBytes));
   _socket = socket;
   _handshakeDone = false;
   _partialFrame.clear();
@@ -168,6 +172,11 @@ QCoro::Task<> WebSocketSignalRService::_start() {
     _dropSocket();
     throw HubConnectError("the hub refused the handshake: " + error->toStdString());
   }
+  // Closed right after its answer (a message over the cap): no later close would be told.
+  if (socket != _socket || socket->state() != QAbstractSocket::ConnectedState) {
+    _dropSocket();
+    throw HubConnectError("the hub closed the connection after the handshake");
+  }
   _pingTimer.start();
   _silenceTimer.start();
 }
@@ -182,10 +191,10 @@ void WebSocketSignalRService::_send(const nlohmann::ordered_json& message) {
 void WebSocketSignalRService::_onText(const QString& text) {
   if (_state == State::stopped) return;
   _silenceTimer.start();
-  _partialFrame += text;
+  _partialFrame += text.toUtf8();
   qsizetype end = 0;
-  while ((end = _partialFrame.indexOf(QChar(recordSeparator))) >= 0) {
-    const QByteArray frame = _partialFrame.left(end).toUtf8();
+  while ((end = _partialFrame.indexOf(recordSeparator)) >= 0) {
+    const QByteArray frame = _partialFrame.left(end);
     _partialFrame.remove(0, end + 1);
     const auto message =
         parseBoundedJson(std::string_view(frame.constData(), std::size_t(frame.size())));
@@ -198,6 +207,29 @@ void WebSocketSignalRService::_onText(const QString& text) {
     _onMessage(message);
     if (!_socket) return;
   }
+  if (_partialFrame.size() > maxMessageBytes) {
+    _partialFrame.clear();
+    _dropOversized(QStringLiteral("without a separator"));
+  }
+}
+
+void WebSocketSignalRService::_dropOversized(const QString& how) {
+  AppLog::record(AppErrorCode::onlineSignalRConnect,
+                 QStringLiteral("the hub sent more than %1 bytes %2").arg(maxMessageBytes).arg(how));
+  // Connecting again would only invite the next flood: the caller goes on without the hub.
+  if (_state == State::connected) {
+    _stop(QStringLiteral("the hub sent too much"));
+  } else if (_socket) {
+    _socket->abort();
+  }
+}
+
+void WebSocketSignalRService::_stop(const QString& reason) {
+  _state = State::unconnected;
+  _pingTimer.stop();
+  _silenceTimer.stop();
+  _endPendingInvocations(reason);
+  _dropSocket();
 }
 
 void WebSocketSignalRService::_onMessage(const nlohmann::ordered_json& message) {
@@ -230,11 +262,7 @@ void WebSocketSignalRService::_onMessage(const nlohmann::ordered_json& message) 
       const bool reconnect = allow != message.end() && allow->is_boolean() && allow->get<bool>();
       if (!reconnect) {
         // The server ended the connection for good: no attempt to come back.
-        _state = State::unconnected;
-        _pingTimer.stop();
-        _silenceTimer.stop();
-        _endPendingInvocations(QStringLiteral("the hub closed the connection"));
-        _dropSocket();
+        _stop(QStringLiteral("the hub closed the connection"));
         return;
       }
       if (_socket) _socket->abort();
@@ -254,6 +282,11 @@ void WebSocketSignalRService::_onSocketClosed(QWebSocket* socket) {
     return;
   }
   if (_state != State::connected) return;
+  // The socket closes itself on a message over its cap.
+  if (socket->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData) {
+    _dropOversized(QStringLiteral("in one message"));
+    return;
+  }
   _state = State::reconnecting;
   runRecorded([this] { return _reconnect(); });
 }

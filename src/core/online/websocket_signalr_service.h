@@ -38,6 +38,10 @@ class WebSocketSignalRService : public OnlineSignalRService {
   Q_OBJECT
 
  public:
+  // The cap on one hub message and on a frame waiting for its separator, as on a REST answer;
+  // a server that sends more loses the connection.
+  static constexpr qint64 maxMessageBytes = 1024 * 1024;
+
   WebSocketSignalRService(QString origin, std::optional<QString> bearerToken,
                           SignalRTimings timings = {}, QObject* parent = nullptr);
   ~WebSocketSignalRService() override;
@@ -67,6 +71,10 @@ class WebSocketSignalRService : public OnlineSignalRService {
   void _onMessage(const nlohmann::ordered_json& message);
   void _onSocketClosed(QWebSocket* socket);
   void _endPendingInvocations(const QString& error);
+  // Drops the connection of a server that sent more than maxMessageBytes.
+  void _dropOversized(const QString& how);
+  // Ends the connection for good: no attempt to come back.
+  void _stop(const QString& reason);
   void _dropSocket();
   QCoro::Task<> _reconnect();
 
@@ -77,7 +85,8 @@ class WebSocketSignalRService : public OnlineSignalRService {
   QNetworkAccessManager _network;
   QPointer<QWebSocket> _socket;
   bool _handshakeDone = false;
-  QString _partialFrame;
+  // Received UTF-8 after the last separator.
+  QByteArray _partialFrame;
   QTimer _pingTimer;
   QTimer _silenceTimer;
   int _nextInvocationId = 1;
