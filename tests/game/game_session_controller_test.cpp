@@ -8,8 +8,15 @@ namespace {
 struct Listener {
   explicit Listener(GameSessionController& session) {
     QObject::connect(&session, &GameSessionController::changed, [this] { ++count; });
+    QObject::connect(&session, &GameSessionController::promotionChoiceRequested,
+                     [this] { ++promotions; });
+    QObject::connect(&session, &GameSessionController::moveRecordsChanged,
+                     [this](int size) { records.push_back(size); });
   }
   int count = 0;
+  int promotions = 0;
+  // The count each move announcement carried.
+  std::vector<int> records;
 };
 
 TEST(GameSessionControllerTest, PlainSettersNotifyOnlyOnRealChange) {
@@ -29,21 +36,29 @@ TEST(GameSessionControllerTest, PlainSettersNotifyOnlyOnRealChange) {
   EXPECT_EQ(listener.count, 2);
 }
 
-TEST(GameSessionControllerTest, OneShotFlagsAreConsumedOnce) {
+// The promotion request is announced once and waits until one screen takes it; every move
+// played or taken back is announced with the records' new count.
+TEST(GameSessionControllerTest, OneOffEventsAreAnnouncedOnce) {
   GameSessionController session;
   Listener listener(session);
   session.requestPromotion();
   session.requestPromotion();
   EXPECT_EQ(listener.count, 1);
-  EXPECT_TRUE(session.consumePromotionRequest());
-  EXPECT_FALSE(session.consumePromotionRequest());
+  EXPECT_EQ(listener.promotions, 1);
+  EXPECT_TRUE(session.promotionRequested());
+  EXPECT_TRUE(session.takePromotionRequest());
+  EXPECT_FALSE(session.takePromotionRequest());
+  EXPECT_FALSE(session.promotionRequested());
   EXPECT_EQ(listener.count, 2);
+  session.requestPromotion();  // a new request after the taken one is announced again
+  EXPECT_EQ(listener.promotions, 2);
 
   session.pushMoveMeta(MoveMeta{});
   session.pushMoveMeta(MoveMeta{});
-  EXPECT_TRUE(session.consumeMoveListUpdated());
-  EXPECT_FALSE(session.consumeMoveListUpdated());
-  EXPECT_EQ(listener.count, 5);
+  session.popMoveMeta();
+  EXPECT_EQ(listener.records, (std::vector<int>{1, 2, 1}));
+  EXPECT_EQ(listener.count, 6);
+  EXPECT_EQ(listener.promotions, 2);
 }
 
 TEST(GameSessionControllerTest, ResetNotifiesOnceAndLeavesEarlierCopiesAlone) {
@@ -52,6 +67,7 @@ TEST(GameSessionControllerTest, ResetNotifiesOnceAndLeavesEarlierCopiesAlone) {
   record.move = Move{52, 36};
   session.pushMoveMeta(record);
   session.setEndReason(GameEndReason::checkmate);
+  session.requestPromotion();
   const std::vector<MoveMeta> kept = session.moveMetaList();
   Listener listener(session);
   session.resetForNewGame();
@@ -59,7 +75,8 @@ TEST(GameSessionControllerTest, ResetNotifiesOnceAndLeavesEarlierCopiesAlone) {
   EXPECT_EQ(kept.size(), 1u);
   EXPECT_TRUE(session.moveMetaList().empty());
   EXPECT_EQ(session.endReason(), GameEndReason::none);
-  EXPECT_FALSE(session.moveListUpdated());
+  EXPECT_TRUE(listener.records.empty());  // a new game is no move to scroll to
+  EXPECT_FALSE(session.takePromotionRequest());
 
   GameSessionController fresh;
   Listener freshListener(fresh);
@@ -67,12 +84,12 @@ TEST(GameSessionControllerTest, ResetNotifiesOnceAndLeavesEarlierCopiesAlone) {
   EXPECT_EQ(freshListener.count, 1);
 }
 
-TEST(GameSessionControllerTest, ListSetterAlwaysNotifiesWithoutRaisingTheListFlag) {
+TEST(GameSessionControllerTest, ListSetterAlwaysNotifiesWithoutAnnouncingAMove) {
   GameSessionController session;
   Listener listener(session);
   session.setMoveMetaList(session.moveMetaList());
   EXPECT_EQ(listener.count, 1);
-  EXPECT_FALSE(session.moveListUpdated());
+  EXPECT_TRUE(listener.records.empty());
 }
 
 TEST(GameEndReasonTest, DrawsAndNames) {

@@ -103,7 +103,7 @@ TEST_F(TwoPlayerGameTest, APromotionWaitsWithThePawnUntilThePieceIsChosen) {
     EXPECT_EQ(pieceTypeToSvgAssetName(board().tiles[0]->type), "pawn");
     EXPECT_EQ(buildMoveListEntries(session()), std::vector<std::string>{"1. a8=?"});
     EXPECT_EQ(session().turn(), Player::player1);
-    EXPECT_TRUE(session().consumePromotionRequest());
+    EXPECT_TRUE(session().takePromotionRequest());
 
     model.promote(c.chosen);
     EXPECT_FALSE(promotionPending(board()));
@@ -130,7 +130,7 @@ TEST_F(TwoPlayerGameTest, APromotionIsJudgedOnlyWithTheChosenPiece) {
     model.newCustomGame(testing::setupFromFen("8/1P6/8/8/8/p7/P4K2/7k w - - 0 1 -"));
     play({"b7b8"});
     EXPECT_FALSE(session().gameOver());
-    EXPECT_TRUE(session().consumePromotionRequest());
+    EXPECT_TRUE(session().takePromotionRequest());
     model.promote(c.chosen);
     EXPECT_EQ(session().gameOver(), c.stalemate);
     EXPECT_EQ(session().stalemate(), c.stalemate);

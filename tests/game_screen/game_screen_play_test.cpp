@@ -5,6 +5,7 @@
 #include "board/chess_game.h"
 #include "core/engine_binding/native_engine_gateway.h"
 #include "game_screen_test_support.h"
+#include "support/game_test_support.h"
 #include "support/recording_network_match_peer.h"
 #include "ui/kit/rounded_button.h"
 #include "ui/kit/screen_header.h"
@@ -165,6 +166,96 @@ TEST_F(GameScreenPlayTest, ResignationEndsTheGameAndCelebratesOnlyAWin) {
   EXPECT_FALSE(pause->isEnabled());
   EXPECT_FALSE(harness->find<PlayerInlineLabel>(QStringLiteral("player-label-player1"))->active());
   EXPECT_FALSE(harness->find<PlayerInlineLabel>(QStringLiteral("player-label-player2"))->active());
+}
+
+// However the request reaches the screen (played on it, raised before it was built, or restored
+// with the saved game it opens), the piece is asked for in one dialog, and the choice completes
+// the move.
+TEST_F(GameScreenPlayTest, APromotionIsAskedForOnceHoweverItReachesTheScreen) {
+  enum class Route { playedOnTheScreen, raisedBeforeTheScreen, restoredByTheScreen };
+  for (const Route route :
+       {Route::playedOnTheScreen, Route::raisedBeforeTheScreen, Route::restoredByTheScreen}) {
+    SCOPED_TRACE(static_cast<int>(route));
+    harness = std::make_unique<GameScreenHarness>();
+    AppModel& m = model();
+    m.setPlayerCount(2);
+    ChessViewArgs args;
+    args.keepSession = true;
+    if (route == Route::restoredByTheScreen) {
+      AppModel saving;
+      saving.setPlayerCount(2);
+      saving.newCustomGame(testing::promotionArmy());
+      ASSERT_TRUE(testing::playTaps(saving, "a7a8"));
+      testing::awaitTask(saving.saveGameState(true));
+      saving.dispose();
+      args = ChessViewArgs{};
+      args.resumeSavedGame = true;
+    } else {
+      m.newCustomGame(testing::promotionArmy());
+      if (route == Route::raisedBeforeTheScreen) {
+        ASSERT_TRUE(testing::playTaps(m, "a7a8"));
+      }
+    }
+    harness->open(args);
+    ASSERT_TRUE(harness->waitForBoard());
+    if (route == Route::playedOnTheScreen) {
+      harness->tapTile(tileOf("a7"));
+      harness->tapTile(tileOf("a8"));
+    }
+    DialogLayer* dialogs = DialogLayer::of(&harness->shell());
+    const auto promotionDialogs = [&] {
+      int open = 0;
+      for (DialogRoute* shown : dialogs->routes()) {
+        if (shown->findChild<QWidget*>(QStringLiteral("promotion-dialog"))) ++open;
+      }
+      return open;
+    };
+    ASSERT_TRUE(pumpUntil([&] { return promotionDialogs() == 1; }));
+    m.update();
+    m.notifyListeners();
+    pumpEvents(20);
+    EXPECT_EQ(promotionDialogs(), 1);
+    EXPECT_FALSE(m.gameSession().promotionRequested());  // taken by the screen
+
+    auto* knight = dialogs->findChild<QWidget*>(QStringLiteral("promotion-option-knight"));
+    ASSERT_TRUE(knight);
+    QTest::mouseClick(knight, Qt::LeftButton);
+    ASSERT_TRUE(pumpUntil([&] { return promotionDialogs() == 0; }));
+    const ChessPiecePtr& promoted = harness->controller().board.tiles[tileOf("a8")];
+    ASSERT_TRUE(promoted);
+    EXPECT_EQ(promoted->type, ChessPieceType::knight);
+    EXPECT_EQ(m.gameSession().turn(), Player::player2);
+    pumpEvents(20);
+    EXPECT_EQ(promotionDialogs(), 0);
+  }
+}
+
+// Two game screens on the stack show the same game: its end opens one result dialog.
+TEST_F(GameScreenPlayTest, TwoGameScreensOpenOneResultDialog) {
+  AppModel& m = model();
+  m.setPlayerCount(2);
+  m.newGame();
+  ChessViewArgs args;
+  args.keepSession = true;
+  harness->open(args);
+  ASSERT_TRUE(harness->waitForBoard());
+  ChessView& lower = harness->view();
+  harness->open(args);
+  ASSERT_TRUE(harness->waitForBoard());
+  DialogLayer* dialogs = DialogLayer::of(&harness->shell());
+  const auto resultDialogs = [&] {
+    int open = 0;
+    for (DialogRoute* shown : dialogs->routes()) {
+      if (shown->findChild<QWidget*>(QStringLiteral("game-result-title"))) ++open;
+    }
+    return open;
+  };
+  m.endMatchByResignation(Player::player2);
+  ASSERT_TRUE(pumpUntil([&] { return resultDialogs() > 0; }));
+  pumpEvents(30);
+  EXPECT_EQ(resultDialogs(), 1);
+  EXPECT_TRUE(lower.localState().gameResultDialogShown());
+  EXPECT_TRUE(harness->view().localState().gameResultDialogShown());
 }
 
 TEST_F(GameScreenPlayTest, HintAndThreatTilesAskTheEngine) {

@@ -104,7 +104,14 @@ TEST_F(MoveListTest, NewMovesScrollTheListToItsEnd) {
   QScrollBar* bar = list->scrollArea()->verticalScrollBar();
   EXPECT_GT(bar->maximum(), 0);
   EXPECT_EQ(bar->value(), bar->maximum());
-  EXPECT_FALSE(model.gameSession().moveListUpdated());
+  // Scrolled back by hand, the list follows the next move again; a refresh alone moves nothing.
+  bar->setValue(0);
+  model.update();
+  testing::pumpEvents(20);
+  EXPECT_EQ(bar->value(), 0);
+  play({"a2a3"});
+  testing::pumpEvents(20);
+  EXPECT_EQ(bar->value(), bar->maximum());
 }
 
 // A long game is painted by one widget: the elements wrap into rows, a tap finds the element

@@ -176,7 +176,7 @@ TEST_F(AutosaveRestoreTest, APromotionWaitingForItsPieceIsAskedForAgain) {
   EXPECT_TRUE(promotionPending(controller->board));
   EXPECT_EQ(restored.gameSession().turn(), Player::player1);
   EXPECT_FALSE(restored.gameSession().gameOver());
-  EXPECT_TRUE(restored.gameSession().consumePromotionRequest());
+  EXPECT_TRUE(restored.gameSession().takePromotionRequest());
   restored.promote(ChessPieceType::archbishop);
   ASSERT_TRUE(controller->board.tiles[0]);
   EXPECT_EQ(controller->board.tiles[0]->type, ChessPieceType::archbishop);

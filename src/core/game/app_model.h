@@ -62,8 +62,6 @@ class AppModel : public QObject {
   Player playerSide() const { return _playerSide; }
   bool gamePaused() const { return _gamePaused; }
   bool finishedGameLocked() const { return _finishedGameLocked; }
-  // The game screen's result dialog is open; while it is, no second one opens.
-  bool resultDialogShown() const { return _resultDialogShown; }
   bool restoredSession() const { return _restoredSession; }
   bool restoredFinishedGame() const { return _restoredFinishedGame; }
   bool hasUnsavedMoves() const { return _hasUnsavedMoves; }
@@ -155,8 +153,6 @@ class AppModel : public QObject {
   void setPreferredTimeLimit(std::int64_t mode, std::int64_t minutes);
   void setLanPausedAt(std::optional<QDateTime> at);
   void setLanPausedByPlayer(std::optional<Player> player) { _lanState.pausedBy = player; }
-  // The game screen opens the result dialog once per game and closes it.
-  void setResultDialogShown(bool shown) { _resultDialogShown = shown; }
   // Whether the running game has moves that no library entry holds yet.
   void setHasUnsavedMoves(bool unsaved) { _hasUnsavedMoves = unsaved; }
   // The running game was stored as this library entry: later saves go over it, and it no longer
@@ -415,7 +411,6 @@ class AppModel : public QObject {
   Player _playerSide = Player::player1;
   bool _gamePaused = false;
   bool _finishedGameLocked = false;
-  bool _resultDialogShown = false;
   bool _restoredSession = false;
   bool _restoredFinishedGame = false;
   bool _hasUnsavedMoves = false;

@@ -22,7 +22,6 @@ CustomGameSetup copyOfSetup(const CustomGameSetup& setup) {
 
 void AppModel::_stopActiveGame(bool clearSavedState) {
   flushPendingSave();
-  _resultDialogShown = false;
   if (_gameController) _gameController->cancelAIMove();
   _timers->stop();
   if (clearSavedState) {

@@ -60,34 +60,30 @@ void GameSessionController::setEndReason(GameEndReason value) {
 }
 
 void GameSessionController::requestPromotion() {
-  _set(_promotionRequested, true);
+  if (_promotionRequested) return;
+  _promotionRequested = true;
+  emit changed();
+  emit promotionChoiceRequested();
 }
 
-bool GameSessionController::consumePromotionRequest() {
+bool GameSessionController::takePromotionRequest() {
   if (!_promotionRequested) return false;
   _promotionRequested = false;
   emit changed();
   return true;
 }
 
-bool GameSessionController::consumeMoveListUpdated() {
-  if (!_moveListUpdated) return false;
-  _moveListUpdated = false;
-  emit changed();
-  return true;
-}
-
 void GameSessionController::pushMoveMeta(const MoveMeta& meta) {
   _moveMetaList.push_back(meta);
-  _moveListUpdated = true;
   emit changed();
+  emit moveRecordsChanged(static_cast<int>(_moveMetaList.size()));
 }
 
 void GameSessionController::popMoveMeta() {
   assert(!_moveMetaList.empty());
   if (!_moveMetaList.empty()) _moveMetaList.pop_back();
-  _moveListUpdated = true;
   emit changed();
+  emit moveRecordsChanged(static_cast<int>(_moveMetaList.size()));
 }
 
 void GameSessionController::setMoveMetaList(std::vector<MoveMeta> list) {
@@ -103,7 +99,6 @@ void GameSessionController::resetForNewGame() {
   _gameOver = false;
   _stalemate = false;
   _promotionRequested = false;
-  _moveListUpdated = false;
   _userWon = false;
   _celebrateResult = false;
   _animateBoardRotation = false;

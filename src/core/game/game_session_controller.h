@@ -17,7 +17,8 @@ bool isDrawEndReason(GameEndReason reason);
 std::string gameEndReasonToString(GameEndReason reason);
 
 // The observable status of the game being played. It decides nothing: the game controller and
-// AppModel write it, the screens read it and refresh on changed().
+// AppModel write it, the screens read it and refresh on changed(); one-off events to the game
+// screen are signals of their own.
 class GameSessionController : public QObject {
   Q_OBJECT
 
@@ -26,8 +27,8 @@ class GameSessionController : public QObject {
 
   bool gameOver() const { return _gameOver; }
   bool stalemate() const { return _stalemate; }
+  // A promotion waits for a screen to ask for its piece.
   bool promotionRequested() const { return _promotionRequested; }
-  bool moveListUpdated() const { return _moveListUpdated; }
   bool userWon() const { return _userWon; }
   bool celebrateResult() const { return _celebrateResult; }
   bool animateBoardRotation() const { return _animateBoardRotation; }
@@ -48,15 +49,18 @@ class GameSessionController : public QObject {
   void setResultWinner(std::optional<Player> value);
   void setEndReason(GameEndReason value);
 
-  // One-shot request to the game screen: raised here, lowered only by its consumer or a reset.
+  // Raises the waiting promotion and announces it; a request already waiting is not announced
+  // again.
   void requestPromotion();
-  bool consumePromotionRequest();
-  bool consumeMoveListUpdated();
+  // The screen that asks for the piece takes the waiting request (true once); it stays waiting
+  // until then, so a screen built later still asks.
+  bool takePromotionRequest();
 
+  // Each announces the move played or taken back.
   void pushMoveMeta(const MoveMeta& meta);
   // Needs a record: only a move that was pushed is taken back.
   void popMoveMeta();
-  // Notifies even when the list is the same; the move-list flag stays as it was.
+  // Notifies even when the list is the same; no move is announced.
   void setMoveMetaList(std::vector<MoveMeta> list);
   // Rewrites the flags of the newest record as the move completion settles them; the record
   // itself was already announced, so nobody is notified.
@@ -68,6 +72,10 @@ class GameSessionController : public QObject {
 
  signals:
   void changed();
+  // A promotion now waits for its piece.
+  void promotionChoiceRequested();
+  // A move record was added or taken back; the list holds `count` records now.
+  void moveRecordsChanged(int count);
 
  private:
   template <typename T>
@@ -76,7 +84,6 @@ class GameSessionController : public QObject {
   bool _gameOver = false;
   bool _stalemate = false;
   bool _promotionRequested = false;
-  bool _moveListUpdated = false;
   bool _userWon = false;
   bool _celebrateResult = false;
   bool _animateBoardRotation = false;

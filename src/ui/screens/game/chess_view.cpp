@@ -60,6 +60,10 @@ ChessView::ChessView(AppModel& appModel, ChessViewArgs args, QWidget* parent)
     _build();
   });
   connect(_state, &ChessViewLocalState::changed, this, &ChessView::_build);
+  // Until the screen has started, a request waits in the session; the start asks for it.
+  connect(&appModel.gameSession(), &GameSessionController::promotionChoiceRequested, this, [this] {
+    if (_started) _askForPromotionPiece();
+  });
 
   // The game starts once the page is on its way in.
   QPointer<ChessView> self(this);
@@ -167,6 +171,7 @@ QCoro::Task<> ChessView::_initializeGameAfterTransition() {
   _notifyAfterRendererAttach();
   _started = true;
   _build();
+  _askForPromotionPiece();
 }
 
 void ChessView::_attachBoardRendererIfReady() {
@@ -213,7 +218,7 @@ void ChessView::_build() {
   _scheduleOnlineSync();
 }
 
-void ChessView::_runSideEffects() {
+void ChessView::_askForPromotionPiece() {
   QPointer<ChessView> self(this);
   ChessViewSideEffects::maybeShowPromotionDialog(this, _appModel, *_state, [self]() {
     return [](QPointer<ChessView> self) -> QCoro::Task<> {
@@ -222,6 +227,9 @@ void ChessView::_runSideEffects() {
       co_await std::move(dialog);
     }(self);
   });
+}
+
+void ChessView::_runSideEffects() {
   ChessViewSideEffects::maybeShowLanDrawOfferDialog(this, _appModel, *_state);
   ChessViewSideEffects::maybeShowOnlineDrawOfferDialog(this, _appModel, *_state);
   ChessViewSideEffects::maybeShowGameResultDialog(this, _appModel, *_state);

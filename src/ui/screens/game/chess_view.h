@@ -56,6 +56,8 @@ class ChessView : public QWidget {
   void _notifyAfterRendererAttach();
   void _build();
   void _runSideEffects();
+  // Opens the promotion dialog for a request that waits in the session.
+  void _askForPromotionPiece();
   void _scheduleOnlineSync();
   OnlineMatchSource* _onlineController() const;
   void _layoutLayers();

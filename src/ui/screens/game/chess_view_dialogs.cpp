@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 #include <QVariant>
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -304,6 +305,13 @@ QString reviewLabel(const AppLocalizations& localizations, const AppModel& model
   const GameController* controller = model.gameController();
   return controller && controller->evaluationAvailable() ? localizations.analyseGame()
                                                          : localizations.reviewGame();
+}
+
+bool gameResultDialogOpen(QWidget* context) {
+  const QList<DialogRoute*> open = DialogLayer::of(context)->routes();
+  return std::any_of(open.begin(), open.end(), [](const DialogRoute* route) {
+    return route->findChild<QWidget*>(QStringLiteral("game-result-title")) != nullptr;
+  });
 }
 
 QCoro::Task<> showGameResultDialog(QWidget* context, AppModel& model,

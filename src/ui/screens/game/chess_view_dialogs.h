@@ -29,6 +29,8 @@ struct GameResultDialogText {
 // Completes once the dialog has closed, after calling `onClosed` once.
 QCoro::Task<> showGameResultDialog(QWidget* context, AppModel& model,
                                    std::function<void()> onClosed);
+// A result dialog is open in the window of `context` (another game screen's counts too).
+bool gameResultDialogOpen(QWidget* context);
 GameResultDialogText gameResultDialogText(const AppLocalizations& localizations,
                                           const AppModel& model);
 bool isDrawResult(const GameSessionController& session);

@@ -21,7 +21,7 @@ void ChessViewSideEffects::maybeShowPromotionDialog(
   QPointer<ChessViewLocalState> record(&state);
   QPointer<AppModel> appModel(&model);
   runAfterFrame(&state, [record, appModel, mounted, show = std::move(showPromotionDialog)] {
-    if (mounted && appModel && appModel->gameSession().consumePromotionRequest()) {
+    if (mounted && appModel && appModel->gameSession().takePromotionRequest()) {
       runRecorded([record, show]() -> QCoro::Task<> {
         QCoro::Task<> dialog = show();
         co_await std::move(dialog);
@@ -116,11 +116,9 @@ void ChessViewSideEffects::maybeShowGameResultDialog(QWidget* screen, AppModel& 
       record->setGameResultDialogVisible(false);
       return;
     }
-    if (!appModel->resultDialogShown()) {
-      appModel->setResultDialogShown(true);
+    if (!gameResultDialogOpen(context)) {
       runRecorded([context, appModel, record]() {
-        return showGameResultDialog(context, *appModel, [appModel, record] {
-          if (appModel) appModel->setResultDialogShown(false);
+        return showGameResultDialog(context, *appModel, [record] {
           if (record) record->setGameResultDialogVisible(false);
         });
       });

@@ -15,7 +15,7 @@ class AppModel;
 class ChessViewLocalState;
 class ConfettiController;
 
-// The game screen's one-shot reactions to the flags the models raise: the promotion, draw-offer
+// The game screen's one-shot reactions to what the models announce: the promotion, draw-offer
 // and result dialogs and the celebration; and the passes that keep an online match in step with
 // the game server. Each dialog effect marks itself in the screen's record at once (a pass may run
 // several times in a frame) and does its work after the frame, when it checks again.

@@ -78,6 +78,8 @@ MoveList::MoveList(AppModel& appModel, MoveListOptions options, QWidget* parent)
 
   connect(&appModel, &AppModel::changed, this, &MoveList::_refresh);
   connect(&appModel, &AppModel::gameStateChanged, this, &MoveList::_refresh);
+  connect(&appModel.gameSession(), &GameSessionController::moveRecordsChanged, this,
+          &MoveList::_scrollToNewestAfterFrame);
   _applyTheme();
   _refresh();
 }
@@ -275,7 +277,6 @@ void MoveList::_refresh() {
 
   _switch = controller && lineSwitchAvailableOf(controller);
   _relayout();
-  _scrollToNewestAfterFrame();
 }
 
 MoveListGeometry MoveList::geometryFor(QSize size, MoveListOptions options, int reviewedCount,
@@ -356,7 +357,6 @@ void MoveList::_scrollToNewestAfterFrame() {
   _scrollQueued = true;
   runAfterFrame(this, [this] {
     _scrollQueued = false;
-    if (!_appModel.gameSession().consumeMoveListUpdated()) return;
     _layoutFlow();
     const QRect current = _flow->entryRect(_flow->indexOf(QStringLiteral("move-list-current")));
     if (_snapshot.finished && !current.isEmpty()) {
