@@ -140,6 +140,8 @@ class Engine:
             sys.exit(f"unknown engine {name}")
         self.proc = None
         self.variant = None
+        self.think_seconds = 0.0  # from go to bestmove, over every move played
+        self.think_moves = 0
 
     def start(self):
         self.proc = Process(self.argv)
@@ -175,9 +177,12 @@ class Engine:
             fen += " " + opening["rules"]
         self.proc.send(f"position fen {fen} moves {' '.join(moves)}".rstrip())
         self.proc.send(f"go movetime {self.ms}")
+        asked = time.monotonic()
         # Generous: a loaded machine delays answers; a real hang still ends the game.
         for line in self.proc.read_until("bestmove", self.ms / 1000 * 3 + 5):
             if line.startswith("bestmove"):
+                self.think_seconds += time.monotonic() - asked
+                self.think_moves += 1
                 parts = line.split()
                 return parts[1] if len(parts) > 1 else "0000"
 
@@ -319,6 +324,7 @@ def main():
     counts = {"w": 0, "d": 0, "l": 0}
     state = {"next": 0, "done": 0, "stop": False, "verdict": None}
     reasons = {}
+    thinking = {"a": [0.0, 0], "b": [0.0, 0]}
     log = open(args.log, "w") if args.log else None
     lower = math.log(0.05 / 0.95)
     upper = math.log(0.95 / 0.05)
@@ -360,6 +366,10 @@ def main():
                             state["verdict"] = "accepted (H1)" if llr >= upper else "rejected (H0)"
                             state["stop"] = True
         finally:
+            with lock:
+                for key, e in (("a", a), ("b", b)):
+                    thinking[key][0] += e.think_seconds
+                    thinking[key][1] += e.think_moves
             for e in (a, b):
                 e.close()
             ref.close()
@@ -374,6 +384,8 @@ def main():
     w, d, l = counts["w"], counts["d"], counts["l"]
     print(f"{args.a} vs {args.b}, {args.openings} openings, {args.ms} ms/move: {summary(w, d, l)}")
     print("  endings: " + ", ".join(f"{k} {v}" for k, v in sorted(reasons.items())))
+    ms = {k: 1000 * t / n if n else 0 for k, (t, n) in thinking.items()}
+    print(f"  ms a move, go to bestmove: A {ms['a']:.1f}, B {ms['b']:.1f}")
     if args.sprt:
         llr = sprt_llr(w, d, l, *args.sprt)
         print(f"  SPRT elo0 {args.sprt[0]:g} elo1 {args.sprt[1]:g}: LLR {llr:.2f} "
