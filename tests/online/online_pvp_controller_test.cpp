@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <memory>
 
 #include "core/online/backend_api_client.h"
@@ -148,10 +149,11 @@ class OnlinePvpControllerTest : public ::testing::Test {
     makeController(OnlinePvpTimings{1h, 4s, 4s});
   }
 
-  void makeController(OnlinePvpTimings timings) {
+  // A patient controller's client waits for an answer as long as a test holds it back.
+  void makeController(OnlinePvpTimings timings, bool patient = false) {
     controller.reset();
     controller = std::make_unique<OnlinePvpController>(
-        client, identity,
+        patient ? patientClient : client, patient ? patientIdentity : identity,
         [this](std::optional<QString>) {
           auto hub = std::make_unique<FakeSignalRService>();
           hub->held = holdHubConnection;
@@ -175,6 +177,9 @@ class OnlinePvpControllerTest : public ::testing::Test {
   PreferencesStore preferences{folder.filePath(QStringLiteral("prefs.json"))};
   MemoryCredentialStore credentials;
   OnlineIdentityService identity{client, preferences, credentials, QStringLiteral("test.")};
+  BackendApiClient patientClient{server.origin(), 1h};
+  OnlineIdentityService patientIdentity{patientClient, preferences, credentials,
+                                        QStringLiteral("test.")};
   QPointer<FakeSignalRService> hub;
   bool holdHubConnection = false;
   std::unique_ptr<OnlinePvpController> controller;
@@ -281,25 +286,33 @@ TEST_F(OnlinePvpControllerTest, HeartbeatsMarkTheLostConnectionOnceAndResyncOnce
 }
 
 TEST_F(OnlinePvpControllerTest, NoHeartbeatGoesOutWhileARequestIsInFlight) {
-  makeController(OnlinePvpTimings{30ms, 500ms, 4s});
-  resumeWith({1});
-  ASSERT_TRUE(waitUntil([&] { return server.requestsTo(kHeartbeatPath) >= 1; }));
-  server.answer(kEventsPath, {200, eventsBody({1}), 400});
+  makeController(OnlinePvpTimings{30ms, 500ms, 4s}, true);
+  awaitTask(controller->ensureIdentity());
+  // Taking up the session reads its events, and that answer is held. Without a session no
+  // heartbeat went out before, so none can be on its way while the request runs.
+  server.answer(kEventsPath, {.status = 200, .body = eventsBody({1}), .held = true});
   bool done = false;
   [](OnlinePvpController* controller, bool& done) -> QCoro::Task<> {
-    QCoro::Task<std::vector<BackendGameSessionEvent>> reading =
-        controller->refreshEvents(QStringLiteral("s1"));
-    co_await std::move(reading);
+    QCoro::Task<> resuming =
+        controller->resumeSession(BackendGameSession::fromJson(Json::parse(sessionBody())));
+    co_await std::move(resuming);
     done = true;
   }(controller.get(), done);
-  // A heartbeat sent just before the request may still arrive.
-  runEventsFor(60ms);
-  const int beats = server.requestsTo(kHeartbeatPath);
-  runEventsFor(250ms);
+  ASSERT_TRUE(waitUntil([&] { return server.requestsTo(kEventsPath) == 1; }));
+  // Started after the heartbeat's timer with its period, a probe's ticks count its chances.
+  int ticks = 0;
+  QTimer probe;
+  probe.setInterval(30ms);
+  QObject::connect(&probe, &QTimer::timeout, [&] { ++ticks; });
+  probe.start();
+  ASSERT_TRUE(waitUntil([&] { return ticks >= 8; }));
   EXPECT_FALSE(done);
-  EXPECT_EQ(server.requestsTo(kHeartbeatPath), beats);
+  EXPECT_TRUE(controller->isBusy());
+  EXPECT_EQ(server.requestsTo(kHeartbeatPath), 0);
+  server.answer(kEventsPath, {200, eventsBody({1})});
+  server.release();
   ASSERT_TRUE(waitUntil([&] { return done; }));
-  ASSERT_TRUE(waitUntil([&] { return server.requestsTo(kHeartbeatPath) > beats; }));
+  ASSERT_TRUE(waitUntil([&] { return server.requestsTo(kHeartbeatPath) > 0; }));
 }
 
 TEST_F(OnlinePvpControllerTest, RefusedMovesAndFlagFalls) {

@@ -57,10 +57,22 @@ void LocalHttpServer::serve(QTcpSocket* socket) {
   for (const auto& [name, value] : answer.headers) reply += name + ": " + value + "\r\n";
   reply += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n\r\n";
   reply += answer.body;
-  QTimer::singleShot(answer.delayMs, socket, [socket, reply] {
-    socket->write(reply);
-    socket->disconnectFromHost();
-  });
+  if (answer.held) {
+    _held.append({socket, reply});
+    return;
+  }
+  QTimer::singleShot(answer.delayMs, socket, [socket, reply] { send(socket, reply); });
+}
+
+void LocalHttpServer::release() {
+  for (const auto& [socket, reply] : std::exchange(_held, {})) {
+    if (socket) send(socket, reply);
+  }
+}
+
+void LocalHttpServer::send(QTcpSocket* socket, const QByteArray& reply) {
+  socket->write(reply);
+  socket->disconnectFromHost();
 }
 
 }  // namespace zorvathan::testing

@@ -5,7 +5,9 @@
 #include <QHostAddress>
 #include <QList>
 #include <QMap>
+#include <QPointer>
 #include <QTcpServer>
+#include <utility>
 
 namespace zorvathan::testing {
 
@@ -26,6 +28,8 @@ class LocalHttpServer : public QObject {
     int delayMs = 0;
     // Sent besides the content headers, e.g. {"Location", ...}.
     QList<std::pair<QByteArray, QByteArray>> headers = {};
+    // Kept back until release(), for a test that acts while the request is in flight.
+    bool held = false;
   };
 
   explicit LocalHttpServer(const QHostAddress& address = QHostAddress::LocalHost);
@@ -35,15 +39,19 @@ class LocalHttpServer : public QObject {
   void answer(const QByteArray& path, Answer answer) { _answers[path] = std::move(answer); }
   const QList<Request>& requests() const { return _requests; }
   int requestsTo(const QByteArray& path) const;
+  // Sends the answers held so far.
+  void release();
 
  private:
   void serve(QTcpSocket* socket);
+  static void send(QTcpSocket* socket, const QByteArray& reply);
 
   QTcpServer _server;
   QHash<QByteArray, Answer> _answers;
   QList<Request> _requests;
   int _connections = 0;
   QHash<QTcpSocket*, QByteArray> _buffers;
+  QList<std::pair<QPointer<QTcpSocket>, QByteArray>> _held;
 };
 
 }  // namespace zorvathan::testing
