@@ -83,6 +83,13 @@ QByteArray lobbyBody(const char* id, const char* seat, std::optional<const char*
   return QByteArray::fromStdString(lobby.dump());
 }
 
+// A record's body with some of its keys changed.
+QByteArray withKeys(const QByteArray& body, const Json& changes) {
+  Json record = Json::parse(body.toStdString());
+  for (const auto& [key, value] : changes.items()) record[key] = value;
+  return QByteArray::fromStdString(record.dump());
+}
+
 QByteArray eventsBody(const std::vector<int>& sequenceNumbers) {
   Json events = Json::array();
   for (int number : sequenceNumbers) {
@@ -220,6 +227,8 @@ TEST_F(OnlinePvpControllerTest, EventsAreMergedInOrderWithoutDuplicates) {
         QStringLiteral("s1"), c.after ? std::optional<std::int64_t>(*c.after) : std::nullopt));
     EXPECT_EQ(fetched.size(), c.fetched.size());
     EXPECT_EQ(sequenceNumbers(controller->sessionEvents()), c.expected);
+    // Taking up the session held again would keep its events: each case starts afresh.
+    awaitTask(controller->leaveGame());
   }
 }
 
@@ -465,6 +474,84 @@ TEST_F(OnlinePvpControllerTest, PushesRefreshTheWatchedLobbyAndSession) {
       [&] { return server.requestsTo("/api/lobbies/l1?viewerUserId=me") == lobbyReads + 1; }));
   runEventsFor(50ms);
   EXPECT_EQ(server.requestsTo("/api/lobbies/l1?viewerUserId=me"), lobbyReads + 1);
+}
+
+// A push is not dropped for coming while a request runs: it is read once that request ends.
+TEST_F(OnlinePvpControllerTest, APushThatComesWhileARequestRunsIsReadOnceItEnds) {
+  resumeWith({1});
+  const QByteArray incremental = kEventsPath + "?afterSequenceNo=1";
+  server.answer(incremental, {200, eventsBody({2})});
+  const int reads = server.requestsTo(kSessionPath);
+  server.answer(kSessionPath, {.status = 200, .body = sessionBody(), .held = true});
+  QCoro::Task<BackendGameSession> slow = controller->refreshSession(QStringLiteral("s1"));
+  ASSERT_TRUE(controller->isBusy());
+  emit hub->sessionUpdated(QStringLiteral("s1"));
+  ASSERT_TRUE(waitUntil([&] { return server.requestsTo(kSessionPath) == reads + 1; }));
+  server.answer(kSessionPath, {200, sessionBody()});
+  server.release();
+  ASSERT_TRUE(waitUntil([&] { return server.requestsTo(incremental) == 1; }));
+  ASSERT_TRUE(waitUntil([&] {
+    return sequenceNumbers(controller->sessionEvents()) == std::vector<std::int64_t>{1, 2};
+  }));
+}
+
+// Two reads in flight may be answered out of order: the answer made first is not stored over the
+// newer one.
+TEST_F(OnlinePvpControllerTest, AnAnswerOvertakenByANewerOneIsNotStored) {
+  const char* moved = "4k3/8/8/8/4P3/8/8/4K3 b - - 0 1";
+  struct Case {
+    const char* name;
+    QByteArray older;
+    QByteArray newer;
+  };
+  // What tells the answers apart, readable in a failure.
+  const auto shown = [](const BackendGameSession& session) {
+    return std::tuple(session.version.value_or(-1), session.pliesPlayed.value_or(-1),
+                      session.currentFen.value_or(QString()).toStdString(), session.isPaused);
+  };
+  const std::vector<Case> cases{
+      {"a move", withKeys(sessionBody(), {{"version", 1}, {"pliesPlayed", 0}}),
+       withKeys(sessionBody(), {{"version", 2}, {"pliesPlayed", 1}, {"currentFen", moved}})},
+      {"a pause", withKeys(sessionBody(), {{"version", 2}, {"isPaused", false}}),
+       withKeys(sessionBody(), {{"version", 3}, {"isPaused", true}})},
+      {"a move, by its plies alone", withKeys(sessionBody(), {{"version", 4}, {"pliesPlayed", 0}}),
+       withKeys(sessionBody(), {{"version", 4}, {"pliesPlayed", 1}, {"currentFen", moved}})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    resumeWith({1});
+    const BackendGameSession newer =
+        BackendGameSession::fromJson(Json::parse(c.newer.toStdString()));
+    const int reads = server.requestsTo(kSessionPath);
+    server.answer(kSessionPath, {.status = 200, .body = c.older, .held = true});
+    QCoro::Task<BackendGameSession> slow = controller->refreshSession(QStringLiteral("s1"));
+    ASSERT_TRUE(waitUntil([&] { return server.requestsTo(kSessionPath) == reads + 1; }));
+    server.answer(kSessionPath, {200, c.newer});
+    awaitTask(controller->refreshSession(QStringLiteral("s1")));
+    ASSERT_EQ(shown(*controller->session()), shown(newer));
+    server.release();
+    // The late answer is the older one and reaches its caller all the same.
+    ASSERT_NE(shown(awaitTask(std::move(slow))), shown(newer));
+    EXPECT_EQ(shown(*controller->session()), shown(newer));
+    awaitTask(controller->leaveGame());
+  }
+
+  // A lobby read before the match started does not take the started session away.
+  resumeWith({1});
+  const QByteArray lobbyPath = "/api/lobbies/l1?viewerUserId=me";
+  server.answer(lobbyPath, {.status = 200,
+                            .body = withKeys(lobbyBody("l1", "Guest", {}), {{"version", 1}}),
+                            .held = true});
+  QCoro::Task<BackendLobby> slowLobby = controller->refreshLobby(QStringLiteral("l1"));
+  ASSERT_TRUE(waitUntil([&] { return server.requestsTo(lobbyPath) == 1; }));
+  server.answer(lobbyPath, {200, withKeys(lobbyBody("l1", "Guest", "s1"), {{"version", 2}})});
+  awaitTask(controller->refreshLobby(QStringLiteral("l1")));
+  server.release();
+  awaitTask(std::move(slowLobby));
+  ASSERT_TRUE(controller->lobby());
+  EXPECT_TRUE(controller->lobby()->startedGameSessionId);
+  EXPECT_TRUE(controller->session());
+  EXPECT_EQ(controller->sessionEvents().size(), 1u);
 }
 
 TEST_F(OnlinePvpControllerTest, AHubConnectedLateJoinsTheGroupOfTheSessionHeldByThen) {

@@ -106,6 +106,11 @@ std::vector<Record> listOf(const Json& array) {
   return records;
 }
 
+// Compared only when both sides carry the value.
+bool lower(const std::optional<std::int64_t>& answer, const std::optional<std::int64_t>& held) {
+  return answer && held && *answer < *held;
+}
+
 }  // namespace
 
 BackendUser BackendUser::fromJson(const Json& object) {
@@ -166,6 +171,14 @@ BackendLobbyParticipant BackendLobbyParticipant::fromJson(const Json& object) {
   return participant;
 }
 
+bool BackendLobby::isOlderThan(const BackendLobby& held) const {
+  return lower(version, held.version);
+}
+
+bool BackendGameSession::isOlderThan(const BackendGameSession& held) const {
+  return lower(version, held.version) || lower(pliesPlayed, held.pliesPlayed);
+}
+
 BackendLobby BackendLobby::fromJson(const Json& object) {
   const Reader read(object, "BackendLobby");
   BackendLobby lobby;
@@ -182,7 +195,7 @@ BackendLobby BackendLobby::fromJson(const Json& object) {
   read.dateTime("updatedAtUtc");
   read.optionalDateTime("expiresAtUtc");
   lobby.startedGameSessionId = read.optionalText("startedGameSessionId");
-  read.integer("version");
+  lobby.version = read.integer("version");
   if (const Json* context = read.optionalObject("viewerContext")) {
     lobby.viewerContext = BackendLobbyViewerContext::fromJson(*context);
   }
@@ -241,7 +254,7 @@ BackendGameSession BackendGameSession::fromJson(const Json& object) {
   session.pendingDrawOfferByUserId = read.optionalText("pendingDrawOfferByUserId");
   session.winnerUserId = read.optionalText("winnerUserId");
   session.termination = read.optionalText("termination");
-  read.integer("version");
+  session.version = read.integer("version");
   if (const Json* context = read.optionalObject("viewerContext")) {
     session.viewerContext = BackendGameSessionViewerContext::fromJson(*context);
   }

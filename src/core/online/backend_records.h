@@ -72,10 +72,14 @@ struct BackendLobby {
   std::optional<BackendLobbyViewerContext> viewerContext;
   std::vector<BackendLobbyParticipant> participants;
   std::vector<BackendLobbySetupSummary> setups;
+  // Raised by the server with every change: orders two answers about the same lobby.
+  std::optional<std::int64_t> version;
 
   static inline const QString statusStarted = QStringLiteral("Started");
   static inline const QString seatHost = QStringLiteral("Host");
 
+  // Whether this answer about the same lobby was made before `held`.
+  bool isOlderThan(const BackendLobby& held) const;
   static BackendLobby fromJson(const nlohmann::ordered_json& object);
   friend bool operator==(const BackendLobby&, const BackendLobby&) = default;
 };
@@ -126,11 +130,16 @@ struct BackendGameSession {
   std::optional<std::int64_t> whiteRemainingMs;
   std::optional<std::int64_t> blackRemainingMs;
   std::optional<QDateTime> serverNowUtc;
+  // Raised by the server with every change: orders two answers about the same session.
+  std::optional<std::int64_t> version;
 
   // The position of a hidden-setup session before both armies are revealed.
   static inline const QString hiddenSetupPending = QStringLiteral("hidden-setup-pending-reveal");
   static inline const QString statusActive = QStringLiteral("Active");
 
+  // Whether this answer about the same session was made before `held`: a lower version, or
+  // fewer plies (a session never loses one).
+  bool isOlderThan(const BackendGameSession& held) const;
   static BackendGameSession fromJson(const nlohmann::ordered_json& object);
   friend bool operator==(const BackendGameSession&, const BackendGameSession&) = default;
 };

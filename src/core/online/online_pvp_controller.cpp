@@ -2,6 +2,7 @@
 
 #include <QTimer>
 #include <map>
+#include <utility>
 
 #include "core/online/backend_api_client.h"
 #include "core/online/online_identity_service.h"
@@ -107,11 +108,13 @@ QCoro::Task<T> OnlinePvpController::_run(QCoro::Task<T> action) {
   if (failure) {
     _recordFailure(failure);
     _busy = false;
+    _readPushesMissedWhileBusy();
     emit changed();
     std::rethrow_exception(failure);
   }
   _lostSince.reset();
   _busy = false;
+  _readPushesMissedWhileBusy();
   emit changed();
   co_return std::move(*answer);
 }
@@ -200,6 +203,8 @@ QCoro::Task<BackendUser> OnlinePvpController::ensureIdentity() {
 
 QCoro::Task<BackendLobby> OnlinePvpController::_storeLobby(BackendLobby lobby, bool joinGroup) {
   QPointer<OnlinePvpController> self(this);
+  // Answers can overtake one another: one made before the lobby held changes nothing.
+  if (_lobby && _lobby->id == lobby.id && lobby.isOlderThan(*_lobby)) co_return lobby;
   _lobby = lobby;
   if (joinGroup) _joinLobbyGroupInBackground(lobby.id);
   QCoro::Task<> refreshing = _refreshSessionFromLobby();
@@ -256,20 +261,30 @@ QCoro::Task<> OnlinePvpController::_refreshSessionFromLobby() {
   QCoro::Task<BackendGameSession> reading = _client.getGameSession(sessionId, viewerUserId);
   BackendGameSession session = co_await std::move(reading);
   if (!self || _requestGeneration != generation) throw OnlineRequestAbandoned();
-  _session = std::move(session);
+  _takeUpSession(std::move(session));
   QCoro::Task<std::vector<BackendGameSessionEvent>> listing =
       _client.getGameSessionEvents(sessionId, std::nullopt);
   std::vector<BackendGameSessionEvent> events = co_await std::move(listing);
   if (!self || _requestGeneration != generation) throw OnlineRequestAbandoned();
-  _events = ordered(std::move(events));
+  if (_session && _session->id == sessionId) _mergeEvents(std::move(events), false);
   _joinSessionGroupInBackground(sessionId);
 }
 
 void OnlinePvpController::_storeSession(BackendGameSession session) {
   // An answer about another session (one discarded or replaced while the request ran) must not
-  // bring that session back.
-  if (!_session || _session->id != session.id) return;
+  // bring that session back; nor may one that a newer answer overtook.
+  if (!_session || _session->id != session.id || session.isOlderThan(*_session)) return;
   _session = std::move(session);
+}
+
+void OnlinePvpController::_takeUpSession(BackendGameSession session) {
+  if (_session && _session->id == session.id) {
+    _storeSession(std::move(session));
+    return;
+  }
+  // The events held belong to the session before.
+  _session = std::move(session);
+  _events.clear();
 }
 
 QCoro::Task<BackendGameSession> OnlinePvpController::refreshSession(QString sessionId) {
@@ -330,12 +345,12 @@ QCoro::Task<std::optional<BackendGameSession>> OnlinePvpController::checkForActi
 QCoro::Task<> OnlinePvpController::resumeSession(BackendGameSession session) {
   QPointer<OnlinePvpController> self(this);
   const QString sessionId = session.id;
-  _session = std::move(session);
+  _takeUpSession(std::move(session));
   QCoro::Task<std::vector<BackendGameSessionEvent>> request =
       _client.getGameSessionEvents(sessionId, std::nullopt);
   QCoro::Task<std::vector<BackendGameSessionEvent>> running = _run(std::move(request));
   std::vector<BackendGameSessionEvent> events = co_await std::move(running);
-  _events = ordered(std::move(events));
+  if (_session && _session->id == sessionId) _mergeEvents(std::move(events), false);
   _joinSessionGroupInBackground(sessionId);
   emit changed();
   try {
@@ -663,15 +678,43 @@ void OnlinePvpController::_joinSessionGroupInBackground(const QString& sessionId
   }
 }
 
+void OnlinePvpController::_readPushesMissedWhileBusy() {
+  // Queued: the request that just ended finishes with its own answer first.
+  if (std::optional<QString> id = std::exchange(_lobbyPushWhileBusy, std::nullopt)) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, id = *id] {
+          runRecorded([&] { return _onLobbyUpdated(id); }, AppErrorCode::onlineLobbyPush);
+        },
+        Qt::QueuedConnection);
+  }
+  if (std::optional<QString> id = std::exchange(_sessionPushWhileBusy, std::nullopt)) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, id = *id] {
+          runRecorded([&] { return _onSessionUpdated(id); }, AppErrorCode::onlineSessionPush);
+        },
+        Qt::QueuedConnection);
+  }
+}
+
 QCoro::Task<> OnlinePvpController::_onLobbyUpdated(QString lobbyId) {
-  if (!_lobby || _lobby->id != lobbyId || _busy) co_return;
+  if (!_lobby || _lobby->id != lobbyId) co_return;
+  if (_busy) {
+    _lobbyPushWhileBusy = std::move(lobbyId);
+    co_return;
+  }
   QCoro::Task<BackendLobby> refreshing = refreshLobby(std::move(lobbyId));
   co_await std::move(refreshing);
 }
 
 QCoro::Task<> OnlinePvpController::_onSessionUpdated(QString sessionId) {
   QPointer<OnlinePvpController> self(this);
-  if (!_session || _session->id != sessionId || _busy) co_return;
+  if (!_session || _session->id != sessionId) co_return;
+  if (_busy) {
+    _sessionPushWhileBusy = std::move(sessionId);
+    co_return;
+  }
   QCoro::Task<std::vector<BackendGameSessionEvent>> listing =
       refreshEvents(sessionId, _lastSequenceNo());
   co_await std::move(listing);
@@ -717,6 +760,8 @@ QCoro::Task<> OnlinePvpController::leaveGame() {
   }
   _dropSignalR();
   _busy = false;
+  _lobbyPushWhileBusy.reset();
+  _sessionPushWhileBusy.reset();
   _lostSince.reset();
   _errorMessage.reset();
   _errorKind.reset();

@@ -131,7 +131,10 @@ class OnlinePvpController : public OnlineMatchSource {
   QCoro::Task<> _refreshSessionFromLobby();
   QCoro::Task<BackendLobby> _storeLobby(BackendLobby lobby, bool joinGroup);
   QCoro::Task<BackendGameSession> _storeSessionAndRefreshEvents(BackendGameSession session);
+  // Both keep the session held when the answer is older than it.
   void _storeSession(BackendGameSession session);
+  // As _storeSession, and takes up a session other than the one held, dropping its events.
+  void _takeUpSession(BackendGameSession session);
   void _mergeEvents(std::vector<BackendGameSessionEvent> fetched, bool incremental);
   std::optional<std::int64_t> _lastSequenceNo() const;
   void _recordFailure(std::exception_ptr error);
@@ -149,6 +152,7 @@ class OnlinePvpController : public OnlineMatchSource {
                                   std::int64_t after);
   QCoro::Task<> _catchUp(QString sessionId, std::optional<std::int64_t> after);
   void _dropSignalR();
+  void _readPushesMissedWhileBusy();
 
   BackendApiClient& _client;
   OnlineIdentityService& _identity;
@@ -156,6 +160,9 @@ class OnlinePvpController : public OnlineMatchSource {
   OnlinePvpTimings _timings;
 
   bool _busy = false;
+  // A push that came while a request ran, read once that request has ended.
+  std::optional<QString> _lobbyPushWhileBusy;
+  std::optional<QString> _sessionPushWhileBusy;
   std::optional<QString> _errorMessage;
   std::optional<NetworkErrorKind> _errorKind;
   std::optional<BackendUser> _currentUser;
