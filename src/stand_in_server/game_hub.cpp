@@ -3,6 +3,7 @@
 #include <QUrlQuery>
 #include <QUuid>
 #include <QWebSocket>
+#include <algorithm>
 
 #include "core/platform/bounded_json.h"
 #include "stand_in_server/game_server_state.h"
@@ -101,6 +102,13 @@ void GameHub::closeAllConnections() {
 
 int GameHub::connectionCount() const {
   return int(_connections.size());
+}
+
+int GameHub::sessionListeners(const QString& sessionId) const {
+  const QString group = sessionGroup(sessionId);
+  return int(std::ranges::count_if(_connections, [&](const auto& entry) {
+    return entry.second.groups.contains(group);
+  }));
 }
 
 void GameHub::_received(QWebSocket* socket, const QByteArray& data) {

@@ -42,6 +42,8 @@ class GameHub : public QObject {
   int connectionCount() const;
   // How many invocations of `target` ("JoinLobbyGroup", "JoinSessionGroup") arrived.
   int invocationCount(const QString& target) const { return _invocations.value(target); }
+  // How many connections hear of this session's changes.
+  int sessionListeners(const QString& sessionId) const;
 
  private:
   struct Connection {

@@ -70,6 +70,11 @@ class OnlineMatchTest : public ::testing::Test {
     }));
     sessionId = host.session().id;
     ASSERT_EQ(guest.session().id, sessionId);
+    // Each hub joins the session's group in the background once its player holds the session.
+    // A move pushed before that reaches the player through the heartbeat and the game screen's
+    // catch-up, which this test does not run: both listen before the first move.
+    ASSERT_TRUE(
+        waitUntil([&] { return fixture.server().hub().sessionListeners(sessionId) == 2; }));
   }
 
   // Plays a move for one player and waits until the other has it.
