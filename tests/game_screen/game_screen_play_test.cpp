@@ -17,6 +17,7 @@
 #include "ui/screens/game/move_list.h"
 #include "ui/screens/game/playback_controls.h"
 #include "ui/shell/dialog_layer.h"
+#include "ui/shell/model_refresh.h"
 
 namespace zorvathan {
 namespace {
@@ -256,6 +257,40 @@ TEST_F(GameScreenPlayTest, TwoGameScreensOpenOneResultDialog) {
   EXPECT_EQ(resultDialogs(), 1);
   EXPECT_TRUE(lower.localState().gameResultDialogShown());
   EXPECT_TRUE(harness->view().localState().gameResultDialogShown());
+}
+
+// One move makes the model notify several times (the session for each field, then the model
+// itself); every part of the game screen that follows the model refreshes once for it.
+TEST_F(GameScreenPlayTest, OneMoveRefreshesEachPartOfTheScreenOnce) {
+  harness = std::make_unique<GameScreenHarness>();
+  AppModel& m = model();
+  m.setPlayerCount(2);
+  m.newGame();
+  ChessViewArgs args;
+  args.keepSession = true;
+  harness->open(args);
+  ASSERT_TRUE(harness->waitForBoard());
+  harness->tapTile(tileOf("e2"));  // the selection refreshes apart from the move
+  pumpEvents(100);
+  const QList<ModelRefresh*> parts = harness->view().findChildren<ModelRefresh*>();
+  // The screen, its board, top bar, players panel, move list with its variation bar, history
+  // row and the LAN overlay.
+  ASSERT_GE(parts.size(), 8);
+  std::vector<int> before;
+  for (const ModelRefresh* part : parts) before.push_back(part->runs());
+  int notifications = 0;
+  const auto count = [&] { ++notifications; };
+  QObject::connect(&m, &AppModel::changed, &harness->view(), count);
+  QObject::connect(&m, &AppModel::gameStateChanged, &harness->view(), count);
+
+  harness->tapTile(tileOf("e4"));
+  ASSERT_EQ(plies(), 1u);
+  EXPECT_GT(notifications, 2);
+  pumpEvents(100);
+  for (int i = 0; i < parts.size(); ++i) {
+    SCOPED_TRACE(parts[i]->parent()->metaObject()->className());
+    EXPECT_EQ(parts[i]->runs() - before[i], 1);
+  }
 }
 
 TEST_F(GameScreenPlayTest, HintAndThreatTilesAskTheEngine) {

@@ -213,6 +213,7 @@ TEST_F(OnlineStatusOverlayTest, ALostConnectionCountsAsUnrecoverableAfterThirtyS
   OnlineStatusOverlay* overlay = overlayAtTestTime();
   controller.lostSince = kNoon.addMSecs(-29900);
   controller.touch();
+  pumpEvents();  // the overlay refreshes once after the change
   EXPECT_EQ(overlay->shownIdentity(), kRecovering);
   // Nothing but time passes: the overlay's own tick changes the text.
   clock = kNoon.addMSecs(100);
@@ -264,6 +265,7 @@ TEST_F(OnlineStatusOverlayTest, SendingShowsOnlyForAMoveTheServerTakesLongerThan
   ASSERT_TRUE(pumpUntil([&] { return overlay->shownIdentity() == kSending; }));
   EXPECT_GE(waited.elapsed(), 400);
   model().completeOnlineMoveSubmission();
+  pumpEvents();
   EXPECT_TRUE(overlay->shownIdentity().isEmpty());
 }
 

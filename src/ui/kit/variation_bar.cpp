@@ -11,6 +11,7 @@
 #include "ui/kit/style_helpers.h"
 #include "ui/kit/styled_runs_label.h"
 #include "ui/shell/ui_context.h"
+#include "ui/shell/model_refresh.h"
 
 namespace zorvathan {
 
@@ -119,8 +120,9 @@ VariationBar::VariationBar(AppModel& appModel, double height, bool showLabel, QW
   _switch->setHeight(height);
   _switch->setShowLabel(showLabel);
   _switch->setOnSelect([this](int index) { showVariationOn(_appModel.gameController(), index); });
-  connect(&appModel, &AppModel::changed, this, &VariationBar::_refresh);
-  connect(&appModel, &AppModel::gameStateChanged, this, &VariationBar::_refresh);
+  _followModel = new ModelRefresh(this, [this] { _refresh(); });
+  _followModel->follow(&appModel, &AppModel::changed);
+  _followModel->follow(&appModel, &AppModel::gameStateChanged);
   _refresh();
 }
 
@@ -142,7 +144,7 @@ void VariationBar::_refresh() {
   GameController* controller = _appModel.gameController();
   if (controller != _controller) {
     _controller = controller;
-    connectMoveHistoryNotifications(controller, this, [this] { _refresh(); });
+    connectMoveHistoryNotifications(controller, this, [this] { _followModel->request(); });
   }
   _switch->setLines(shownLineOf(controller), variationCountOf(controller));
 }

@@ -10,6 +10,7 @@ namespace zorvathan {
 
 class AppModel;
 class GameController;
+class ModelRefresh;
 class StyledRunsLabel;
 
 // The line switch: an optional "Branch" label, "‹", "2/3", "›". The arrows step through the
@@ -75,6 +76,7 @@ class VariationBar : public QWidget {
   AppModel& _appModel;
   QPointer<GameController> _controller;
   VariationSwitch* _switch;
+  ModelRefresh* _followModel = nullptr;
 };
 
 }  // namespace zorvathan

@@ -15,6 +15,7 @@
 #include "ui/kit/style_helpers.h"
 #include "ui/shell/after_frame.h"
 #include "ui/shell/ui_context.h"
+#include "ui/shell/model_refresh.h"
 
 namespace zorvathan {
 
@@ -120,13 +121,13 @@ ChessBoardWidget::ChessBoardWidget(AppModel& appModel, QWidget* parent)
   _fade.setEasingCurve(QEasingCurve::OutCubic);
   connect(&_fade, &QVariantAnimation::valueChanged, this,
           [this](const QVariant& value) { _setOpacity(value.toDouble()); });
-  connect(&appModel, &AppModel::changed, this, [this] {
+  // The side to move lives in the game status; a turn change may notify only there.
+  auto* followModel = new ModelRefresh(this, [this] {
     _followOrientation();
     update();  // the board theme
   });
-  // The side to move lives in the game status; a turn change may notify only there.
-  connect(&appModel, &AppModel::gameStateChanged, this,
-          &ChessBoardWidget::_followOrientation);
+  followModel->follow(&appModel, &AppModel::changed);
+  followModel->follow(&appModel, &AppModel::gameStateChanged);
   _turnTarget = appModel.isBoardInverted() ? std::numbers::pi : 0.0;
   _view->setTurn(_turnTarget);
   _setOpacity(0.0);

@@ -25,6 +25,7 @@
 #include "ui/shell/app_shell.h"
 #include "ui/shell/dialog_layer.h"
 #include "ui/shell/leave_network_matches.h"
+#include "ui/shell/model_refresh.h"
 #include "ui/shell/navigator.h"
 #include "ui/shell/ui_context.h"
 
@@ -45,10 +46,11 @@ ChessView::ChessView(AppModel& appModel, ChessViewArgs args, QWidget* parent)
 
   connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
           &ChessView::handleAppLifecycleState);
+  _followModel = new ModelRefresh(this, [this] { _build(); });
   connect(&appModel, &AppModel::changed, this, [this] {
     _attachBoardRendererIfReady();
     _appModel.updateScreenAwakeForChessView(true);
-    _build();
+    _followModel->request();
   });
   // The renderer lets go of a replaced controller at once; the new one is drawn once the model
   // has finished setting its game up.
@@ -57,9 +59,9 @@ ChessView::ChessView(AppModel& appModel, ChessViewArgs args, QWidget* parent)
   connect(&appModel, &AppModel::gameStateChanged, this, [this] {
     ChessViewSideEffects::scheduleConfettiSync(this, _appModel, *_state, *_celebration);
     _appModel.updateScreenAwakeForChessView(true);
-    _build();
+    _followModel->request();
   });
-  connect(_state, &ChessViewLocalState::changed, this, &ChessView::_build);
+  _followModel->follow(_state, &ChessViewLocalState::changed);
   // Until the screen has started, a request waits in the session; the start asks for it.
   connect(&appModel.gameSession(), &GameSessionController::promotionChoiceRequested, this, [this] {
     if (_started) _askForPromotionPiece();
@@ -116,7 +118,7 @@ QCoro::Task<> ChessView::_initializeGameAfterTransition() {
     _onlineLookedUp = true;
     if (AppShell* shell = AppShell::of(this)) _online = shell->onlineMatchSource();
     if (_online) {
-      connect(_online, &OnlineMatchSource::changed, this, &ChessView::_build);
+      _followModel->follow(_online.data(), &OnlineMatchSource::changed);
       _onlineOverlay = new OnlineStatusOverlay(_appModel, *_online, this);
       _layoutLayers();
     }

@@ -16,6 +16,7 @@ class ChessViewBody;
 class ChessViewCelebrationOverlay;
 class ChessViewLocalState;
 class ConfettiController;
+class ModelRefresh;
 class OnlineMatchSource;
 class BackgroundPattern;
 
@@ -78,6 +79,8 @@ class ChessView : public QWidget {
   bool _started = false;
   bool _backGuardInstalled = false;
   AfterFrameOnce _onlineSync;
+  // Rebuilds once for the model's signals that fire together.
+  ModelRefresh* _followModel = nullptr;
 };
 
 }  // namespace zorvathan

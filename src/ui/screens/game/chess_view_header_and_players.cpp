@@ -29,6 +29,7 @@
 #include "ui/screens/game/evaluation_bar.h"
 #include "ui/screens/game/playback_controls.h"
 #include "ui/shell/ui_context.h"
+#include "ui/shell/model_refresh.h"
 
 namespace zorvathan {
 
@@ -142,9 +143,9 @@ ChessViewDesktopGameTopBar::ChessViewDesktopGameTopBar(AppModel& model, double b
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(_header);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  connect(&model, &AppModel::gameStateChanged, this,
-          &ChessViewDesktopGameTopBar::_refresh);
-  connect(&model, &AppModel::changed, this, &ChessViewDesktopGameTopBar::_refresh);
+  auto* followModel = new ModelRefresh(this, [this] { _refresh(); });
+  followModel->follow(&model, &AppModel::gameStateChanged);
+  followModel->follow(&model, &AppModel::changed);
   connect(UiContext::of(this), &UiContext::changed, this, &ChessViewDesktopGameTopBar::_refresh);
 }
 
@@ -176,9 +177,9 @@ ChessViewMobileGameTopBar::ChessViewMobileGameTopBar(AppModel& model, QWidget* p
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  connect(&model, &AppModel::gameStateChanged, this,
-          &ChessViewMobileGameTopBar::_refresh);
-  connect(&model, &AppModel::changed, this, &ChessViewMobileGameTopBar::_refresh);
+  auto* followModel = new ModelRefresh(this, [this] { _refresh(); });
+  followModel->follow(&model, &AppModel::gameStateChanged);
+  followModel->follow(&model, &AppModel::changed);
   _rebuild();
 }
 
@@ -713,14 +714,14 @@ ChessViewPlayersInfoPanel::ChessViewPlayersInfoPanel(AppModel& model, bool row, 
       _black(new PlayerInlineLabel(model, Player::player2, this)) {
   setObjectName(row ? QStringLiteral("chess-players-row") : QStringLiteral("chess-players-panel"));
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  connect(&model, &AppModel::gameStateChanged, this,
-          &ChessViewPlayersInfoPanel::_refresh);
-  connect(&model, &AppModel::changed, this, &ChessViewPlayersInfoPanel::_refresh);
-  connect(&model, &AppModel::evaluationChanged, this, &ChessViewPlayersInfoPanel::_refresh);
-  connect(&model, &AppModel::clocksChanged, this, [this] {
+  auto* followModel = new ModelRefresh(this, [this] { _refresh(); });
+  followModel->follow(&model, &AppModel::gameStateChanged);
+  followModel->follow(&model, &AppModel::changed);
+  followModel->follow(&model, &AppModel::evaluationChanged);
+  connect(&model, &AppModel::clocksChanged, followModel, [this, followModel] {
     // Only the clocks change on a tick; they repaint themselves. A new limit shows or hides them.
     if (_white->findChild<InlinePlayerTimer*>()->isHidden() == (_model.timers().timeLimit() != 0)) {
-      _refresh();
+      followModel->request();
     }
   });
 }

@@ -7,6 +7,7 @@
 #include "ui/kit/notification_banner.h"
 #include "ui/screens/game/chess_view_dialogs.h"
 #include "ui/shell/ui_context.h"
+#include "ui/shell/model_refresh.h"
 
 namespace zorvathan {
 
@@ -16,9 +17,10 @@ LanStatusOverlay::LanStatusOverlay(AppModel& model, QWidget* parent)
   _tick.setInterval(1000);
   connect(&_tick, &QTimer::timeout, this, [this] { _model.maybeAutoResumeLanPause(); });
   _tick.start();
-  connect(&model, &AppModel::networkMatchChanged, this, &LanStatusOverlay::refresh);
-  connect(&model, &AppModel::gameStateChanged, this, &LanStatusOverlay::refresh);
-  connect(&model, &AppModel::changed, this, &LanStatusOverlay::refresh);
+  auto* followModel = new ModelRefresh(this, [this] { refresh(); });
+  followModel->follow(&model, &AppModel::networkMatchChanged);
+  followModel->follow(&model, &AppModel::gameStateChanged);
+  followModel->follow(&model, &AppModel::changed);
   refresh();
 }
 

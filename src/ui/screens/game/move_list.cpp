@@ -19,6 +19,7 @@
 #include "ui/screens/game/move_tape.h"
 #include "ui/shell/after_frame.h"
 #include "ui/shell/ui_context.h"
+#include "ui/shell/model_refresh.h"
 
 namespace zorvathan {
 
@@ -76,8 +77,9 @@ MoveList::MoveList(AppModel& appModel, MoveListOptions options, QWidget* parent)
   shadow->setShadows(panelShadows());
   shadow->setRadius(kListPanelRadius);
 
-  connect(&appModel, &AppModel::changed, this, &MoveList::_refresh);
-  connect(&appModel, &AppModel::gameStateChanged, this, &MoveList::_refresh);
+  _followModel = new ModelRefresh(this, [this] { _refresh(); });
+  _followModel->follow(&appModel, &AppModel::changed);
+  _followModel->follow(&appModel, &AppModel::gameStateChanged);
   connect(&appModel.gameSession(), &GameSessionController::moveRecordsChanged, this,
           &MoveList::_scrollToNewestAfterFrame);
   _applyTheme();
@@ -256,7 +258,7 @@ void MoveList::_refresh() {
   GameController* controller = _appModel.gameController();
   if (controller != _controller) {
     _controller = controller;
-    connectMoveHistoryNotifications(controller, this, [this] { _refresh(); });
+    connectMoveHistoryNotifications(controller, this, [this] { _followModel->request(); });
   }
   _snapshot = readMoveHistory(_appModel);
   QList<MoveListEntry> entries =

@@ -16,6 +16,7 @@ namespace zorvathan {
 
 class AppModel;
 class GameController;
+class ModelRefresh;
 class MoveTape;
 class ReviewGraph;
 class UiContext;
@@ -108,6 +109,7 @@ class MoveList : public QWidget {
   bool _tapeMode = false;
   bool _switch = false;
   bool _scrollQueued = false;
+  ModelRefresh* _followModel = nullptr;
 
   QWidget* _listFrame;
   QScrollArea* _scroll;

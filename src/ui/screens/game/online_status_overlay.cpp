@@ -10,6 +10,7 @@
 #include "ui/kit/notification_banner.h"
 #include "ui/screens/game/chess_view_dialogs.h"
 #include "ui/shell/ui_context.h"
+#include "ui/shell/model_refresh.h"
 
 namespace zorvathan {
 
@@ -58,10 +59,11 @@ OnlineStatusOverlay::OnlineStatusOverlay(AppModel& model, OnlineMatchSource& con
     _showSendingNotice = true;
     refresh();
   });
-  connect(&controller, &OnlineMatchSource::changed, this, &OnlineStatusOverlay::refresh);
-  connect(&model, &AppModel::networkMatchChanged, this, &OnlineStatusOverlay::refresh);
-  connect(&model, &AppModel::gameStateChanged, this, &OnlineStatusOverlay::refresh);
-  connect(&model, &AppModel::changed, this, &OnlineStatusOverlay::refresh);
+  auto* followModel = new ModelRefresh(this, [this] { refresh(); });
+  followModel->follow(&controller, &OnlineMatchSource::changed);
+  followModel->follow(&model, &AppModel::networkMatchChanged);
+  followModel->follow(&model, &AppModel::gameStateChanged);
+  followModel->follow(&model, &AppModel::changed);
   refresh();
 }
 

@@ -18,6 +18,7 @@
 #include "ui/screens/game/chess_view_local_state.h"
 #include "ui/screens/game/chess_view_routes.h"
 #include "ui/shell/ui_context.h"
+#include "ui/shell/model_refresh.h"
 
 namespace zorvathan {
 
@@ -193,9 +194,9 @@ ChessViewHistoryNavigationRow::ChessViewHistoryNavigationRow(AppModel& model, QW
   _layout->setContentsMargins(0, 0, 0, 0);
   _layout->setSpacing(10);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  connect(&model, &AppModel::changed, this, &ChessViewHistoryNavigationRow::_rebuild);
-  connect(&model, &AppModel::gameStateChanged, this,
-          &ChessViewHistoryNavigationRow::_rebuild);
+  auto* followModel = new ModelRefresh(this, [this] { _rebuild(); });
+  followModel->follow(&model, &AppModel::changed);
+  followModel->follow(&model, &AppModel::gameStateChanged);
   _rebuild();
 }
 

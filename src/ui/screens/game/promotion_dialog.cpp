@@ -21,6 +21,7 @@
 #include "ui/kit/text_block.h"
 #include "ui/shell/dialog_layer.h"
 #include "ui/shell/ui_context.h"
+#include "ui/shell/model_refresh.h"
 
 namespace zorvathan {
 
@@ -137,8 +138,9 @@ PromotionOption::PromotionOption(AppModel& model, ChessPieceType type, QWidget* 
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::StrongFocus);
   retranslate();
-  connect(&model, &AppModel::gameStateChanged, this, [this] { reloadPicture(); });
-  connect(&model, &AppModel::changed, this, [this] { reloadPicture(); });
+  auto* followModel = new ModelRefresh(this, [this] { reloadPicture(); });
+  followModel->follow(&model, &AppModel::gameStateChanged);
+  followModel->follow(&model, &AppModel::changed);
   reloadPicture();
 }
 
