@@ -32,7 +32,8 @@ LanHostCallbacks recordInto(Recorded& into) {
 LanClientCallbacks recordInto(Recorded& into, bool) {
   return LanClientCallbacks{[&into] { ++into.disconnected; },
                             [&into](const QString& line) { into.log.push_back(line); },
-                            [&into](LanMessage message) { into.messages.push_back(std::move(message)); }};
+                            [&into](LanMessage message) { into.messages.push_back(std::move(message)); },
+                            nullptr};
 }
 
 class LanTransport : public ::testing::Test {

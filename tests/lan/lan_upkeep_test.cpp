@@ -272,6 +272,32 @@ TEST_F(LanUpkeep, AGuestDoesNotResumeItsMatchWithAnotherHostAtTheSameAddress) {
   EXPECT_GE(impostor.hellos, 2);
 }
 
+// A device at the host's address that answers pings and sends a board, but never answers the
+// guest's hello: none of it is the match's host coming back.
+TEST_F(LanUpkeep, PongsAndStateFromAHostThatNeverAnsweredDoNotResumeTheMatch) {
+  const auto [address, port] = loseTheHost();
+  QTcpServer chatty;
+  ASSERT_TRUE(chatty.listen(QHostAddress(address), quint16(port)));
+  int pongs = 0;
+  AppModel board;
+  board.newGame();
+  QObject::connect(&chatty, &QTcpServer::newConnection, [&] {
+    while (QTcpSocket* socket = chatty.nextPendingConnection()) {
+      socket->write(LanProtocol::encode(LanProtocol::stateSync(GameStateStorage::buildStateSnapshot(board))));
+      QObject::connect(socket, &QTcpSocket::readyRead, [&, socket] {
+        if (!socket->readAll().contains("\"ping\"")) return;
+        ++pongs;
+        socket->write(LanProtocol::encode(LanProtocol::pong(0)));
+      });
+    }
+  });
+  ASSERT_TRUE(waitUntil([&] { return pongs >= 2; }, 3s));
+  testing::runEventsFor(100ms);
+  EXPECT_TRUE(guestModel->lanState().connectionIssue);
+  EXPECT_TRUE(guestModel->isPaused());
+  EXPECT_TRUE(logged(*guest, QStringLiteral("Ignored pong from a host that has not acknowledged this guest.")));
+}
+
 TEST_F(LanUpkeep, TheDiscoveryFallbackSkipsAnotherHostOfTheSameName) {
   host->dispose();
   host.reset();
@@ -362,8 +388,14 @@ TEST(LanUpkeepGuestFaults, OneBadMessageInAMatchIsHealedByTheNextSnapshot) {
         const std::optional<LanMessage> message = LanProtocol::tryDecode(line);
         if (!message) continue;
         received.push_back(*message);
-        // Answered, so that the guest's watchdog hears from its host.
+        // Answered, so that the guest's watchdog hears from its host; every hello (a reconnect
+        // too) is acknowledged with the match's token, as a host does.
         if ((*message)["type"] == "ping") toGuest->write(LanProtocol::encode(LanProtocol::pong(0)));
+        if ((*message)["type"] == "hello") {
+          LanMessage ack = LanProtocol::helloAck(QStringLiteral("Table"), QStringLiteral("1f"));
+          ack[LanProtocol::reconnectTokenField] = "t0ken";
+          toGuest->write(LanProtocol::encode(ack));
+        }
       }
     });
   });
@@ -387,8 +419,7 @@ TEST(LanUpkeepGuestFaults, OneBadMessageInAMatchIsHealedByTheNextSnapshot) {
   service.host = QStringLiteral("127.0.0.1");
   service.port = standIn.serverPort();
   awaitTask(guest.connectToService(service, QStringLiteral("Ann")));
-  ASSERT_TRUE(waitUntil([&] { return !received.empty() && received.front()["type"] == "hello"; }));
-  send(LanProtocol::helloAck(QStringLiteral("Table"), QStringLiteral("1f")));
+  ASSERT_TRUE(waitUntil([&] { return guest.state().status == LanSessionStatus::connected; }));
   send(LanProtocol::stateSync(GameStateStorage::buildStateSnapshot(hostGame)));
   ASSERT_TRUE(waitUntil([&] { return guestModel.lanState().active; }));
 

@@ -135,7 +135,9 @@ QCoro::Task<> LanClientService::connect(QString host, int port, LanClientCallbac
         self->_callbacks.message(std::move(message));
       },
       [self](const QByteArray& line) {
-        if (self) self->_log(QStringLiteral("Dropped invalid host message: %1").arg(QString::fromUtf8(line)));
+        if (!self) return;
+        self->_log(QStringLiteral("Dropped invalid host message: %1").arg(QString::fromUtf8(line)));
+        if (self->_callbacks.unreadable) self->_callbacks.unreadable(QStringLiteral("a line that is not a message"));
       },
       [self, current](const QString& error) {
         if (!self || self->_socket != current) return;
@@ -149,6 +151,11 @@ QCoro::Task<> LanClientService::connect(QString host, int port, LanClientCallbac
         if (!self || self->_socket != current) return;
         self->_log(QStringLiteral("Disconnected from host."));
         if (self->_callbacks.disconnected) self->_callbacks.disconnected();
+      },
+      [self, current](const QString& error) {
+        if (self && self->_socket == current && self->_callbacks.unreadable) {
+          self->_callbacks.unreadable(error);
+        }
       }});
 }
 

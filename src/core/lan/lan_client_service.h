@@ -21,6 +21,8 @@ struct LanClientCallbacks {
   std::function<void()> disconnected;
   std::function<void(const QString&)> log;
   std::function<void(LanMessage)> message;
+  // The host sent what is no message (not JSON, not UTF-8, a line too long); the text says what.
+  std::function<void(const QString&)> unreadable;
 };
 
 // The guest's side of the transport: one connection to a host.

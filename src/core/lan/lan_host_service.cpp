@@ -109,7 +109,8 @@ void LanHostService::_accept() {
                                    ended->deleteLater();
                                    if (self->_callbacks.clientDisconnected)
                                      self->_callbacks.clientDisconnected();
-                                 }});
+                                 },
+                                 nullptr});
   }
 }
 

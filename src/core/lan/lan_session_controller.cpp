@@ -49,11 +49,7 @@ LanSessionController::LanSessionController(std::shared_ptr<LanMdns> mdns, LanTim
           [this] { runRecorded([&] { return _attemptAutoReconnect(); }); });
   connect(&_reconnectWindowTimer, &QTimer::timeout, this,
           &LanSessionController::_onReconnectWindowExpired);
-  connect(&_helloDeadlineTimer, &QTimer::timeout, this, [this] {
-    if (!_hostService || !_hostService->hasGuest()) return;
-    _appendLog(QStringLiteral("Closing a LAN client that never said hello."));
-    runRecorded([&] { return _hostService->disconnectClient(); });
-  });
+  connect(&_helloDeadlineTimer, &QTimer::timeout, this, &LanSessionController::_onHelloDeadline);
 }
 
 LanSessionController::~LanSessionController() {
@@ -166,6 +162,8 @@ QCoro::Task<> LanSessionController::reset() {
   _missedPeerUpdates = 0;
   _automaticRecoveryEnded = false;
   _matchToken.clear();
+  _hostAcknowledged = false;
+  _hostFault.reset();
   LanSessionState next;
   next.reconnectHost = _reconnectHost;
   next.reconnectPort = _reconnectPort;
@@ -262,6 +260,22 @@ void LanSessionController::_startHelloDeadline() {
   _helloDeadlineTimer.start(_timings.helloDeadline);
 }
 
+void LanSessionController::_onHelloDeadline() {
+  if (_state.isHost) {
+    if (!_hostService || !_hostService->hasGuest()) return;
+    _appendLog(QStringLiteral("Closing a LAN client that never said hello."));
+    runRecorded([&] { return _hostService->disconnectClient(); });
+    return;
+  }
+  // During a match the watchdog gives up on a silent host; in the lobby this does, so that the
+  // player may search again.
+  if (!_awaitingHostAnswer() || _matchActive()) return;
+  _appendLog(QStringLiteral("The host did not answer. Closing the connection."));
+  if (_clientService) runRecorded([&] { return _clientService->disconnect(); });
+  _setConnectionError(LanErrorKind::connectFailed, connectFailedText,
+                      QStringLiteral("The host did not answer the hello."));
+}
+
 QCoro::Task<> LanSessionController::startDiscovery() {
   QPointer<LanSessionController> self(this);
   QCoro::Task<> stopping = _discovery->stop();
@@ -347,6 +361,8 @@ QCoro::Task<> LanSessionController::_connect(QString host, QString playerName, i
   QPointer<LanSessionController> self(this);
   const int generation = _generation;
   _appendLog(QStringLiteral("Connecting to %1:%2...").arg(host).arg(port));
+  _hostAcknowledged = false;
+  _hostFault.reset();
   LanSessionState next = _state;
   next.status = LanSessionStatus::connecting;
   next.phase = preservePhase ? _connectedPhase() : LanSessionPhase::connectingToHost;
@@ -364,6 +380,9 @@ QCoro::Task<> LanSessionController::_connect(QString host, QString playerName, i
   };
   callbacks.log = [self](const QString& line) {
     if (self) self->_appendLog(line);
+  };
+  callbacks.unreadable = [self, client](const QString& reason) {
+    if (self && self->_clientService == client) self->_hostFault = reason;
   };
   callbacks.message = [self](LanMessage message) {
     if (!self) return;
@@ -396,6 +415,7 @@ QCoro::Task<> LanSessionController::_connect(QString host, QString playerName, i
     co_await std::move(sending);
     if (!self) co_return;
     _appendLog(QStringLiteral("Hello sent as %1.").arg(playerName));
+    if (!_hostAcknowledged) _startHelloDeadline();
   } catch (const std::exception& error) {
     failure = QString::fromUtf8(error.what());
   }

@@ -97,6 +97,7 @@ class LanSessionController : public QObject {
   bool _matchActive() const;
   bool _matchOver() const;
   void _startHelloDeadline();
+  void _onHelloDeadline();
 
   // Message handling (lan_session_handlers.cpp).
   QCoro::Task<> _handleHello(LanMessage message);
@@ -111,6 +112,8 @@ class LanSessionController : public QObject {
   void _handleMoveAccept(const LanMessage& message);
   void _handleMoveReject(const LanMessage& message);
   void _handleMatchPause(const LanMessage& message);
+  // A start position from the host that is no game: refused, and the player is told.
+  void _refuseHostPosition(const QString& reason);
   // Whether the host takes the guest's pause or resume.
   bool _guestMayChangePause(bool paused) const;
   QCoro::Task<> _handleMatchResign();
@@ -202,6 +205,11 @@ class LanSessionController : public QObject {
   // The token of the running match: the host hands it to its guest, and only a device that
   // presents it gets the guest's seat back during the match.
   QString _matchToken;
+  // The host of this guest's connection has answered its hello (with the match's token during
+  // a match); nothing else it says counts before.
+  bool _hostAcknowledged = false;
+  // What this guest last could not read from the host on this connection.
+  std::optional<QString> _hostFault;
   bool _disposed = false;
   int _generation = 0;
 };

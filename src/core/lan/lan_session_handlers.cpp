@@ -6,6 +6,7 @@
 #include "core/lan/lan_client_service.h"
 #include "core/lan/lan_host_service.h"
 #include "core/lan/lan_match_peer.h"
+#include "core/lan/lan_position_check.h"
 #include "core/lan/lan_session_controller.h"
 #include "core/persistence/game_state_storage.h"
 #include "core/platform/app_log.h"
@@ -95,7 +96,15 @@ QCoro::Task<> LanSessionController::handleIncomingMessage(LanMessage message) {
         co_return;
       }
     }
-    _recordInboundActivity();
+    // Nothing a host says counts before it acknowledged this guest: no match start, no state,
+    // no pong that would end an outage. Its refusal ("error") is still told.
+    const bool counts = host || _hostAcknowledged || type == "hello_ack";
+    if (!counts && type != "error") {
+      _appendLog(QStringLiteral("Ignored %1 from a host that has not acknowledged this guest.")
+                     .arg(QString::fromStdString(type)));
+      co_return;
+    }
+    if (counts) _recordInboundActivity();
 
     if (type == "hello") {
       if (host) {
@@ -170,7 +179,9 @@ QCoro::Task<> LanSessionController::handleIncomingMessage(LanMessage message) {
     // A field of the wrong type ends the handling of this one message.
     AppLog::record(AppErrorCode::uncaught, std::current_exception());
     if (self) {
-      _appendLog(QStringLiteral("Dropped malformed %1 message.").arg(QString::fromStdString(type)));
+      const QString text = QStringLiteral("malformed %1 message").arg(QString::fromStdString(type));
+      _appendLog(QStringLiteral("Dropped %1.").arg(text));
+      if (!_state.isHost) _hostFault = text;
     }
   }
 }
@@ -208,6 +219,8 @@ QCoro::Task<> LanSessionController::_handleHello(LanMessage message) {
 
 void LanSessionController::_handleHelloAck(const LanMessage& message) {
   _stopAutoReconnect();
+  _hostAcknowledged = true;
+  _helloDeadlineTimer.stop();
   if (const std::optional<QString> token =
           LanProtocol::textField(message, LanProtocol::reconnectTokenField)) {
     _matchToken = *token;
@@ -452,8 +465,24 @@ void LanSessionController::_handleStartCustomMatch(const LanMessage& message) {
     return;
   }
   const CustomGameSetup setup = GameStateStorage::deserializeCustomSetup(text->toStdString());
+  if (const std::optional<QString> problem = lanStartPositionProblem(setup)) {
+    _refuseHostPosition(*problem);
+    return;
+  }
   _appendLog(QStringLiteral("Hidden custom LAN match started by host."));
   _prepareMatch(false, Player::player2, setup);
+}
+
+void LanSessionController::_refuseHostPosition(const QString& reason) {
+  const QString text = QStringLiteral("The host sent a position that is not a game. %1").arg(reason);
+  AppLog::record(AppErrorCode::lanBadMessage, text);
+  if (_matchActive()) {
+    // The match cannot go on from there, and a reconnect would only bring the same position.
+    _automaticRecoveryEnded = true;
+    _model->markLanPeerDisconnected(LanDisconnectReasonType::recoveryFailed);
+    if (_clientService) runRecorded([&] { return _clientService->disconnect(); });
+  }
+  _setError(text);
 }
 
 void LanSessionController::_recoverFromSetupError() {
@@ -746,6 +775,13 @@ QCoro::Task<> LanSessionController::_handleStateSync(LanMessage message) {
   if (state == message.end() || !state->is_object()) {
     _messageFault(QStringLiteral("Received malformed LAN state sync."));
     co_return;
+  }
+  // A start that is no game never reaches the board; the moves are checked as they are read.
+  if (const std::optional<CustomGameSetup> setup = GameStateStorage::parseCustomSetup(*state)) {
+    if (const std::optional<QString> problem = lanStartPositionProblem(*setup)) {
+      _refuseHostPosition(*problem);
+      co_return;
+    }
   }
   if (const std::optional<QString> token =
           LanProtocol::textField(message, LanProtocol::reconnectTokenField)) {

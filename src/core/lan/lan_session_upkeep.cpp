@@ -154,6 +154,8 @@ QCoro::Task<> LanSessionController::_leaveHostConnection() {
 
 void LanSessionController::_handleGuestDisconnected(bool preservePhase,
                                                     LanDisconnectReasonType reason) {
+  const std::optional<QString> fault = std::exchange(_hostFault, std::nullopt);
+  _helloDeadlineTimer.stop();
   _stopUpkeepTimers();
   _beginReconnectWindow();
   if (_model) _model->markLanPeerDisconnected(_peerLostReason(reason));
@@ -167,6 +169,12 @@ void LanSessionController::_handleGuestDisconnected(bool preservePhase,
   next.reconnectPlayerName = _reconnectPlayerName;
   _updateState(std::move(next));
   _scheduleAutoReconnect();
+  // Outside a match the player is back at the start: say why when the host sent garbage.
+  if (fault && !_matchActive()) {
+    _setError(QStringLiteral("The connection to the host was closed after it sent something "
+                             "this game cannot read (%1).")
+                  .arg(*fault));
+  }
 }
 
 void LanSessionController::_beginReconnectWindow() {

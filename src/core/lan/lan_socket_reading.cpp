@@ -53,7 +53,10 @@ void readLanLines(QTcpSocket* socket, LanSocketEvents events) {
       // A handler may have dropped this connection.
       if (!guard || *done) return;
     }
-    if (reader->error()) finish(reader->error());
+    if (reader->error()) {
+      if (shared->unreadable) shared->unreadable(*reader->error());
+      finish(reader->error());
+    }
   });
   QObject::connect(socket, &QTcpSocket::errorOccurred, socket,
                    [guard, finish](QAbstractSocket::SocketError error) {

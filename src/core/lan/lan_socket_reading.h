@@ -25,6 +25,8 @@ struct LanSocketEvents {
   std::function<void(const QString&)> failed;
   // The peer closed the stream.
   std::function<void()> ended;
+  // The stream held what is no line of the protocol (not UTF-8, too long); `failed` follows.
+  std::function<void(const QString&)> unreadable = nullptr;
 };
 
 // Reads the protocol's lines from `socket` until it ends or fails; each connection reports
