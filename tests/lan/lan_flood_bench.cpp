@@ -1,9 +1,9 @@
 // How a LAN host holds up while its guest floods it: a guest on a raw socket sends pings as fast
-// as loopback takes them and never reads the pongs. Meanwhile the host's event loop is asked
+// as loopback takes them and never reads the pongs (or, with --reads, reads them). Meanwhile the host's event loop is asked
 // every 100 ms to tick, as a click would be handled; the bench prints how long a click
 // could have waited, the host's memory and whether it dropped the guest. bench/lan_flood.sh
 // runs it.
-//   lan_flood_bench [--seconds N]
+//   lan_flood_bench [--seconds N] [--reads]   (--reads: the guest reads the pongs)
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -42,9 +42,10 @@ double peakResidentMiB() {
   return -1;
 }
 
-// Sends a hello and then pings until told to stop or the host closes; reads nothing.
-void flood(int port, const std::atomic<bool>& stop, std::atomic<long long>& sent,
-           std::atomic<bool>& refused) {
+// Sends a hello and then pings until told to stop or the host closes; reads the answers only
+// when `reads`, counting their lines.
+void flood(int port, bool reads, const std::atomic<bool>& stop, std::atomic<long long>& sent,
+           std::atomic<long long>& answers, std::atomic<bool>& refused) {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -78,6 +79,12 @@ void flood(int port, const std::atomic<bool>& stop, std::atomic<long long>& sent
       offset += written;
     }
     sent += perBlock;
+    char buffer[65536];
+    while (reads) {
+      const ssize_t got = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+      if (got <= 0) break;
+      answers += std::count(buffer, buffer + got, '\n');
+    }
   }
   ::close(fd);
 }
@@ -91,6 +98,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i + 1 < args.size(); ++i) {
     if (args[i] == QStringLiteral("--seconds")) seconds = args[i + 1].toInt();
   }
+  const bool reads = args.contains(QStringLiteral("--reads"));
 
   AppModel model;
   LanSessionController host(std::make_shared<InProcessLanMdns>());
@@ -107,7 +115,9 @@ int main(int argc, char** argv) {
   std::atomic<bool> stop = false;
   std::atomic<bool> refused = false;
   std::atomic<long long> sent = 0;
-  std::thread flooder(flood, port, std::cref(stop), std::ref(sent), std::ref(refused));
+  std::atomic<long long> answers = 0;
+  std::thread flooder(flood, port, reads, std::cref(stop), std::ref(sent), std::ref(answers),
+                      std::ref(refused));
 
   // A tick every 100 ms; the time between two ticks is how long a click would have waited at
   // most for the loop.
@@ -144,6 +154,7 @@ int main(int argc, char** argv) {
   };
   std::printf("FLOOD_SECONDS %.1f\n", elapsed);
   std::printf("PINGS_SENT %lld\n", sent.load());
+  if (reads) std::printf("ANSWERS_READ %lld\n", answers.load());
   std::printf("TICKS %zu (%d at 10 a second)\n", gaps.size(), int(elapsed * 10));
   std::printf("TICK_GAP_MS median %.0f p95 %.0f max %.0f\n", at(0.5), at(0.95),
               sorted.empty() ? -1.0 : sorted.back());

@@ -169,6 +169,46 @@ TEST_F(LanTransport, InvalidLinesAreDroppedAndTheConnectionStays) {
   ASSERT_TRUE(waitUntil([&] { return atHost.disconnected == 1; }));
 }
 
+TEST_F(LanTransport, AGuestThatNeverReadsIsDroppedOnceTooMuchIsUnread) {
+  LanHostService host(mdns, timings);
+  Recorded atHost;
+  awaitTask(host.startHosting(QStringLiteral("Table"), 0, {}, recordInto(atHost)));
+  QTcpSocket guest;
+  // Takes no more than the system's buffers hold: nothing is read from them.
+  guest.setReadBufferSize(1);
+  guest.connectToHost(QStringLiteral("127.0.0.1"), quint16(*host.port()));
+  ASSERT_TRUE(guest.waitForConnected(2000));
+  ASSERT_TRUE(waitUntil([&] { return atHost.connected == 1; }));
+  const LanMessage big = LanProtocol::error(QString(64 * 1024, QLatin1Char('x')));
+  // Far more than the cap and the system's buffers together.
+  for (int sent = 0; sent < 1000 && host.hasGuest(); ++sent) awaitTask(host.sendMessage(big));
+  EXPECT_FALSE(host.hasGuest());
+  ASSERT_TRUE(waitUntil([&] { return atHost.disconnected == 1; }));
+  EXPECT_EQ(atHost.log.filter(QStringLiteral("has not read")).size(), 1);
+}
+
+TEST_F(LanTransport, EveryLineBeforeTheCloseArrivesInOrderThenTheEnd) {
+  LanHostService host(mdns, timings);
+  Recorded atHost;
+  awaitTask(host.startHosting(QStringLiteral("Table"), 0, {}, recordInto(atHost)));
+  LanClientService client(timings);
+  Recorded atGuest;
+  bool endedAfterAll = false;
+  LanClientCallbacks callbacks = recordInto(atGuest, true);
+  callbacks.disconnected = [&] {
+    ++atGuest.disconnected;
+    endedAfterAll = atGuest.messages.size() == 5000;
+  };
+  awaitTask(client.connect(QStringLiteral("127.0.0.1"), *host.port(), std::move(callbacks)));
+  ASSERT_TRUE(waitUntil([&] { return atHost.connected == 1; }));
+  for (int i = 0; i < 5000; ++i) awaitTask(host.sendMessage(LanProtocol::ping(i)));
+  awaitTask(host.disconnectClient());
+  ASSERT_TRUE(waitUntil([&] { return atGuest.disconnected == 1; }));
+  EXPECT_TRUE(endedAfterAll);
+  ASSERT_EQ(atGuest.messages.size(), 5000u);
+  for (int i = 0; i < 5000; ++i) ASSERT_EQ(atGuest.messages[std::size_t(i)]["ts"], i) << i;
+}
+
 TEST(LanDiscoveredServiceAddress, PrefersUsableIpv4Addresses) {
   struct Case {
     QStringList addresses;

@@ -161,10 +161,10 @@ QCoro::Task<> LanClientService::connect(QString host, int port, LanClientCallbac
 
 QCoro::Task<> LanClientService::sendMessage(LanMessage message) {
   if (!_socket) co_return;
-  if (!writeLanMessage(_socket, message)) {
+  if (const std::optional<QString> failure = writeLanMessage(_socket, message)) {
     if (_socket->state() != QAbstractSocket::ConnectedState) co_return;
     // A connection that cannot take a line is lost; later sends must not queue behind it.
-    const QString error = _socket->errorString();
+    const QString error = *failure;
     AppLog::record(AppErrorCode::lanHostSocket, error);
     _log(QStringLiteral("Host socket error: %1").arg(error));
     _socket->abort();

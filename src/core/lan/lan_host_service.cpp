@@ -121,9 +121,9 @@ void LanHostService::_forgetGuest() {
 
 QCoro::Task<> LanHostService::sendMessage(LanMessage message) {
   if (!_guest) co_return;
-  if (!writeLanMessage(_guest, message)) {
+  if (const std::optional<QString> failure = writeLanMessage(_guest, message)) {
     // A connection that cannot take a line is lost; later sends must not queue behind it.
-    const QString error = _guest->errorString();
+    const QString error = *failure;
     AppLog::record(AppErrorCode::lanClientSocket, error);
     _log(QStringLiteral("Client socket error: %1").arg(error));
     runRecorded([&] { return closeLanSocket(_guest.data(), _timings.socketCloseLimit); });

@@ -63,10 +63,15 @@ void LanSessionController::_updateState(LanSessionState next) {
 }
 
 void LanSessionController::_appendLog(const QString& line) {
-  LanSessionState next = _state;
-  next.logs.push_back(line);
-  while (next.logs.size() > LanSessionState::maxLogLines) next.logs.pop_front();
-  _updateState(std::move(next));
+  // A new list of at most the kept lines each time: dropping the first line of a shared list
+  // and appending made Qt keep the dropped room, so its buffer grew by one line per message.
+  const qsizetype kept = std::min<qsizetype>(_state.logs.size(), LanSessionState::maxLogLines - 1);
+  QStringList logs;
+  logs.reserve(LanSessionState::maxLogLines);
+  for (qsizetype i = _state.logs.size() - kept; i < _state.logs.size(); ++i) logs.append(_state.logs[i]);
+  logs.append(line);
+  _state.logs = std::move(logs);
+  if (!_disposed) emit stateChanged();
 }
 
 void LanSessionController::_setError(const QString& message) {

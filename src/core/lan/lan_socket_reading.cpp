@@ -1,6 +1,8 @@
 #include "core/lan/lan_socket_reading.h"
 
 #include <QCoro/QCoroAbstractSocket>
+#include <QTimer>
+#include <deque>
 #include <memory>
 
 #include "core/platform/app_log.h"
@@ -28,52 +30,110 @@ QCoro::Task<> closeLanSocket(QTcpSocket* socket, std::chrono::milliseconds limit
 }
 
 void readLanLines(QTcpSocket* socket, LanSocketEvents events) {
-  auto reader = std::make_shared<LanLineReader>();
-  auto done = std::make_shared<bool>(false);
-  auto shared = std::make_shared<LanSocketEvents>(std::move(events));
+  // Read and handled in slices, the event loop running between them: a peer that floods this
+  // side must not keep a click waiting, nor make it buffer more than a few slices.
+  constexpr qint64 bytesPerSlice = 64 * 1024;
+  constexpr int linesPerTurn = 64;
+  socket->setReadBufferSize(4 * bytesPerSlice);
+
+  struct Reading {
+    LanSocketEvents events;
+    LanLineReader reader;
+    std::deque<QByteArray> lines;
+    bool done = false;
+    // The peer closed; reported once the lines before the close are handled.
+    bool endSeen = false;
+    bool turnScheduled = false;
+    std::function<void()> turn;
+  };
+  auto reading = std::make_shared<Reading>();
+  reading->events = std::move(events);
   QPointer<QTcpSocket> guard(socket);
-  const auto finish = [done, shared](std::optional<QString> failure) {
-    if (*done) return;
-    *done = true;
+  std::weak_ptr<Reading> weak = reading;
+  const auto finish = [weak](std::optional<QString> failure) {
+    const std::shared_ptr<Reading> r = weak.lock();
+    if (!r || r->done) return;
+    r->done = true;
+    r->lines.clear();
     if (failure) {
-      shared->failed(*failure);
+      r->events.failed(*failure);
     } else {
-      shared->ended();
+      r->events.ended();
     }
   };
-  QObject::connect(socket, &QTcpSocket::readyRead, socket, [guard, reader, done, shared, finish] {
-    if (!guard || *done) return;
-    const std::vector<QByteArray> lines = reader->feed(guard->readAll());
-    for (const QByteArray& line : lines) {
+  const auto schedule = [weak, guard] {
+    const std::shared_ptr<Reading> r = weak.lock();
+    if (!r || r->done || r->turnScheduled || !guard) return;
+    r->turnScheduled = true;
+    QTimer::singleShot(0, guard.data(), [weak] {
+      if (const std::shared_ptr<Reading> r = weak.lock()) {
+        r->turnScheduled = false;
+        r->turn();
+      }
+    });
+  };
+  reading->turn = [weak, guard, finish, schedule] {
+    const std::shared_ptr<Reading> r = weak.lock();
+    if (!r || !guard || r->done) return;
+    if (r->lines.empty() && !r->reader.error() && guard->bytesAvailable() > 0) {
+      for (QByteArray& line : r->reader.feed(guard->read(bytesPerSlice))) {
+        r->lines.push_back(std::move(line));
+      }
+    }
+    for (int handled = 0; handled < linesPerTurn && !r->lines.empty(); ++handled) {
+      const QByteArray line = std::move(r->lines.front());
+      r->lines.pop_front();
       if (std::optional<LanMessage> message = LanProtocol::tryDecode(line)) {
-        shared->message(std::move(*message));
+        r->events.message(std::move(*message));
       } else {
-        shared->invalidLine(line);
+        r->events.invalidLine(line);
       }
       // A handler may have dropped this connection.
-      if (!guard || *done) return;
+      if (!guard || r->done) return;
     }
-    if (reader->error()) {
-      if (shared->unreadable) shared->unreadable(*reader->error());
-      finish(reader->error());
+    if (!r->lines.empty() || (!r->reader.error() && guard->bytesAvailable() > 0)) {
+      schedule();
+      return;
     }
+    if (r->reader.error()) {
+      if (r->events.unreadable) r->events.unreadable(*r->reader.error());
+      finish(r->reader.error());
+    } else if (r->endSeen) {
+      finish(std::nullopt);
+    }
+  };
+  // The socket holds the reading: it goes with the socket.
+  auto* holder = new QObject(socket);
+  QObject::connect(holder, &QObject::destroyed, [reading] { reading->turn = nullptr; });
+  QObject::connect(socket, &QTcpSocket::readyRead, holder, [weak] {
+    if (const std::shared_ptr<Reading> r = weak.lock(); r && !r->turnScheduled && r->turn) r->turn();
   });
-  QObject::connect(socket, &QTcpSocket::errorOccurred, socket,
+  QObject::connect(socket, &QTcpSocket::errorOccurred, holder,
                    [guard, finish](QAbstractSocket::SocketError error) {
                      if (!guard) return;
                      // A peer that closes is an end; "disconnected" reports it.
                      if (error == QAbstractSocket::RemoteHostClosedError) return;
                      finish(guard->errorString());
                    });
-  QObject::connect(socket, &QTcpSocket::disconnected, socket, [finish] { finish(std::nullopt); });
+  QObject::connect(socket, &QTcpSocket::disconnected, holder, [weak, schedule] {
+    const std::shared_ptr<Reading> r = weak.lock();
+    if (!r || r->done) return;
+    r->endSeen = true;
+    schedule();
+  });
 }
 
-bool writeLanMessage(QTcpSocket* socket, const LanMessage& message) {
-  if (!socket || socket->state() != QAbstractSocket::ConnectedState) return false;
+std::optional<QString> writeLanMessage(QTcpSocket* socket, const LanMessage& message) {
+  if (!socket || socket->state() != QAbstractSocket::ConnectedState) {
+    return QStringLiteral("The connection is closed.");
+  }
   const QByteArray line = LanProtocol::encode(message);
-  if (socket->write(line) != line.size()) return false;
+  if (socket->bytesToWrite() + line.size() > maxUnsentLanBytes) {
+    return QStringLiteral("The peer has not read %1 bytes sent to it.").arg(socket->bytesToWrite());
+  }
+  if (socket->write(line) != line.size()) return socket->errorString();
   socket->flush();
-  return true;
+  return std::nullopt;
 }
 
 }  // namespace zorvathan

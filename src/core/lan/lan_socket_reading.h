@@ -30,10 +30,16 @@ struct LanSocketEvents {
 };
 
 // Reads the protocol's lines from `socket` until it ends or fails; each connection reports
-// its end or failure once. The reader lives as long as the socket.
+// its end or failure once, after the lines that came before it. Lines are read and handled a
+// slice at a time, the event loop running in between. The reader lives as long as the socket.
 void readLanLines(QTcpSocket* socket, LanSocketEvents events);
 
-// Writes one message; false when the socket could not take it.
-bool writeLanMessage(QTcpSocket* socket, const LanMessage& message);
+// What a peer may leave unread before it counts as lost: one that never reads must not make
+// this side queue without end.
+inline constexpr qint64 maxUnsentLanBytes = 4 * 1024 * 1024;
+
+// Writes one message; why not when the socket could not take it (closed, failed, or the peer
+// has left too much unread).
+std::optional<QString> writeLanMessage(QTcpSocket* socket, const LanMessage& message);
 
 }  // namespace zorvathan
