@@ -7,6 +7,7 @@
 
 #include "core/game/app_model.h"
 #include "core/lan/in_process_lan_mdns.h"
+#include "core/lan/lan_resume_seat.h"
 #include "core/lan/lan_session_controller.h"
 #include "core/persistence/game_state_storage.h"
 #include "support/game_test_support.h"
@@ -143,11 +144,38 @@ TEST_F(LanSession, AMatchPlayedToMateClosesBothSessions) {
   EXPECT_FALSE(hostModel->lanState().active);
   EXPECT_FALSE(guestModel->lanState().active);
   EXPECT_FALSE(host->state().logs.filter(QStringLiteral("Timed out waiting")).size());
+  // The guest's seat in the finished match is not kept.
+  EXPECT_FALSE(LanResumeSeat::load());
   // The game counts once on each side.
   ASSERT_TRUE(waitUntil([&] { return hostGamesCounted == 1 && guestGamesCounted == 1; }));
   testing::runEventsFor(std::chrono::milliseconds(100));
   EXPECT_EQ(hostGamesCounted, 1);
   EXPECT_EQ(guestGamesCounted, 1);
+}
+
+TEST_F(LanSession, AGuestClosedDuringTheMatchTakesItsSeatBackAfterARestart) {
+  joinLobby();
+  startStandardMatch();
+  play(*hostModel, "e2", "e4");
+  ASSERT_TRUE(waitUntil([&] { return movesOn(*guestModel) == 1; }));
+
+  // The guest's game is closed: a new model and session on the same device.
+  std::unique_ptr<AppModel> closedModel = std::exchange(guestModel, std::make_unique<AppModel>());
+  guest->dispose();
+  guest = std::make_unique<LanSessionController>(std::make_shared<InProcessLanMdns>(network), timings);
+  guest->bindAppModel(*guestModel);
+  ASSERT_TRUE(waitUntil([&] { return hostModel->lanState().connectionIssue; }));
+
+  awaitTask(guest->startDiscovery());
+  ASSERT_TRUE(waitUntil([&] { return !guest->state().discoveredServices.empty(); }));
+  awaitTask(guest->connectToService(guest->state().discoveredServices.front(), QStringLiteral("Ann")));
+  ASSERT_TRUE(waitUntil([&] { return guestModel->lanState().active && movesOn(*guestModel) == 1; }));
+  EXPECT_EQ(guest->state().status, LanSessionStatus::connected);
+  EXPECT_FALSE(guest->state().errorMessage);
+  ASSERT_TRUE(waitUntil([&] { return !hostModel->lanState().connectionIssue; }));
+  // And plays on.
+  play(*guestModel, "e7", "e5");
+  ASSERT_TRUE(waitUntil([&] { return movesOn(*hostModel) == 2 && movesOn(*guestModel) == 2; }));
 }
 
 // One side's half of the orthodox start, as the editor hands it in.

@@ -7,6 +7,7 @@
 #include "core/lan/lan_client_service.h"
 #include "core/lan/lan_host_service.h"
 #include "core/lan/lan_match_peer.h"
+#include "core/lan/lan_resume_seat.h"
 #include "core/platform/app_log.h"
 #include "core/platform/recorded_task.h"
 
@@ -345,6 +346,14 @@ QCoro::Task<> LanSessionController::connectToService(LanDiscoveredService servic
                                                      QString playerName) {
   _rememberReconnectDetails(service.host, playerName, service.port);
   _reconnectInstanceId = service.instanceId;
+  // This device's seat in a match with this host, kept when the game was closed during it.
+  if (!_matchActive() && !service.instanceId.isEmpty()) {
+    if (const std::optional<LanResumeSeat> seat = LanResumeSeat::load();
+        seat && seat->hostInstanceId == service.instanceId) {
+      _appendLog(QStringLiteral("Taking back this device's seat in its LAN match."));
+      _matchToken = seat->token;
+    }
+  }
   runRecorded([&] { return _discovery->stop(); });
   QCoro::Task<> connecting = _connect(service.host, playerName, service.port);
   co_await std::move(connecting);

@@ -114,6 +114,8 @@ class LanSessionController : public QObject {
   void _handleMatchPause(const LanMessage& message);
   // A start position from the host that is no game: refused, and the player is told.
   void _refuseHostPosition(const QString& reason);
+  // The guest keeps its seat in the running match on disk, once per token.
+  void _keepSeat();
   // Whether the host takes the guest's pause or resume.
   bool _guestMayChangePause(bool paused) const;
   QCoro::Task<> _handleMatchResign();
@@ -208,6 +210,8 @@ class LanSessionController : public QObject {
   // The host of this guest's connection has answered its hello (with the match's token during
   // a match); nothing else it says counts before.
   bool _hostAcknowledged = false;
+  // The match token this guest last kept on disk for its seat.
+  QString _keptSeatToken;
   // What this guest last could not read from the host on this connection.
   std::optional<QString> _hostFault;
   bool _disposed = false;

@@ -7,6 +7,7 @@
 #include "core/lan/lan_host_service.h"
 #include "core/lan/lan_match_peer.h"
 #include "core/lan/lan_position_check.h"
+#include "core/lan/lan_resume_seat.h"
 #include "core/lan/lan_session_controller.h"
 #include "core/persistence/game_state_storage.h"
 #include "core/platform/app_log.h"
@@ -485,6 +486,15 @@ void LanSessionController::_refuseHostPosition(const QString& reason) {
   _setError(text);
 }
 
+void LanSessionController::_keepSeat() {
+  if (_state.isHost || _matchToken.isEmpty() || _reconnectInstanceId.isEmpty() ||
+      _matchToken == _keptSeatToken) {
+    return;
+  }
+  _keptSeatToken = _matchToken;
+  LanResumeSeat::store(LanResumeSeat{_reconnectInstanceId, _matchToken});
+}
+
 void LanSessionController::_recoverFromSetupError() {
   if (_state.status != LanSessionStatus::error || _state.errorKind || !_state.customSetupActive) {
     return;
@@ -812,6 +822,7 @@ QCoro::Task<> LanSessionController::_handleStateSync(LanMessage message) {
   }
   _updateState(std::move(next));
   if (!wasActive) _appendLog(QStringLiteral("Launching guest match from state sync."));
+  _keepSeat();
   _appendLog(QStringLiteral("%1 host state sync (%2 moves).")
                  .arg(restored ? QStringLiteral("Restored") : QStringLiteral("Updated"))
                  .arg(_model->gameSession().moveMetaList().size()));

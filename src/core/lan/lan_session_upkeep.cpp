@@ -7,6 +7,7 @@
 #include "core/game/app_model.h"
 #include "core/lan/lan_client_service.h"
 #include "core/lan/lan_host_service.h"
+#include "core/lan/lan_resume_seat.h"
 #include "core/lan/lan_session_controller.h"
 #include "core/persistence/game_state_storage.h"
 #include "core/platform/app_log.h"
@@ -363,7 +364,12 @@ QCoro::Task<> LanSessionController::_closeFinishedLanSession() {
   if (_state.isHost) {
     QCoro::Task<> waiting = _awaitGuestFinishAck();
     co_await std::move(waiting);
-  } else if (_clientService) {
+  } else {
+    // The match is over: no seat to take back.
+    LanResumeSeat::clear();
+    _keptSeatToken.clear();
+  }
+  if (!_state.isHost && _clientService) {
     QCoro::Task<> sending = _clientService->sendMessage(LanProtocol::matchFinishAck());
     co_await std::move(sending);
   }
