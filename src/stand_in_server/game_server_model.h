@@ -59,6 +59,8 @@ struct ServerLobby {
   QDateTime updatedAt;
   std::optional<QString> startedSessionId;
   std::int64_t version = 1;
+  // The key the host's request to make it carried, if any.
+  std::optional<QString> creationKey;
 
   bool started() const { return startedSessionId.has_value(); }
 };

@@ -119,8 +119,17 @@ Json GameServerState::ensureUser(const QString& publicId) {
 }
 
 Json GameServerState::createLobby(const QString& hostUserId,
-                                  const std::optional<QString>& timeControl) {
+                                  const std::optional<QString>& timeControl,
+                                  const std::optional<QString>& requestKey) {
+  if (requestKey) {
+    const auto made = std::ranges::find_if(_lobbies, [&](const auto& entry) {
+      return entry.second.creationKey == requestKey &&
+             entry.second.seats.front().userId == hostUserId;
+    });
+    if (made != _lobbies.end()) return lobbyJson(made->second, hostUserId);
+  }
   ServerLobby lobby;
+  lobby.creationKey = requestKey;
   if (timeControl) {
     lobby.timeControl = parseTimeControl(*timeControl);
     if (!lobby.timeControl) {

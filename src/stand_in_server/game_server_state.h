@@ -59,8 +59,10 @@ class GameServerState : public QObject {
 
   // The same user (and token) for the same public id.
   Json ensureUser(const QString& publicId);
-  // `timeControl` as "<base minutes>+<increment seconds>", none for an untimed game.
-  Json createLobby(const QString& hostUserId, const std::optional<QString>& timeControl);
+  // `timeControl` as "<base minutes>+<increment seconds>", none for an untimed game. A repeat
+  // of the host's request with the same key gets the room the first one made.
+  Json createLobby(const QString& hostUserId, const std::optional<QString>& timeControl,
+                   const std::optional<QString>& requestKey = std::nullopt);
   Json joinLobby(const QString& joinCode, const QString& userId);
   Json lobby(const QString& lobbyId, const std::optional<QString>& viewerUserId) const;
   // The army is checked with the rules for the player's side (the host plays White).
@@ -87,6 +89,7 @@ class GameServerState : public QObject {
   // Keeps a diagnostics report; gives its number.
   QString addAppReport(const Json& report);
   std::size_t appReportCount() const { return _appReports.size(); }
+  std::size_t lobbyCount() const { return _lobbies.size(); }
 
  signals:
   void lobbyChanged(const QString& lobbyId);

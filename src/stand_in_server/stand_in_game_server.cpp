@@ -4,6 +4,7 @@
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QRandomGenerator>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QUrlQuery>
 #include <QWebSocket>
@@ -174,6 +175,10 @@ void StandInGameServer::_serve(const QString& name, const QHttpServerRequest& re
     }
   }
 
+  if (fault && fault->lost) {
+    if (QTcpSocket* socket = responder.socket()) socket->abort();
+    return;
+  }
   const auto write = [](QHttpServerResponder& to, const Reply& answer) {
     const auto status = static_cast<QHttpServerResponder::StatusCode>(answer.status);
     if (answer.body.isEmpty()) {
@@ -253,7 +258,10 @@ void StandInGameServer::_routes() {
     if (!requiredBool(call.body, "isHiddenSetupEnabled")) {
       invalid("Rooms here always play hidden armies.");
     }
-    return ok(_state->createLobby(host, optionalText(call.body, "timeControl")));
+    const QByteArray key = call.request.value("idempotency-key");
+    return ok(_state->createLobby(host, optionalText(call.body, "timeControl"),
+                                  key.isEmpty() ? std::nullopt
+                                                : std::optional<QString>(QString::fromUtf8(key))));
   });
   postAsUser("/api/lobbies/join/<arg>", "joinLobby",
              [this](const QString& code, const QString& user, const Call&) {

@@ -32,6 +32,8 @@ struct StandInFault {
   std::optional<QByteArray> body;
   // Neither carried out nor answered: the client waits until its own time-out.
   bool drop = false;
+  // Carried out, but the connection closes before the answer, as when a proxy loses it.
+  bool lost = false;
   // How many calls it applies to; 0 for every call until the faults are cleared.
   int times = 1;
 
@@ -56,6 +58,11 @@ struct StandInFault {
   static StandInFault dropped() {
     StandInFault fault;
     fault.drop = true;
+    return fault;
+  }
+  static StandInFault answerLost() {
+    StandInFault fault;
+    fault.lost = true;
     return fault;
   }
   StandInFault forEveryCall() const {

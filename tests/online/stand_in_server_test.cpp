@@ -64,6 +64,33 @@ TEST_F(StandInServerTest, OnePublicIdIsOneUserWithOneToken) {
   EXPECT_GE(host.user.token->size(), 32);
 }
 
+// The server made the room but its answer was lost on the way: the one click still makes one
+// room, and the player gets it.
+TEST_F(StandInServerTest, ARoomWhoseAnswerWasLostIsMadeOnce) {
+  server().injectFault(QStringLiteral("createLobby"), StandInFault::answerLost());
+  BackendLobby created;
+  try {
+    created = awaitTask(host.client->createLobby(host.id(), std::nullopt));
+  } catch (const std::exception& error) {
+    ADD_FAILURE() << "the player was told: " << error.what();
+  }
+  EXPECT_EQ(server().state().lobbyCount(), 1u);
+  EXPECT_TRUE(server().state().isLobbyParticipant(created.id, host.id()));
+  // The transport sent it again on its own.
+  EXPECT_EQ(server().callCount(QStringLiteral("createLobby")), 2);
+}
+
+TEST_F(StandInServerTest, ACreationKeyGivesBackTheRoomItMadeForItsHostOnly) {
+  auto& state = server().state();
+  const auto idOf = [](const nlohmann::ordered_json& lobby) { return lobby.at("id"); };
+  const auto first = idOf(state.createLobby(host.id(), std::nullopt, QStringLiteral("k1")));
+  EXPECT_EQ(idOf(state.createLobby(host.id(), std::nullopt, QStringLiteral("k1"))), first);
+  EXPECT_NE(idOf(state.createLobby(host.id(), std::nullopt, QStringLiteral("k2"))), first);
+  EXPECT_NE(idOf(state.createLobby(guest.id(), std::nullopt, QStringLiteral("k1"))), first);
+  EXPECT_NE(idOf(state.createLobby(host.id(), std::nullopt)), first);
+  EXPECT_EQ(state.lobbyCount(), 4u);
+}
+
 TEST_F(StandInServerTest, BothArmiesReadyStartTheSessionFromTheRevealedPosition) {
   const BackendLobby created = awaitTask(host.client->createLobby(host.id(), QStringLiteral("5+3")));
   EXPECT_EQ(created.status, QStringLiteral("Open"));

@@ -7,6 +7,7 @@
 #include <QHostAddress>
 #include <QUrl>
 #include <QUrlQuery>
+#include <QUuid>
 #include <nlohmann/json.hpp>
 
 #include "core/platform/app_log.h"
@@ -241,9 +242,11 @@ QNetworkRequest BackendApiClient::_request(const QString& path, const QUrlQuery&
 }
 
 QCoro::Task<BackendApiClient::Answer> BackendApiClient::_send(
-    QString path, QUrlQuery query, std::optional<nlohmann::ordered_json> body) {
+    QString path, QUrlQuery query, std::optional<nlohmann::ordered_json> body,
+    std::optional<QByteArray> requestKey) {
   if (!_client) throw std::runtime_error("the client is closed");
-  const QNetworkRequest request = _request(path, query, true);
+  QNetworkRequest request = _request(path, query, true);
+  if (requestKey) request.setRawHeader(requestKeyHeader, *requestKey);
   QNetworkReply* reply = body ? _client->post(request, QByteArray::fromStdString(body->dump()))
                               : _client->get(request);
   QCoro::Task<Answer> finishing = finish(reply);
@@ -266,8 +269,10 @@ QCoro::Task<BackendGameSession> BackendApiClient::_postSession(QString path,
   co_return BackendGameSession::fromJson(_decodeObject(answer));
 }
 
-QCoro::Task<BackendLobby> BackendApiClient::_postLobby(QString path, nlohmann::ordered_json body) {
-  QCoro::Task<Answer> sending = _send(std::move(path), {}, std::move(body));
+QCoro::Task<BackendLobby> BackendApiClient::_postLobby(QString path, nlohmann::ordered_json body,
+                                                      std::optional<QByteArray> requestKey) {
+  QCoro::Task<Answer> sending =
+      _send(std::move(path), {}, std::move(body), std::move(requestKey));
   const Answer answer = co_await std::move(sending);
   co_return BackendLobby::fromJson(_decodeObject(answer));
 }
@@ -290,7 +295,10 @@ QCoro::Task<BackendLobby> BackendApiClient::createLobby(QString hostUserId,
   body["timeControl"] = timeControl ? nlohmann::ordered_json(toStd(*timeControl))
                                     : nlohmann::ordered_json(nullptr);
   body["isHiddenSetupEnabled"] = true;
-  QCoro::Task<BackendLobby> posting = _postLobby(QStringLiteral("/api/lobbies"), std::move(body));
+  // One click, one room, however often the transport sends it.
+  QCoro::Task<BackendLobby> posting =
+      _postLobby(QStringLiteral("/api/lobbies"), std::move(body),
+                 QUuid::createUuid().toByteArray(QUuid::WithoutBraces));
   co_return co_await std::move(posting);
 }
 

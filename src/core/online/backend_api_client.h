@@ -63,6 +63,9 @@ class BackendApiClient : public QObject {
   static constexpr std::chrono::milliseconds defaultRequestTimeout{10000};
   // No answer of the game server comes near this; a larger one is refused unread.
   static constexpr qint64 maxBodyBytes = 1024 * 1024;
+  // Names a creation once: the transport sends a request again when its connection closed
+  // before the answer, and the server answers such a repeat with what the first one made.
+  static inline const QByteArray requestKeyHeader = QByteArrayLiteral("Idempotency-Key");
   // The engine version every report names.
   static inline const QString reportEngineVersion = QStringLiteral("1.3.2");
 
@@ -116,13 +119,16 @@ class BackendApiClient : public QObject {
     QByteArray body;
   };
   QNetworkRequest _request(const QString& path, const QUrlQuery& query, bool withToken) const;
-  // Sends a request with the JSON headers; a body makes it a POST.
+  // Sends a request with the JSON headers; a body makes it a POST. A request key goes in
+  // requestKeyHeader.
   QCoro::Task<Answer> _send(QString path, QUrlQuery query,
-                            std::optional<nlohmann::ordered_json> body);
+                            std::optional<nlohmann::ordered_json> body,
+                            std::optional<QByteArray> requestKey = std::nullopt);
   // Throws the refusal of a non-2xx answer, else decodes a JSON object.
   static nlohmann::ordered_json _decodeObject(const Answer& answer);
   QCoro::Task<BackendGameSession> _postSession(QString path, nlohmann::ordered_json body);
-  QCoro::Task<BackendLobby> _postLobby(QString path, nlohmann::ordered_json body);
+  QCoro::Task<BackendLobby> _postLobby(QString path, nlohmann::ordered_json body,
+                                       std::optional<QByteArray> requestKey = std::nullopt);
   // Waits for the reply under the client's limits (readBoundedReply): the request time-out for
   // the whole answer and maxBodyBytes; throws when either is passed and on transport errors.
   // New server calls go through it too.
