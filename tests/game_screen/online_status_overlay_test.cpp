@@ -30,9 +30,12 @@ const QString kRecovering =
 const QString kRecoveryFailed =
     "Online connection lost:We could not recover this online match. Return to the Main Menu and "
     "start a new game.:Main Menu";
+const QString kOpponentRecovering =
+    "Other player disconnected:Connection was interrupted. Wait a few seconds while we try to "
+    "recover the match.:Main Menu";
 const QString kOpponentClockRuns =
-    "Online connection lost:The other player lost connection — their clock keeps running.:Main "
-    "Menu";
+    "Other player disconnected:The other player lost connection — their clock keeps running.:"
+    "Main Menu";
 const QString kPausedByMe = "Online match paused:Match paused on both screens.:-";
 const QString kPausedByOpponent = "Online match paused:The other player paused the match.:-";
 const QString kPausedForDisconnect =
@@ -130,7 +133,7 @@ TEST_F(OnlineStatusOverlayTest, TheFirstIssueByPriorityIsTheOneShown) {
        [](auto& t) { t.controller.lostSince = QDateTime::currentDateTime(); }, kRecovering},
       {"this player offline on the server",
        [](auto& t) { t.session().players[0] = player("me", false); }, kRecovering},
-      {"the opponent offline in an untimed game", opponentOffline, kRecovering},
+      {"the opponent offline in an untimed game", opponentOffline, kOpponentRecovering},
       {"the opponent offline with a running clock",
        [&](auto& t) {
          opponentOffline(t);
@@ -143,7 +146,7 @@ TEST_F(OnlineStatusOverlayTest, TheFirstIssueByPriorityIsTheOneShown) {
          paused(t);
          t.session().whiteRemainingMs = 60000;
        },
-       kRecovering},
+       kOpponentRecovering},
       {"a request without an answer during a pause",
        [&](auto& t) {
          paused(t);

@@ -85,9 +85,10 @@ std::optional<int> OnlineStatusOverlay::pauseSecondsRemaining(const BackendGameS
   return remainingMs <= 0 ? 0 : static_cast<int>(remainingMs / 1000);
 }
 
-OnlineStatusOverlay::Message OnlineStatusOverlay::_connectionMessage(const QString& body) const {
+OnlineStatusOverlay::Message OnlineStatusOverlay::_connectionMessage(const QString& title,
+                                                                    const QString& body) const {
   const AppLocalizations& text = UiContext::of(this)->localizations();
-  Message message = notice(text.onlineConnectionLostTitle(), body, true);
+  Message message = notice(title, body, true);
   message.actionLabel = text.mainMenu();
   return message;
 }
@@ -104,19 +105,21 @@ std::optional<OnlineStatusOverlay::Message> OnlineStatusOverlay::currentMessage(
   const QString connectionBody =
       lost ? text.onlineRecoveryFailedReason() : text.lanRecoveringDisconnectReason();
   // Only an unanswered request is a connection problem; a refused move has its own notice.
-  if (lostSince) return _connectionMessage(connectionBody);
+  if (lostSince) return _connectionMessage(text.onlineConnectionLostTitle(), connectionBody);
 
   const std::optional<BackendGameSession> session = controller.session();
   if (!session || session->status != BackendGameSession::statusActive) return std::nullopt;
   const std::optional<QString> userId = controller.currentUserId();
   if (const BackendGameSessionPlayer* me = findPlayer(*session, userId, true);
       me && !me->isConnected()) {
-    return _connectionMessage(connectionBody);
+    return _connectionMessage(text.onlineConnectionLostTitle(), connectionBody);
   }
+  // The other player's connection is theirs to mend: told apart from this device's.
   if (const BackendGameSessionPlayer* peer = findPlayer(*session, userId, false);
       peer && !peer->isConnected()) {
     const bool clockRuns = session->whiteRemainingMs.has_value() && !session->isPaused;
-    return _connectionMessage(clockRuns ? text.onlineOpponentClockRunningBody() : connectionBody);
+    return _connectionMessage(text.onlineOpponentConnectionLostTitle(),
+                              clockRuns ? text.onlineOpponentClockRunningBody() : connectionBody);
   }
   if (session->isPaused) {
     Message message;

@@ -61,7 +61,7 @@ class OnlineStatusOverlay : public StatusBannerOverlay {
   void refresh() override;
 
  private:
-  Message _connectionMessage(const QString& body) const;
+  Message _connectionMessage(const QString& title, const QString& body) const;
   void _syncSendingState();
   void _returnToMainMenu();
 
