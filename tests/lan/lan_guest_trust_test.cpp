@@ -9,6 +9,7 @@
 #include "core/game/app_model.h"
 #include "core/lan/in_process_lan_mdns.h"
 #include "core/lan/lan_line_reader.h"
+#include "core/lan/lan_position_check.h"
 #include "core/lan/lan_session_controller.h"
 #include "core/persistence/game_state_storage.h"
 #include "support/game_test_support.h"
@@ -205,6 +206,18 @@ TEST_F(LanGuestTrust, APositionThatIsNoGameIsRefusedAndTheGuestIsTold) {
   host.send(LanProtocol::startCustomMatch(GameStateStorage::serializeCustomSetup(sound)));
   ASSERT_TRUE(waitUntil([&] { return model->lanState().active; }));
   EXPECT_EQ(guest->state().status, LanSessionStatus::connected);
+}
+
+// Starts that two sound hidden armies make pass the guest's check as they pass the host's.
+TEST(LanStartPosition, SoundRevealedArmiesPass) {
+  const std::vector<std::string> starts = {
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+      // Compound pieces on both sides, a partly filled front row.
+      "ppppkppc/pppppppp/pppppppp/7q/8/8/8/ZZZ1K3 w - - 0 1",
+  };
+  for (const std::string& fen : starts) {
+    EXPECT_EQ(lanStartPositionProblem(testing::setupFromFen(fen)), std::nullopt) << fen;
+  }
 }
 
 }  // namespace

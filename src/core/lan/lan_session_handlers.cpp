@@ -427,12 +427,10 @@ QCoro::Task<> LanSessionController::_maybeStartCustomMatch() {
   }
   const CustomGameSetup combined =
       CustomSetupValidator::combineSideSetups(*_guestHiddenSetup, *_hostHiddenSetup);
-  const std::vector<PositionEditorValidationIssue> issues =
-      CustomSetupValidator::validateCombinedSetup(combined);
-  if (!issues.empty()) {
+  // The guest checks the revealed start the same way: what the host starts, the guest takes.
+  if (const std::optional<QString> problem = lanStartPositionProblem(combined)) {
     // Both armies go back to their players, who may change them and lock again.
-    const QString text =
-        QString::fromStdString(CustomSetupValidator::combinedSetupProblem(issues));
+    const QString text = *problem;
     _hostHiddenSetup.reset();
     _guestHiddenSetup.reset();
     LanSessionState unlocked = _state;
