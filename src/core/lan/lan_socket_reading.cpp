@@ -102,11 +102,11 @@ void readLanLines(QTcpSocket* socket, LanSocketEvents events) {
       finish(std::nullopt);
     }
   };
-  // The socket holds the reading: it goes with the socket.
+  // The socket holds the reading: it goes with the socket. A turn under way keeps it alive.
   auto* holder = new QObject(socket);
-  QObject::connect(holder, &QObject::destroyed, [reading] { reading->turn = nullptr; });
+  QObject::connect(holder, &QObject::destroyed, [reading] {});
   QObject::connect(socket, &QTcpSocket::readyRead, holder, [weak] {
-    if (const std::shared_ptr<Reading> r = weak.lock(); r && !r->turnScheduled && r->turn) r->turn();
+    if (const std::shared_ptr<Reading> r = weak.lock(); r && !r->turnScheduled) r->turn();
   });
   QObject::connect(socket, &QTcpSocket::errorOccurred, holder,
                    [guard, finish](QAbstractSocket::SocketError error) {
