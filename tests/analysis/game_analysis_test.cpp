@@ -139,8 +139,9 @@ class RealEngineAnalysisTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testing::testApp();
-    model = std::make_unique<AppModel>(std::make_unique<NativeEngineGateway>());
-    model->setPersonReplyDelay(0ms);
+    model = std::make_unique<AppModel>(
+        AppModelServices{.engine = std::make_unique<NativeEngineGateway>(),
+                         .timings = {.personReplyDelay = 0ms, .thinkTimeCapMs = thinkTimeCapMs}});
     model->setAIDifficulty(5);
   }
   // The engine is one per process: a start still under way would outlive this model's
@@ -155,7 +156,21 @@ class RealEngineAnalysisTest : public ::testing::Test {
   }
   GameController& controller() { return *model->gameController(); }
 
+  // None: the searches last as the difficulty sets them.
+  std::optional<int> thinkTimeCapMs;
   std::unique_ptr<AppModel> model;
+};
+
+// The same with each search cut to 50 ms, enough for an evaluation.
+class QuickEvaluationTest : public RealEngineAnalysisTest {
+ protected:
+  QuickEvaluationTest() { thinkTimeCapMs = 50; }
+};
+
+// The same with each search cut to 100 ms, enough to review a short game.
+class ShortSearchAnalysisTest : public RealEngineAnalysisTest {
+ protected:
+  ShortSearchAnalysisTest() { thinkTimeCapMs = 100; }
 };
 
 TEST_F(RealEngineAnalysisTest, HintMatesAndThreatShowsTheOpponentsMate) {
@@ -220,8 +235,7 @@ TEST_F(RealEngineAnalysisTest, WhoMayAskForHints) {
   waitForEngineStart();
 }
 
-TEST_F(RealEngineAnalysisTest, TheShownPositionIsEvaluatedOnceTheEngineIsReady) {
-  model->setThinkTimeCap(50);
+TEST_F(QuickEvaluationTest, TheShownPositionIsEvaluatedOnceTheEngineIsReady) {
   model->setPlayerCount(2);
   model->newCustomGame(testing::setupFromFen("6k1/5ppp/8/8/8/8/5PPP/Q5K1 w - - 0 1 -"));
   // No call after the start: the engine turning ready brings the search.
@@ -229,10 +243,9 @@ TEST_F(RealEngineAnalysisTest, TheShownPositionIsEvaluatedOnceTheEngineIsReady) 
   EXPECT_GT(controller().evaluation()->whitePercent(), 90) << "a queen up";
 }
 
-TEST_F(RealEngineAnalysisTest, APlantedBlunderIsMarkedReviewedAndBecomesAPuzzle) {
+TEST_F(ShortSearchAnalysisTest, APlantedBlunderIsMarkedReviewedAndBecomesAPuzzle) {
   PreferencesStore::instance().remove("mistakePuzzles");
   PreferencesStore::instance().remove("mistakePuzzlesSolved");
-  model->setThinkTimeCap(100);
   model->setPlayerCount(1);
   model->setPlayerSide(Player::player1);
   model->newCustomGame(testing::setupFromFen("4r1k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1 -"));
@@ -311,8 +324,7 @@ TEST_F(RealEngineAnalysisTest, APlantedBlunderIsMarkedReviewedAndBecomesAPuzzle)
   EXPECT_TRUE(testing::awaitTask(MistakePuzzles::load()).empty());
 }
 
-TEST_F(RealEngineAnalysisTest, StepsBackAfterTheGameShowTheBetterMove) {
-  model->setThinkTimeCap(100);
+TEST_F(ShortSearchAnalysisTest, StepsBackAfterTheGameShowTheBetterMove) {
   model->setPlayerCount(2);
   model->newCustomGame(testing::setupFromFen("4r1k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1 -"));
   waitForEngineStart();
@@ -350,8 +362,8 @@ class ScriptedReviewTest : public ::testing::Test {
       return ZorvathanAnalysis{QStringLiteral("a2a3"), 0, 0, 12};
     };
     scripted->answerDelay = 20ms;
-    model = std::make_unique<AppModel>(std::move(engine));
-    model->setPersonReplyDelay(0ms);
+    model = std::make_unique<AppModel>(
+        AppModelServices{.engine = std::move(engine), .timings = {.personReplyDelay = 0ms}});
     model->setPlayerCount(1);
     model->setPlayerSide(Player::player1);
     model->newGame();

@@ -68,8 +68,8 @@ class AppModelServicesTest : public ::testing::Test {
     auto made =
         std::make_unique<AppModel>(AppModelServices{.engine = std::move(scripted),
                                                     .audioBackend = audio,
-                                                    .screenAwakeController = std::move(wake)});
-    made->setPersonReplyDelay(1ms);
+                                                    .screenAwakeController = std::move(wake),
+                                                    .timings = {.personReplyDelay = 1ms}});
     made->setEngineMoveDelay(1ms);
     return made;
   }

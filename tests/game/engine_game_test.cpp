@@ -15,9 +15,9 @@ class EngineGameTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testing::ensureApplication();
-    model = std::make_unique<AppModel>(std::make_unique<NativeEngineGateway>());
-    model->setThinkTimeCap(5);
-    model->setPersonReplyDelay(0ms);
+    model = std::make_unique<AppModel>(
+        AppModelServices{.engine = std::make_unique<NativeEngineGateway>(),
+                         .timings = {.personReplyDelay = 0ms, .thinkTimeCapMs = 5}});
     model->setEngineMoveDelay(0ms);
     model->setEngineWhiteDifficulty(1);
     model->setEngineBlackDifficulty(1);

@@ -17,8 +17,8 @@ class EngineReplyTest : public ::testing::Test {
     testing::ensureApplication();
     auto scripted = std::make_unique<ScriptedEngine>(log);
     engine = scripted.get();
-    model = std::make_unique<AppModel>(std::move(scripted));
-    model->setPersonReplyDelay(1ms);
+    model = std::make_unique<AppModel>(
+        AppModelServices{.engine = std::move(scripted), .timings = {.personReplyDelay = 1ms}});
     model->setEngineMoveDelay(1ms);
   }
 

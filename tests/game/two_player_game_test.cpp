@@ -23,7 +23,8 @@ class TwoPlayerGameTest : public ::testing::Test {
   GameSessionController& session() { return model.gameSession(); }
   ChessBoard& board() { return model.gameController()->board; }
 
-  AppModel model;
+  // A short autosave delay, for the test that waits for the debounced write.
+  AppModel model{AppModelServices{.timings = {.autosaveDelay = 10ms}}};
 };
 
 TEST_F(TwoPlayerGameTest, FoolsMateEndsTheGameForBlack) {
@@ -237,7 +238,6 @@ TEST_F(TwoPlayerGameTest, PauseStopsTheClocksAndLeavingDropsTheGame) {
 }
 
 TEST_F(TwoPlayerGameTest, MovesScheduleOneDebouncedAutosave) {
-  model.setAutosaveDelay(10ms);
   play({"e2e4", "e7e5"});
   EXPECT_TRUE(model.autosavePending());
   ASSERT_TRUE(testing::waitUntil([&] { return model.autosaveWrites() == 1; }));

@@ -21,11 +21,12 @@ void runToEnd(QCoro::Task<> task) {
   pumpUntil([&] { return done; }, 10000);
 }
 
-GameScreenHarness::GameScreenHarness(std::unique_ptr<EngineGateway> engine, QSize size)
-    : _model(std::make_unique<AppModel>(std::move(engine))), _shell(std::make_unique<AppShell>()) {
+GameScreenHarness::GameScreenHarness(std::unique_ptr<EngineGateway> engine, QSize size,
+                                     AppModelTimings timings)
+    : _model(std::make_unique<AppModel>(
+          AppModelServices{.engine = std::move(engine), .timings = timings})),
+      _shell(std::make_unique<AppShell>()) {
   runToEnd(_model->resetSettingsToDefaults());
-  _model->setPersonReplyDelay(std::chrono::milliseconds(0));
-  _model->setThinkTimeCap(5);
   _model->setAIDifficulty(1);
   _shell->setAppModel(_model.get());
   _shell->navigator()->setTransitionDuration(0);

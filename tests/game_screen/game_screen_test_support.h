@@ -16,9 +16,12 @@ namespace zorvathan::testing {
 // A window with the application shell, an AppModel and one game screen on its navigator.
 class GameScreenHarness {
  public:
-  // Without an engine the engine answers unavailable.
+  // Without an engine the engine answers unavailable. The engine replies at once and thinks
+  // 5 ms a move unless the timings say otherwise.
   explicit GameScreenHarness(std::unique_ptr<EngineGateway> engine = nullptr,
-                             QSize size = QSize(1200, 800));
+                             QSize size = QSize(1200, 800),
+                             AppModelTimings timings = {.personReplyDelay = std::chrono::milliseconds(0),
+                                                        .thinkTimeCapMs = 5});
   ~GameScreenHarness();
 
   // Pushes a game screen; `prepare` runs on the model first (mode, sides, clock).

@@ -96,8 +96,12 @@ TEST_F(LanStatusOverlayTest, TheHostIsNeverOfferedAReconnect) {
 }
 
 TEST_F(LanStatusOverlayTest, APauseCountsDownAndResumesByItselfUnlessTheConnectionIsLost) {
+  harness = std::make_unique<GameScreenHarness>(
+      nullptr, QSize(1200, 800),
+      AppModelTimings{.personReplyDelay = std::chrono::milliseconds(0),
+                      .thinkTimeCapMs = 5,
+                      .lanPauseLimit = std::chrono::milliseconds(2500)});
   openMatch(true);
-  model().setLanPauseLimit(std::chrono::milliseconds(2500));
   model().toggleLanMatchPause();
   ASSERT_TRUE(pumpUntil([&] { return body().startsWith("Match paused on both screens. "); }));
   EXPECT_TRUE(body().contains("Resumes automatically in ")) << body().toStdString();

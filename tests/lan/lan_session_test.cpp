@@ -23,8 +23,8 @@ using testing::waitUntil;
 class LanSession : public ::testing::Test {
  protected:
   void SetUp() override {
-    hostModel = std::make_unique<AppModel>();
-    guestModel = std::make_unique<AppModel>();
+    hostModel = std::make_unique<AppModel>(AppModelServices{.timings = modelTimings});
+    guestModel = std::make_unique<AppModel>(AppModelServices{.timings = modelTimings});
     host = std::make_unique<LanSessionController>(std::make_shared<InProcessLanMdns>(network), timings);
     guest = std::make_unique<LanSessionController>(std::make_shared<InProcessLanMdns>(network), timings);
     host->bindAppModel(*hostModel);
@@ -84,6 +84,7 @@ class LanSession : public ::testing::Test {
 
   std::shared_ptr<InProcessLanMdns::Network> network = InProcessLanMdns::newNetwork();
   LanTimings timings;
+  AppModelTimings modelTimings;
   std::unique_ptr<AppModel> hostModel;
   std::unique_ptr<AppModel> guestModel;
   std::unique_ptr<LanSessionController> host;
@@ -328,11 +329,15 @@ TEST_F(LanSession, GuestResignsAndTheHostsSnapshotEndsTheGuestsGame) {
   EXPECT_EQ(guestGamesCounted, 1);
 }
 
-TEST_F(LanSession, APauseShowsOnBothSidesAndEndsByItselfAfterItsTime) {
+// Matches whose players' pauses end after 1.5 s.
+class LanSessionShortPause : public LanSession {
+ protected:
+  LanSessionShortPause() { modelTimings.lanPauseLimit = std::chrono::milliseconds(1500); }
+};
+
+TEST_F(LanSessionShortPause, APauseShowsOnBothSidesAndEndsByItselfAfterItsTime) {
   joinLobby();
   startStandardMatch();
-  hostModel->setLanPauseLimit(std::chrono::milliseconds(1500));
-  guestModel->setLanPauseLimit(std::chrono::milliseconds(1500));
   hostModel->toggleLanMatchPause();
   EXPECT_EQ(hostModel->lanState().notice, LanMatchNoticeType::pausedLocal);
   ASSERT_TRUE(waitUntil([&] { return guestModel->isPaused(); }));

@@ -29,11 +29,11 @@ class PlayMenuTest : public ::testing::Test {
     PreferencesStore::instance().setBool(QStringLiteral("hasSeenOnboarding"), true);
     PreferencesStore::instance().setString(QStringLiteral("lastSeenWhatsNewVersion"),
                                            QStringLiteral("1.3.1"));
-    app = std::make_unique<testing::RootFixture>(std::make_unique<NativeEngineGateway>());
+    app = std::make_unique<testing::RootFixture>(
+        AppModelServices{.engine = std::make_unique<NativeEngineGateway>(),
+                         .timings = {.personReplyDelay = 0ms, .thinkTimeCapMs = 5}});
     app->reachMainMenu();
     AppModel& model = app->model();
-    model.setThinkTimeCap(5);
-    model.setPersonReplyDelay(0ms);
     model.setEngineMoveDelay(0ms);
     ASSERT_TRUE(app->press(QStringLiteral("main-menu-play")));
     ASSERT_TRUE(testing::pumpUntil([&] {

@@ -345,8 +345,7 @@ TEST_F(AutosaveRestoreTest, AMateSavedBeforeItsEndWasRecordedEndsAndLocks) {
 }
 
 TEST_F(AutosaveRestoreTest, ABurstOfMovesIsWrittenOnceAfterTheLast) {
-  AppModel model;
-  model.setAutosaveDelay(250ms);
+  AppModel model(AppModelServices{.timings = {.autosaveDelay = 250ms}});
   model.setPlayerCount(2);
   model.newGame();
   play(model, {"e2e4"});

@@ -38,13 +38,13 @@ class VariationsPersistenceTest : public ::testing::Test {
   std::unique_ptr<AppModel> makeModel() {
     auto scripted = std::make_unique<ScriptedEngine>(std::make_shared<ScriptedEngine::Log>());
     ScriptedEngine* engine = scripted.get();
-    auto model = std::make_unique<AppModel>(std::move(scripted));
+    auto model = std::make_unique<AppModel>(
+        AppModelServices{.engine = std::move(scripted), .timings = {.personReplyDelay = 1ms}});
     AppModel* owner = model.get();
     engine->answer = [owner](const std::string&) -> std::optional<std::string> {
       const ChessPiecePtr& onH4 = owner->gameController()->board.tiles[39];
       return std::string(onH4 ? "h4h5" : "h5h4");
     };
-    model->setPersonReplyDelay(1ms);
     return model;
   }
 

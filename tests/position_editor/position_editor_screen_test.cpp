@@ -78,10 +78,10 @@ class ExpandedGameTest : public ::testing::Test {
  protected:
   void SetUp() override {
     markIntroductionsSeen();
-    app = std::make_unique<testing::RootFixture>(std::make_unique<NativeEngineGateway>());
+    app = std::make_unique<testing::RootFixture>(
+        AppModelServices{.engine = std::make_unique<NativeEngineGateway>(),
+                         .timings = {.personReplyDelay = 0ms, .thinkTimeCapMs = 5}});
     app->reachMainMenu();
-    app->model().setThinkTimeCap(5);
-    app->model().setPersonReplyDelay(0ms);
     ASSERT_TRUE(app->press(QStringLiteral("main-menu-play")));
     ASSERT_TRUE(testing::pumpUntil(
         [&] { return app->find<QWidget>(QStringLiteral("play-menu-custom-setup")) != nullptr; }));

@@ -26,8 +26,11 @@ QString refusingOrigin() {
 
 }  // namespace
 
-RootFixture::RootFixture(std::unique_ptr<EngineGateway> engine, QString updateOrigin, QSize size) {
-  auto model = std::make_unique<AppModel>(std::move(engine));
+RootFixture::RootFixture(std::unique_ptr<EngineGateway> engine, QString updateOrigin, QSize size)
+    : RootFixture(AppModelServices{.engine = std::move(engine)}, std::move(updateOrigin), size) {}
+
+RootFixture::RootFixture(AppModelServices services, QString updateOrigin, QSize size) {
+  auto model = std::make_unique<AppModel>(std::move(services));
   auto update =
       std::make_unique<LinuxUpdateService>(updateOrigin.isEmpty() ? refusingOrigin() : updateOrigin,
                                            nullptr, [] { return QStringLiteral("1.3.1"); });

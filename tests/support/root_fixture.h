@@ -19,6 +19,9 @@ class RootFixture {
  public:
   explicit RootFixture(std::unique_ptr<EngineGateway> engine = nullptr, QString updateOrigin = {},
                        QSize size = QSize(1280, 800));
+  // The model made from these services and timings.
+  explicit RootFixture(AppModelServices services, QString updateOrigin = {},
+                       QSize size = QSize(1280, 800));
   ~RootFixture();
 
   AppRoot& root() { return *_root; }

@@ -21,6 +21,7 @@ AppModel::AppModel(std::unique_ptr<EngineGateway> engine, QObject* parent)
 
 AppModel::AppModel(AppModelServices services, QObject* parent)
     : QObject(parent),
+      _timings(services.timings),
       _audio(std::make_unique<AudioService>(std::move(services.audioBackend))),
       _screenAwake(services.screenAwakeController ? std::make_unique<ScreenAwakeService>(
                                                         std::move(services.screenAwakeController))
@@ -28,7 +29,7 @@ AppModel::AppModel(AppModelServices services, QObject* parent)
       _timers(new TimerService(this)),
       _gameSession(new GameSessionController(this)),
       _engine(std::move(services.engine)),
-      _autosave(new GameAutosave(*this)),
+      _autosave(new GameAutosave(*this, services.timings.autosaveDelay)),
       _engineStartAllowed(services.engineStartsWithModel) {
   _preferences.onChanged = [this] { _onPreferencesChanged(); };
   connect(_autosave, &GameAutosave::failedChanged, this, &AppModel::saveFailedChanged);

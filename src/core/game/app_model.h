@@ -10,6 +10,7 @@
 
 #include "core/engine_binding/engine_gateway.h"
 #include "core/game/app_model_state.h"
+#include "core/game/app_model_timings.h"
 #include "core/game/game_controller.h"
 #include "core/game/game_session_controller.h"
 #include "core/game/network_match_peer.h"
@@ -30,14 +31,15 @@ class GameAutosave;
 // What AppModel runs on; each part left empty takes its default.
 struct AppModelServices {
   // None: every engine request answers unavailable.
-  std::unique_ptr<EngineGateway> engine;
+  std::unique_ptr<EngineGateway> engine = nullptr;
   // None: sounds are silent (the multimedia back end is handed in by the window).
-  std::shared_ptr<AudioBackend> audioBackend;
+  std::shared_ptr<AudioBackend> audioBackend = nullptr;
   // None: the session bus's screen saver.
-  std::unique_ptr<ScreenAwakeController> screenAwakeController;
+  std::unique_ptr<ScreenAwakeController> screenAwakeController = nullptr;
   // Off: the engine waits for allowEngineStart (a window lets it start once its first screen is
   // drawn: setting up its tables takes memory and processor time the first screen needs).
   bool engineStartsWithModel = true;
+  AppModelTimings timings = {};
 };
 
 // The application's state hub: game mode and sides, pause and result flags, the match records
@@ -174,11 +176,7 @@ class AppModel : public QObject {
   void setEngineBlackDifficulty(std::optional<std::int64_t> level);
   void setEngineMoveDelay(std::chrono::milliseconds delay);
   QCoro::Task<> shutdownForAutomationExit();
-  // The wait before an engine reply against a person; tests shorten it.
-  void setPersonReplyDelay(std::chrono::milliseconds delay) { _personReplyDelay = delay; }
-  // Caps the engine's think time per move and of the evaluation searches; tests shorten it.
-  void setThinkTimeCap(std::optional<int> ms) { _thinkTimeCap = ms; }
-  std::optional<int> thinkTimeCap() const { return _thinkTimeCap; }
+  const AppModelTimings& timings() const { return _timings; }
   static int thinkTimeMsForDifficulty(std::int64_t level);
   static int searchThreads(std::int64_t level, bool multiThreaded, int processors);
 
@@ -243,7 +241,6 @@ class AppModel : public QObject {
   bool autosavePending() const;
   // Autosave writes started so far.
   int autosaveWrites() const;
-  void setAutosaveDelay(std::chrono::milliseconds delay);
   // The last autosave write failed; the next successful one clears it.
   bool saveFailed() const;
   // Loads the autosave and restores it; nothing changes when there is none.
@@ -291,8 +288,6 @@ class AppModel : public QObject {
   std::optional<int> lanPauseSecondsRemaining() const;
   // Ends a player's pause whose time is up; the overlay asks once a second.
   void maybeAutoResumeLanPause();
-  // How long a player's pause lasts (60 s); tests shorten it.
-  void setLanPauseLimit(std::chrono::milliseconds limit) { _lanPauseLimit = limit; }
   // Enters an online match: the clock limit from the base time (untimed without), the sides and
   // the peer. Does not notify; the caller starts the board with newGame or newCustomGame.
   void configureOnlineMatch(std::optional<std::int64_t> baseSeconds,
@@ -403,6 +398,7 @@ class AppModel : public QObject {
   void _finalizeSyncedLanGameIfNeeded(bool wasOver);
   // Relays the engine service's status changes to the listeners.
   void _watchEngineStatus();
+  const AppModelTimings _timings;
   LanState _lanState;
   OnlineMatchState _onlineState;
   EngineState _engineState;
@@ -441,14 +437,11 @@ class AppModel : public QObject {
   QTimer* _lanNoticeTimer = nullptr;
   // Measures a player's pause on a monotonic clock: wall-clock jumps must not end it early.
   QElapsedTimer _lanPauseClock;
-  std::chrono::milliseconds _lanPauseLimit{60000};
   QTimer* _onlineNoticeTimer = nullptr;
   QTimer* _drawDeclinedTimer = nullptr;
   bool _initialized = false;
   bool _engineStartAllowed = true;
   bool _disposed = false;
-  std::chrono::milliseconds _personReplyDelay{500};
-  std::optional<int> _thinkTimeCap;
 };
 
 }  // namespace zorvathan

@@ -58,11 +58,11 @@ int AppModel::thinkTimeMsForDifficulty(std::int64_t level) {
 
 int AppModel::thinkTimeMsForCurrentTurn() const {
   const int ms = thinkTimeMsForDifficulty(currentEngineDifficulty());
-  return _thinkTimeCap ? std::min(ms, *_thinkTimeCap) : ms;
+  return _timings.thinkTimeCapMs ? std::min(ms, *_timings.thinkTimeCapMs) : ms;
 }
 
 std::chrono::milliseconds AppModel::configuredAIMoveDelay() const {
-  return _playerCount == 3 ? _engineState.engineMoveDelay : _personReplyDelay;
+  return _playerCount == 3 ? _engineState.engineMoveDelay : _timings.personReplyDelay;
 }
 
 void AppModel::setAIDifficulty(std::optional<std::int64_t> level) {

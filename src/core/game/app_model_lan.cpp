@@ -308,7 +308,7 @@ std::optional<int> AppModel::lanPauseSecondsRemaining() const {
       _lanState.pausedForDisconnect) {
     return std::nullopt;
   }
-  const qint64 remaining = _lanPauseLimit.count() - _lanPauseClock.elapsed();
+  const qint64 remaining = _timings.lanPauseLimit.count() - _lanPauseClock.elapsed();
   if (remaining < 0) return 0;
   return int(remaining / 1000);
 }

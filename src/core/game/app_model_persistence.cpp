@@ -50,10 +50,6 @@ int AppModel::autosaveWrites() const {
   return _autosave->writes();
 }
 
-void AppModel::setAutosaveDelay(std::chrono::milliseconds delay) {
-  _autosave->setDelay(delay);
-}
-
 bool AppModel::saveFailed() const {
   return _autosave->failed();
 }

@@ -10,7 +10,8 @@
 
 namespace zorvathan {
 
-GameAutosave::GameAutosave(AppModel& model) : QObject(&model), _model(model) {}
+GameAutosave::GameAutosave(AppModel& model, std::chrono::milliseconds delay)
+    : QObject(&model), _model(model), _delay(delay) {}
 
 QCoro::Task<> GameAutosave::save(bool immediate) {
   if (_model.disposed() || _model.lanState().active) co_return;

@@ -17,7 +17,7 @@ class GameAutosave : public QObject {
   Q_OBJECT
 
  public:
-  explicit GameAutosave(AppModel& model);
+  GameAutosave(AppModel& model, std::chrono::milliseconds delay);
 
   // Schedules a write after the delay, replacing one already scheduled; `immediate` writes now
   // and completes with the write. A finished game clears the stored one instead; a LAN match is
@@ -28,7 +28,6 @@ class GameAutosave : public QObject {
   bool pending() const { return _timer != nullptr; }
   // Writes started so far.
   int writes() const { return _writes; }
-  void setDelay(std::chrono::milliseconds delay) { _delay = delay; }
   // The last write failed; the next successful one clears it.
   bool failed() const { return _failed; }
   // Deletes the stored game without waiting; a failure goes to the error log.
@@ -46,7 +45,7 @@ class GameAutosave : public QObject {
   AppModel& _model;
   // Child of this object while a write is scheduled.
   QTimer* _timer = nullptr;
-  std::chrono::milliseconds _delay{250};
+  const std::chrono::milliseconds _delay;
   int _writes = 0;
   bool _failed = false;
 };

@@ -164,7 +164,7 @@ QCoro::Task<std::optional<ZorvathanAnalysis>> GameController::_analyze(
     if (!engine) co_return std::nullopt;
     int ms = verify ? deepAnalysisMs : shortAnalysisMs;
     // The think-time cap that tests set for engine moves bounds these searches too.
-    if (const std::optional<int> cap = self->_appModel.thinkTimeCap()) ms = std::min(ms, *cap);
+    if (const std::optional<int> cap = self->_appModel.timings().thinkTimeCapMs) ms = std::min(ms, *cap);
     QCoro::Task<std::optional<ZorvathanAnalysis>> request =
         engine->analyzeFen(fen, ms, self->_engineRulesProfile());
     co_return co_await std::move(request);
