@@ -262,9 +262,10 @@ TEST_F(OnlineStatusOverlayTest, SendingShowsOnlyForAMoveTheServerTakesLongerThan
   pumpEvents(400);
   EXPECT_TRUE(overlay->shownIdentity().isEmpty());
 
-  ASSERT_TRUE(model().beginOnlineMoveSubmission());
+  // Started before the move, so that a late start cannot shorten the delay measured.
   QElapsedTimer waited;
   waited.start();
+  ASSERT_TRUE(model().beginOnlineMoveSubmission());
   ASSERT_TRUE(pumpUntil([&] { return overlay->shownIdentity() == kSending; }));
   EXPECT_GE(waited.elapsed(), 400);
   model().completeOnlineMoveSubmission();
