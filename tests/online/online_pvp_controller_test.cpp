@@ -370,6 +370,25 @@ TEST_F(OnlinePvpControllerTest, RefusedMovesAndFlagFalls) {
   EXPECT_TRUE(waitUntil([&] { return controller->session()->completedAtUtc.has_value(); }));
 }
 
+// While the server fails, the error does not vanish each time a request starts; an answer ends it.
+TEST_F(OnlinePvpControllerTest, AnErrorStaysUntilALaterRequestHasAnOutcome) {
+  resumeWith({1});
+  server.answer(kSessionPath, {503, refusal("INTERNAL_ERROR", "down")});
+  EXPECT_THROW(awaitTask(controller->refreshSession(QStringLiteral("s1"))), BackendApiException);
+  const std::optional<QString> told = controller->errorMessage();
+  ASSERT_TRUE(told);
+  const int reads = server.requestsTo(kSessionPath);
+  server.answer(kSessionPath, {.status = 200, .body = sessionBody(), .held = true});
+  QCoro::Task<BackendGameSession> retry = controller->refreshSession(QStringLiteral("s1"));
+  ASSERT_TRUE(waitUntil([&] { return server.requestsTo(kSessionPath) == reads + 1; }));
+  EXPECT_TRUE(controller->isBusy());
+  EXPECT_EQ(controller->errorMessage(), told);
+  server.release();
+  awaitTask(std::move(retry));
+  EXPECT_FALSE(controller->errorMessage());
+  EXPECT_FALSE(controller->errorKind());
+}
+
 TEST_F(OnlinePvpControllerTest, AMoveWithoutAnswerCountsAsSentOnlyWhenTheServerTookIt) {
   struct Case {
     const char* name;

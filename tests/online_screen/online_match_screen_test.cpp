@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QAbstractButton>
 #include <QTest>
+#include <QTimer>
 #include <cmath>
 #include <numbers>
 
@@ -195,6 +196,31 @@ TEST_F(OnlineMatchScreen, AMoveTheServerRefusesIsToldAsNotSentAndTheBoardStaysOp
   play(kD2, kD4);
   ASSERT_TRUE(pumpUntil([&] { return movesOnBoard() == 1; }, kWait));
   EXPECT_EQ(host->controller.session()->pliesPlayed, 1);
+}
+
+// A server that takes requests and never answers: the banner follows the state (the move on its
+// way, then the lost connection) and does not come and go with each request.
+TEST_F(OnlineMatchScreen, WhileTheServerHangsTheBannerChangesOnlyWithTheState) {
+  const AppLocalizations& text = UiContext::of(shell.get())->localizations();
+  for (const char* call : {"submitMove", "getGameSession", "getGameSessionEvents",
+                           "heartbeatSession", "updatePlayerPresence", "getLobby"}) {
+    server.injectFault(QString::fromLatin1(call), standin::StandInFault::dropped().forEveryCall());
+  }
+  QStringList titles;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    const QString title = shownBanner().section(QLatin1Char(':'), 0, 0);
+    if (titles.isEmpty() || titles.back() != title) titles.append(title);
+  });
+  watch.start(20);
+  play(kE2, kE4);
+  ASSERT_TRUE(pumpUntil([&] { return model->onlineState().moveSending; }, kWait));
+  // The move's time limit, then that of the read that asks whether the server took it.
+  ASSERT_TRUE(pumpUntil([&] { return !model->onlineState().moveSending; }, 4 * kWait));
+  pumpEvents(1000);
+  EXPECT_EQ(titles, (QStringList{QString(), text.onlineMoveSendingTitle(),
+                                 text.onlineConnectionLostTitle()}))
+      << titles.join(QLatin1String(" | ")).toStdString();
 }
 
 TEST_F(OnlineMatchScreen, ARefusedRequestOfTheMatchIsToldToThePlayer) {

@@ -92,8 +92,8 @@ QCoro::Task<T> OnlinePvpController::_run(QCoro::Task<T> action) {
   QPointer<OnlinePvpController> self(this);
   const std::uint64_t generation = _requestGeneration;
   _busy = true;
-  _errorMessage.reset();
-  _errorKind.reset();
+  // The last error stays until this request has its own outcome: what the player is told must
+  // not come and go with every request while the server hangs.
   emit changed();
   std::optional<T> answer;
   std::exception_ptr failure;
@@ -113,6 +113,8 @@ QCoro::Task<T> OnlinePvpController::_run(QCoro::Task<T> action) {
     std::rethrow_exception(failure);
   }
   _lostSince.reset();
+  _errorMessage.reset();
+  _errorKind.reset();
   _busy = false;
   _readPushesMissedWhileBusy();
   emit changed();

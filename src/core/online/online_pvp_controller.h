@@ -39,7 +39,8 @@ struct OnlinePvpTimings {
 // lobby and setup, the game screen follows the match through OnlineMatchSource.
 //
 // Every server call runs through one wrapper: it raises isBusy, turns a failure into
-// errorMessage (a server's message, or a network error's English text with its errorKind). A
+// errorMessage (a server's message, or a network error's English text with its errorKind),
+// which stays until a later request has an outcome (an answer clears it). A
 // failure without an answer starts the lost-connection time; a refusal ends it, as any answer
 // does, since the server was reached. An answer that arrives after leaveGame is dropped and its
 // operation fails with OnlineRequestAbandoned, which callers ignore. Every other failure reaches

@@ -212,6 +212,8 @@ QCoro::Task<> OnlineLobbyView::_maybeOfferResume() {
 
 QCoro::Task<> OnlineLobbyView::_runAction(QString label, std::function<QCoro::Task<>()> action) {
   QPointer<OnlineLobbyView> self(this);
+  // The player acts again: an earlier error makes way for what this action shows.
+  if (_controller) _controller->clearError();
   _busyLabel = label;
   _scheduleRebuild();
   std::optional<QString> failure;
