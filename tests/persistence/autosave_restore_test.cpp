@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <functional>
 #include <string>
 
@@ -349,13 +352,18 @@ TEST_F(AutosaveRestoreTest, ABurstOfMovesIsWrittenOnceAfterTheLast) {
   model.setPlayerCount(2);
   model.newGame();
   play(model, {"e2e4"});
-  testing::runEventsFor(100ms);
+  QCoreApplication::processEvents();
+  // Time passes outside the event loop: a loaded machine cannot let the first move's delay run
+  // out before the second move is made.
+  QThread::msleep(150);
   play(model, {"e7e5"});
-  testing::runEventsFor(150ms);
-  // 250 ms after the first move, but only 150 ms after the second: nothing written yet.
+  QElapsedTimer sinceLast;
+  sinceLast.start();
   EXPECT_EQ(model.autosaveWrites(), 0);
   EXPECT_FALSE(storedAutosave());
   ASSERT_TRUE(testing::waitUntil([&] { return model.autosaveWrites() == 1; }));
+  // The delay counts from the last move, not the first (a coarse timer may end 5% early).
+  EXPECT_GE(sinceLast.elapsed(), 237);
   testing::runEventsFor(300ms);
   EXPECT_EQ(model.autosaveWrites(), 1);
   const std::optional<StateMap> saved = storedAutosave();
