@@ -12,10 +12,6 @@ Json text(const QString& value) {
   return value.toStdString();
 }
 
-Json optionalText(const std::optional<QString>& value) {
-  return value ? text(*value) : Json(nullptr);
-}
-
 Json optionalTime(const std::optional<QDateTime>& value) {
   return value ? text(utcText(*value)) : Json(nullptr);
 }
@@ -33,6 +29,10 @@ const LobbySeat* seatOf(const ServerLobby& lobby, const QString& userId) {
 
 QString utcText(const QDateTime& time) {
   return time.toUTC().toString(Qt::ISODateWithMs);
+}
+
+Json textOrNull(const std::optional<QString>& value) {
+  return value ? text(*value) : Json(nullptr);
 }
 
 Json userJson(const ServerUser& user) {
@@ -54,14 +54,14 @@ Json lobbyJson(const ServerLobby& lobby, const std::optional<QString>& viewer) {
   json["joinCode"] = text(lobby.joinCode);
   json["status"] = lobby.started() ? "Started" : guest ? "Setup" : "Open";
   json["mode"] = "Online";
-  json["timeControl"] = optionalText(lobby.timeControlText);
+  json["timeControl"] = textOrNull(lobby.timeControlText);
   json["isHiddenSetupEnabled"] = true;
   json["hostUserId"] = text(lobby.seats.front().userId);
   json["guestUserId"] = guest ? text(guest->userId) : Json(nullptr);
   json["createdAtUtc"] = text(utcText(lobby.createdAt));
   json["updatedAtUtc"] = text(utcText(lobby.updatedAt));
   json["expiresAtUtc"] = nullptr;
-  json["startedGameSessionId"] = optionalText(lobby.startedSessionId);
+  json["startedGameSessionId"] = textOrNull(lobby.startedSessionId);
   json["version"] = lobby.version;
 
   const LobbySeat* mine = viewer ? seatOf(lobby, *viewer) : nullptr;
@@ -155,12 +155,12 @@ Json sessionJson(const ServerSession& session, const std::optional<QString>& vie
   json["completedAtUtc"] = optionalTime(session.completedAt);
   json["updatedAtUtc"] = text(utcText(session.updatedAt));
   json["isPaused"] = session.isPaused();
-  json["pausedByUserId"] = optionalText(session.pausedByUserId);
+  json["pausedByUserId"] = textOrNull(session.pausedByUserId);
   json["pausedAtUtc"] = optionalTime(session.pausedAt);
   json["pauseAutoGranted"] = false;
-  json["pendingDrawOfferByUserId"] = optionalText(session.pendingDrawOfferByUserId);
-  json["winnerUserId"] = optionalText(session.winnerUserId);
-  json["termination"] = optionalText(session.termination);
+  json["pendingDrawOfferByUserId"] = textOrNull(session.pendingDrawOfferByUserId);
+  json["winnerUserId"] = textOrNull(session.winnerUserId);
+  json["termination"] = textOrNull(session.termination);
   json["version"] = session.version;
 
   const auto mine = viewer ? std::ranges::find(session.players, *viewer, &SessionPlayer::userId)
@@ -214,7 +214,7 @@ Json eventJson(const SessionEvent& event) {
   json["id"] = event.id;
   json["sequenceNo"] = event.sequenceNo;
   json["eventType"] = text(event.eventType);
-  json["actorUserId"] = optionalText(event.actorUserId);
+  json["actorUserId"] = textOrNull(event.actorUserId);
   json["payloadJson"] = event.payloadJson;
   json["createdAtUtc"] = text(utcText(event.createdAt));
   return json;

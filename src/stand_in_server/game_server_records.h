@@ -13,6 +13,8 @@ namespace zorvathan::standin {
 // The wire's JSON of the kept values, keys in the order the game's client reads them.
 
 QString utcText(const QDateTime& time);
+// The text, or null when there is none.
+nlohmann::ordered_json textOrNull(const std::optional<QString>& value);
 
 nlohmann::ordered_json userJson(const ServerUser& user);
 // The viewer's own context and setup are written only for a participant.

@@ -38,10 +38,6 @@ QString newJoinCode() {
   return code;
 }
 
-[[noreturn]] void refuse(int status, ApiErrorCode code, const std::string& message) {
-  throw ServerRefusal(status, code, message);
-}
-
 std::optional<TimeControl> parseTimeControl(const QString& text) {
   static const QRegularExpression pattern(QStringLiteral("^(\\d{1,3})\\+(\\d{1,3})$"));
   const QRegularExpressionMatch match = pattern.match(text);
@@ -63,10 +59,6 @@ std::optional<QString> drawReasonText(GameEndReason reason) {
     case GameEndReason::stalemate: return QStringLiteral("stalemate");
     default: return std::nullopt;
   }
-}
-
-Json textOrNull(const std::optional<QString>& value) {
-  return value ? Json(value->toStdString()) : Json(nullptr);
 }
 
 }  // namespace

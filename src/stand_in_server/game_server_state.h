@@ -27,6 +27,10 @@ class ServerRefusal : public std::runtime_error {
   ApiErrorCode code;
 };
 
+[[noreturn]] inline void refuse(int status, ApiErrorCode code, const std::string& message) {
+  throw ServerRefusal(status, code, message);
+}
+
 struct GameServerTimings {
   // Each player may pause a game once, for this long.
   std::chrono::milliseconds pauseLength{60000};

@@ -18,10 +18,6 @@ namespace {
 using Json = nlohmann::ordered_json;
 using Method = QHttpServerRequest::Method;
 
-[[noreturn]] void refuse(int status, ApiErrorCode code, const std::string& message) {
-  throw ServerRefusal(status, code, message);
-}
-
 [[noreturn]] void invalid(const std::string& message) {
   refuse(400, ApiErrorCode::validationFailed, message);
 }

@@ -21,10 +21,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using Json = nlohmann::ordered_json;
-
-Move moveOf(std::string_view text) {
-  return Move{testing::tileOf(text.substr(0, 2)), testing::tileOf(text.substr(2, 2))};
-}
+using testing::moveOf;
 
 TEST(ThreatFenTest, SwapsTheSideToMoveAndDropsEnPassant) {
   const struct {

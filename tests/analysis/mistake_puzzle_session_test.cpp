@@ -20,11 +20,8 @@ namespace zorvathan {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::moveOf;
 using testing::tileOf;
-
-Move moveOf(std::string_view text, ChessPieceType promotion = ChessPieceType::promotion) {
-  return Move{tileOf(text.substr(0, 2)), tileOf(text.substr(2, 2)), promotion};
-}
 
 // The board's own FEN of a position, as the review stores it.
 std::string fenOf(std::string_view fen) {

@@ -18,13 +18,6 @@ using testing::pumpEvents;
 using testing::pumpUntil;
 using testing::start;
 
-std::shared_ptr<testing::Awaited<bool>> run(QCoro::Task<> routine) {
-  return start([](QCoro::Task<> inner) -> QCoro::Task<bool> {
-    co_await std::move(inner);
-    co_return true;
-  }(std::move(routine)));
-}
-
 using Peer = testing::RecordingNetworkMatchPeer;
 
 // The other side of the match records what the model sent it.
@@ -62,7 +55,7 @@ TEST_P(MatchExitDialogTest, OffersWhatTheMatchAllows) {
   } else {
     attachOnline(harness.model());
   }
-  auto dialog = run(showExitDialog(harness.screen()));
+  auto dialog = start(showExitDialog(harness.screen()));
   pumpEvents();
   EXPECT_EQ(harness.shownButtons(), c.buttons);
   EXPECT_EQ(harness.find<TextBlock>(QStringLiteral("leave-game-message"))->text(), c.message);
@@ -143,7 +136,7 @@ class MatchActionTest : public ::testing::TestWithParam<Match> {
 };
 
 TEST_P(MatchActionTest, ResignGoesToTheMatch) {
-  auto dialog = run(showExitDialog(harness.screen()));
+  auto dialog = start(showExitDialog(harness.screen()));
   pumpEvents();
   ASSERT_TRUE(harness.press("exit-dialog-resign"));
   ASSERT_TRUE(pumpUntil([&] { return dialog->done(); }));
@@ -153,14 +146,14 @@ TEST_P(MatchActionTest, ResignGoesToTheMatch) {
 }
 
 TEST_P(MatchActionTest, OfferDrawIsSentOnceAndDisabledWhileAnOfferIsPending) {
-  auto dialog = run(showExitDialog(harness.screen()));
+  auto dialog = start(showExitDialog(harness.screen()));
   pumpEvents();
   // The peer's offer arrives while the dialog is open, and is answered.
   receivePeerOffer();
   harness.model().notifyListeners();
   pumpEvents();
   EXPECT_FALSE(harness.canPress("exit-dialog-offer-draw"));
-  auto answered = run(GetParam() == Match::lan ? harness.model().respondToLanDrawOffer(false)
+  auto answered = start(GetParam() == Match::lan ? harness.model().respondToLanDrawOffer(false)
                                                : harness.model().respondToOnlineDrawOffer(false));
   pumpEvents();
   ASSERT_TRUE(answered->done());
@@ -170,7 +163,7 @@ TEST_P(MatchActionTest, OfferDrawIsSentOnceAndDisabledWhileAnOfferIsPending) {
   EXPECT_TRUE(localOfferPending());
 
   // A second dialog offers no second draw while ours is pending.
-  auto again = run(showExitDialog(harness.screen()));
+  auto again = start(showExitDialog(harness.screen()));
   pumpEvents();
   EXPECT_FALSE(harness.canPress("exit-dialog-offer-draw"));
   ASSERT_TRUE(harness.press("exit-dialog-return"));
@@ -182,7 +175,7 @@ TEST_P(MatchActionTest, MainMenuLeavesTheMatchAndClearsTheStack) {
   QObject::connect(&harness.navigator(), &Navigator::currentChanged, [&] {
     if (!gameEndedFirst) gameEndedFirst = harness.model().gameController() == nullptr;
   });
-  auto dialog = run(showExitDialog(harness.screen()));
+  auto dialog = start(showExitDialog(harness.screen()));
   pumpEvents();
   ASSERT_TRUE(harness.press("exit-dialog-main-menu"));
   ASSERT_TRUE(pumpUntil([&] { return dialog->done(); }));
@@ -204,7 +197,7 @@ TEST_P(MatchActionTest, AcceptAnswersOnceAfterClosing) {
     ++closed;
     closedBeforeAnswer = calls->drawAnswers.empty();
   };
-  auto dialog = run(GetParam() == Match::lan
+  auto dialog = start(GetParam() == Match::lan
                         ? showLanDrawOfferDialog(harness.screen(), harness.model(), onClosed)
                         : showOnlineDrawOfferDialog(harness.screen(), harness.model(), onClosed));
   pumpEvents();
@@ -223,7 +216,7 @@ TEST_P(MatchActionTest, AcceptAnswersOnceAfterClosing) {
 
 TEST_P(MatchActionTest, DeclineAnswersFalse) {
   receivePeerOffer();
-  auto dialog = run(GetParam() == Match::lan
+  auto dialog = start(GetParam() == Match::lan
                         ? showLanDrawOfferDialog(harness.screen(), harness.model(), {})
                         : showOnlineDrawOfferDialog(harness.screen(), harness.model(), {}));
   pumpEvents();
@@ -236,7 +229,7 @@ TEST_P(MatchActionTest, AWithdrawnOfferClosesItsDialogAfterTheFrame) {
   receivePeerOffer();
   int closed = 0;
   auto dialog =
-      run(GetParam() == Match::lan
+      start(GetParam() == Match::lan
               ? showLanDrawOfferDialog(harness.screen(), harness.model(), [&] { ++closed; })
               : showOnlineDrawOfferDialog(harness.screen(), harness.model(), [&] { ++closed; }));
   pumpEvents();
@@ -260,7 +253,7 @@ TEST(FinishedLanMatch, TheBackActionClosesTheSessionAndLeavesWithoutADialog) {
   harness.startTwoPlayerGame({"e2e4"});
   const std::shared_ptr<Peer> calls = attachLan(harness.model());
   harness.model().endMatchByResignation(Player::player2);
-  auto dialog = run(showExitDialog(harness.screen()));
+  auto dialog = start(showExitDialog(harness.screen()));
   pumpEvents();
   EXPECT_TRUE(pumpUntil([&] { return dialog->done(); }));
   EXPECT_EQ(calls->leaves, 1);
@@ -276,7 +269,7 @@ TEST(LanDrawOffer, AFailedOfferClearsItsPendingMark) {
   harness.startTwoPlayerGame({"e2e4"});
   const std::shared_ptr<Peer> peer = attachLan(harness.model());
   peer->onDrawOffer = [] { throw std::runtime_error("peer gone"); };
-  auto dialog = run(showExitDialog(harness.screen()));
+  auto dialog = start(showExitDialog(harness.screen()));
   pumpEvents();
   ASSERT_TRUE(harness.press("exit-dialog-offer-draw"));
   ASSERT_TRUE(pumpUntil([&] { return dialog->done(); }));

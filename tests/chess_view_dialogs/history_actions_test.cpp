@@ -21,13 +21,6 @@ using testing::pumpEvents;
 using testing::pumpUntil;
 using testing::start;
 
-std::shared_ptr<testing::Awaited<bool>> run(QCoro::Task<> routine) {
-  return start([](QCoro::Task<> inner) -> QCoro::Task<bool> {
-    co_await std::move(inner);
-    co_return true;
-  }(std::move(routine)));
-}
-
 QStringList notices(DialogHarness& harness) {
   QStringList shown;
   for (StatusToast* toast : harness.shell().overlayLayer()->findChildren<StatusToast*>()) {
@@ -100,7 +93,7 @@ class HistoryActionsTest : public ::testing::Test {
 TEST_F(HistoryActionsTest, CopyPutsTheSnapshotOnTheClipboardAndConfirms) {
   int impacts = 0;
   MoveHistoryActions::setHapticImpact([&] { ++impacts; });
-  auto dialog = run(MoveHistoryActions::showDialog(harness.screen()));
+  auto dialog = start(MoveHistoryActions::showDialog(harness.screen()));
   pumpEvents();
   EXPECT_EQ(harness.shownButtons(),
             QStringList({"move-history-copy", "move-history-email", "move-history-cancel"}));
@@ -120,7 +113,7 @@ TEST_F(HistoryActionsTest, EmailOpensTheMailLinkAfterCopying) {
     opened.append(url);
     return true;
   });
-  auto dialog = run(MoveHistoryActions::showDialog(harness.screen()));
+  auto dialog = start(MoveHistoryActions::showDialog(harness.screen()));
   pumpEvents();
   ASSERT_TRUE(harness.press("move-history-email"));
   ASSERT_TRUE(pumpUntil([&] { return dialog->done(); }));
@@ -134,7 +127,7 @@ TEST_F(HistoryActionsTest, EmailOpensTheMailLinkAfterCopying) {
 TEST_F(HistoryActionsTest, WithoutAMailProgramTheUserIsToldAndTheSnapshotIsStillCopied) {
   MoveHistoryActions::setLinkOpener([](const QUrl&) { return false; });
   MoveHistoryActions::setHapticImpact([] { throw std::runtime_error("no motor"); });
-  auto sending = run(MoveHistoryActions::sendSnapshotByEmail(harness.screen(), harness.model()));
+  auto sending = start(MoveHistoryActions::sendSnapshotByEmail(harness.screen(), harness.model()));
   ASSERT_TRUE(pumpUntil([&] { return sending->done(); }));
   EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith("Zorvathan Analysis Snapshot"));
   EXPECT_EQ(notices(harness), QStringList({"Analysis snapshot copied", "No email app available"}));
@@ -142,7 +135,7 @@ TEST_F(HistoryActionsTest, WithoutAMailProgramTheUserIsToldAndTheSnapshotIsStill
 
 TEST_F(HistoryActionsTest, CancelAndTheBarrierDoNothing) {
   for (bool useBarrier : {false, true}) {
-    auto dialog = run(MoveHistoryActions::showDialog(harness.screen()));
+    auto dialog = start(MoveHistoryActions::showDialog(harness.screen()));
     pumpEvents();
     if (useBarrier) {
       QTest::mouseClick(harness.dialogs().routes().back(), Qt::LeftButton, {}, QPoint(3, 3));
@@ -157,7 +150,7 @@ TEST_F(HistoryActionsTest, CancelAndTheBarrierDoNothing) {
 }
 
 TEST_F(HistoryActionsTest, AGameThatWentAwayGivesNothingToCopy) {
-  auto dialog = run(MoveHistoryActions::showDialog(harness.screen()));
+  auto dialog = start(MoveHistoryActions::showDialog(harness.screen()));
   pumpEvents();
   harness.model().exitChessView(true);
   ASSERT_TRUE(harness.press("move-history-copy"));
@@ -166,7 +159,7 @@ TEST_F(HistoryActionsTest, AGameThatWentAwayGivesNothingToCopy) {
   EXPECT_TRUE(notices(harness).isEmpty());
 
   // And without a game the dialog does not open at all.
-  auto none = run(MoveHistoryActions::showDialog(harness.screen()));
+  auto none = start(MoveHistoryActions::showDialog(harness.screen()));
   pumpEvents();
   EXPECT_TRUE(none->done());
   EXPECT_EQ(harness.openDialogs(), 0);

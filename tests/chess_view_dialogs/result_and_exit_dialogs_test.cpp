@@ -31,13 +31,6 @@ using testing::pumpUntil;
 using testing::start;
 
 // Runs a dialog routine in the background; done() tells when it finished.
-std::shared_ptr<testing::Awaited<bool>> run(QCoro::Task<> routine) {
-  return start([](QCoro::Task<> inner) -> QCoro::Task<bool> {
-    co_await std::move(inner);
-    co_return true;
-  }(std::move(routine)));
-}
-
 const std::initializer_list<std::string_view> kFoolsMate{"f2f3", "e7e5", "g2g4", "d8h4"};
 
 std::optional<SavedGameDescriptor> libraryEntry(
@@ -110,7 +103,7 @@ TEST(ResultDialog, SavesIntoTheLibraryUnderTheTypedNameAndLeavesForThePlayMenu) 
   harness.startTwoPlayerGame(kFoolsMate);
   ASSERT_TRUE(model.gameSession().gameOver());
   int closedCalls = 0;
-  auto dialog = run(showGameResultDialog(harness.screen(), model, [&] { ++closedCalls; }));
+  auto dialog = start(showGameResultDialog(harness.screen(), model, [&] { ++closedCalls; }));
   pumpEvents();
   EXPECT_EQ(harness.shownButtons(),
             QStringList({"game-result-main-menu", "game-result-save", "game-result-review"}));
@@ -191,7 +184,7 @@ TEST(SaveDialog, AFailedSaveIsToldAndTheGameStaysOpen) {
   harness.startTwoPlayerGame(kFoolsMate);
   UnusableSavedGames unusable;
   ASSERT_TRUE(unusable.ready());
-  auto dialog = run(showSaveGameDialog(harness.screen(), model));
+  auto dialog = start(showSaveGameDialog(harness.screen(), model));
   pumpEvents();
   auto* field = harness.find<QLineEdit>(QStringLiteral("saved-game-name-field"));
   ASSERT_NE(field, nullptr);
@@ -248,7 +241,7 @@ TEST(ResultDialog, SaveButtonFollowsWhetherTheGameCanBeSaved) {
   DialogHarness harness;
   AppModel& model = harness.model();
   harness.startTwoPlayerGame(kFoolsMate);
-  auto dialog = run(showGameResultDialog(harness.screen(), model, {}));
+  auto dialog = start(showGameResultDialog(harness.screen(), model, {}));
   pumpEvents();
   model.setHasUnsavedMoves(false);
   model.notifyListeners();
@@ -286,7 +279,7 @@ TEST_P(ResultSummaryTest, SumsUpTheReviewableSides) {
   model.gameSession().setGameOver(true);
   model.gameSession().setEndReason(GameEndReason::resignation);
   if (c.lanMatch) model.configureLanMatch(false, std::nullopt, nullptr, false);
-  auto dialog = run(showGameResultDialog(harness.screen(), model, {}));
+  auto dialog = start(showGameResultDialog(harness.screen(), model, {}));
   pumpEvents();
   auto* summary = harness.find<ReviewSummaryLine>(QStringLiteral("review-summary"));
   if (c.sides.empty()) {
@@ -318,7 +311,7 @@ TEST(SaveDialog, CancelSavesNothingAndStays) {
   DialogHarness harness;
   AppModel& model = harness.model();
   harness.startTwoPlayerGame({"e2e4"});
-  auto dialog = run(showSaveGameDialog(harness.screen(), model));
+  auto dialog = start(showSaveGameDialog(harness.screen(), model));
   pumpEvents();
   QTest::keyClicks(harness.find<QLineEdit>(QStringLiteral("saved-game-name-field")),
                    QStringLiteral("never stored"));
@@ -351,7 +344,7 @@ TEST_P(ExitDialogTest, EndsTheGameThenChangesTheStack) {
   QObject::connect(&harness.navigator(), &Navigator::currentChanged, [&] {
     if (!gameEndedFirst) gameEndedFirst = model.gameController() == nullptr;
   });
-  auto dialog = run(showExitDialog(harness.screen()));
+  auto dialog = start(showExitDialog(harness.screen()));
   pumpEvents();
   EXPECT_EQ(harness.shownButtons(), QStringList({"exit-dialog-exit", "exit-dialog-save",
                                                  "exit-dialog-main-menu", "exit-dialog-return"}));
@@ -378,7 +371,7 @@ TEST(ExitDialog, ReturnToGameAndABarrierTapLeaveEverythingAsItWas) {
   AppModel& model = harness.model();
   harness.startTwoPlayerGame({"e2e4"});
   for (bool useBarrier : {false, true}) {
-    auto dialog = run(showExitDialog(harness.screen()));
+    auto dialog = start(showExitDialog(harness.screen()));
     pumpEvents();
     if (useBarrier) {
       QTest::mouseClick(harness.dialogs().routes().back(), Qt::LeftButton, {}, QPoint(3, 3));
@@ -404,7 +397,7 @@ TEST(ExitDialog, SaveOfAGameAlreadyInTheLibraryWritesItsEntryAgainWithoutAsking)
   harness.play({"d7d5", "c2c4"});
   ASSERT_TRUE(model.canSaveCurrentSession());
 
-  auto dialog = run(showExitDialog(harness.screen()));
+  auto dialog = start(showExitDialog(harness.screen()));
   pumpEvents();
   ASSERT_TRUE(harness.press("exit-dialog-save"));
   EXPECT_EQ(harness.find<QLineEdit>(QStringLiteral("saved-game-name-field")), nullptr);
@@ -422,7 +415,7 @@ TEST(ExitDialog, AFinishedGameThatCannotBeSavedLeavesAtOnce) {
   AppModel& model = harness.model();
   harness.startTwoPlayerGame(kFoolsMate);
   model.setHasUnsavedMoves(false);
-  auto dialog = run(showExitDialog(harness.screen()));
+  auto dialog = start(showExitDialog(harness.screen()));
   pumpEvents();
   EXPECT_EQ(harness.openDialogs(), 0);
   EXPECT_TRUE(pumpUntil([&] { return dialog->done(); }));
@@ -434,7 +427,7 @@ TEST(ExitDialog, AFinishedGameThatCanBeSavedAsksFirst) {
   DialogHarness harness;
   AppModel& model = harness.model();
   harness.startTwoPlayerGame(kFoolsMate);
-  auto dialog = run(showExitDialog(harness.screen()));
+  auto dialog = start(showExitDialog(harness.screen()));
   pumpEvents();
   EXPECT_EQ(harness.shownButtons(), QStringList({"save-before-exit-save", "save-before-exit-exit",
                                                  "save-before-exit-stay"}));
@@ -445,7 +438,7 @@ TEST(ExitDialog, AFinishedGameThatCanBeSavedAsksFirst) {
   EXPECT_EQ(harness.openDialogs(), 0);
   EXPECT_NE(model.gameController(), nullptr);
 
-  dialog = run(showExitDialog(harness.screen()));
+  dialog = start(showExitDialog(harness.screen()));
   pumpEvents();
   ASSERT_TRUE(harness.press("save-before-exit-exit"));
   ASSERT_TRUE(pumpUntil([&] { return dialog->done(); }));

@@ -44,8 +44,8 @@ void await(QCoro::Task<> task) {
   QCoro::waitFor(std::move(task));
 }
 
-// A quiet standard position outside the book: White to move, the engine plays Black.
-constexpr const char* outOfBook = "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1 -";
+// White to move, the engine plays Black.
+using testing::outOfBook;
 // White mates with Ra8.
 constexpr const char* mateInOne = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1 -";
 

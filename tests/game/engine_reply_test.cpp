@@ -30,8 +30,8 @@ class EngineReplyTest : public ::testing::Test {
   std::unique_ptr<AppModel> model;
 };
 
-// A quiet standard position outside the book: the person (White) moves, the engine answers.
-constexpr const char* outOfBook = "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1 -";
+// The person (White) moves, the engine answers.
+using testing::outOfBook;
 
 TEST_F(EngineReplyTest, ABookReplyMakesNoEngineRequest) {
   model->newGame();

@@ -13,12 +13,9 @@ namespace zorvathan {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::moveOf;
 using testing::ScriptedEngine;
 using testing::waitUntil;
-
-Move moveOf(std::string_view text) {
-  return Move{testing::tileOf(text.substr(0, 2)), testing::tileOf(text.substr(2, 2))};
-}
 
 std::vector<Move> movesOf(std::initializer_list<std::string_view> texts) {
   std::vector<Move> moves;

@@ -13,6 +13,10 @@
 
 namespace zorvathan::testing {
 
+// The standard start position's FEN.
+inline const QString kStart =
+    QStringLiteral("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+
 // A window with the application shell, an AppModel and one game screen on its navigator.
 class GameScreenHarness {
  public:

@@ -22,7 +22,7 @@ using testing::pumpUntil;
 
 const QString kMe = QStringLiteral("me");
 const QString kThem = QStringLiteral("them");
-const QString kStart = QStringLiteral("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+using testing::kStart;
 const QString kAfterE4E5 =
     QStringLiteral("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2");
 

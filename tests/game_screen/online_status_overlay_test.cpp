@@ -21,7 +21,7 @@ using testing::GameScreenHarness;
 using testing::pumpEvents;
 using testing::pumpUntil;
 
-const QString kStart = QStringLiteral("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+using testing::kStart;
 const QDateTime kNoon = QDateTime(QDate(2026, 5, 1), QTime(12, 0), Qt::UTC);
 
 const QString kRecovering =

@@ -54,7 +54,7 @@ class ScriptedHost {
   LanLineReader _reader;
 };
 
-LanTimings shortTimings() {
+LanTimings trustTimings() {
   LanTimings timings;
   timings.helloDeadline = 300ms;
   timings.connectAttempt = 500ms;
@@ -66,7 +66,7 @@ class LanGuestTrust : public ::testing::Test {
  protected:
   void SetUp() override {
     model = std::make_unique<AppModel>();
-    guest = std::make_unique<LanSessionController>(std::make_shared<InProcessLanMdns>(), shortTimings());
+    guest = std::make_unique<LanSessionController>(std::make_shared<InProcessLanMdns>(), trustTimings());
     guest->bindAppModel(*model);
   }
   void TearDown() override {
@@ -86,7 +86,7 @@ class LanGuestTrust : public ::testing::Test {
   // A fresh guest session, joined and acknowledged by the host.
   void joinAcknowledged() {
     if (guest) guest->dispose();
-    guest = std::make_unique<LanSessionController>(std::make_shared<InProcessLanMdns>(), shortTimings());
+    guest = std::make_unique<LanSessionController>(std::make_shared<InProcessLanMdns>(), trustTimings());
     guest->bindAppModel(*model);
     host.heard.clear();
     join();

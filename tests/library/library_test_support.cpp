@@ -42,10 +42,7 @@ QSqlDatabase rawStore() {
 }  // namespace
 
 void awaitDone(QCoro::Task<> task, int limitMs) {
-  auto running = start([](QCoro::Task<> inner) -> QCoro::Task<bool> {
-    co_await std::move(inner);
-    co_return true;
-  }(std::move(task)));
+  auto running = start(std::move(task));
   EXPECT_TRUE(pumpUntil([&] { return running->done(); }, limitMs));
 }
 

@@ -25,6 +25,8 @@ namespace zorvathan {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::GalleryCase;
+using testing::galleryDir;
 
 void click(QWidget* widget, QPoint at) {
   QTest::mouseClick(widget, Qt::LeftButton, {}, at);
@@ -202,20 +204,6 @@ TEST_F(ReviewBindingTest, OnAPhoneTheTapeTakesOverAndSeeks) {
   EXPECT_EQ(list.moveTape()->data().current, 1);
   EXPECT_EQ(list.moveTape()->data().plies.size(), 6u) << "the later plies stay on the tape";
 }
-
-QString galleryDir() {
-  static QTemporaryDir temporary;
-  const QString chosen = qEnvironmentVariable("ZORVATHAN_GALLERY_DIR");
-  const QString dir = chosen.isEmpty() ? temporary.path() : chosen;
-  QDir().mkpath(dir);
-  return dir;
-}
-
-struct GalleryCase {
-  const char* name;
-  int themeIndex;  // 0 Ocean (dark), 7 Cream (light)
-  const char* language;
-};
 
 class ReviewedHistoryGalleryTest : public ::testing::TestWithParam<GalleryCase> {};
 

@@ -10,6 +10,7 @@
 #include "core/game/app_model.h"
 #include "core/settings/app_themes.h"
 #include "l10n/localization_lookup.h"
+#include "move_history_test_support.h"
 #include "support/game_test_support.h"
 #include "support/widget_test_support.h"
 #include "ui/kit/backgrounds.h"
@@ -23,21 +24,9 @@
 namespace zorvathan {
 namespace {
 
-QString galleryDir() {
-  static QTemporaryDir temporary;
-  const QString chosen = qEnvironmentVariable("ZORVATHAN_GALLERY_DIR");
-  const QString dir = chosen.isEmpty() ? temporary.path() : chosen;
-  QDir().mkpath(dir);
-  return dir;
-}
-
-ReviewedMove verdict(double before, double after, std::optional<MoveMark> mark = std::nullopt) {
-  ReviewedMove move;
-  move.whiteBefore = before;
-  move.whiteAfter = after;
-  move.mark = mark;
-  return move;
-}
+using testing::GalleryCase;
+using testing::galleryDir;
+using testing::verdict;
 
 std::vector<std::optional<ReviewedMove>> sampleReview() {
   return {verdict(0.52, 0.55),
@@ -52,12 +41,6 @@ std::vector<std::optional<ReviewedMove>> sampleReview() {
           verdict(0.3, 0.28),
           verdict(0.28, 0.3)};
 }
-
-struct GalleryCase {
-  const char* name;
-  int themeIndex;  // 0 Ocean (dark), 7 Cream (light)
-  const char* language;
-};
 
 class MoveHistoryGalleryTest : public ::testing::TestWithParam<GalleryCase> {
  protected:

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <QDir>
 #include <QImage>
 #include <QScrollArea>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
+#include <optional>
 
+#include "core/analysis/game_review.h"
 #include "support/widget_test_support.h"
 #include "ui/kit/styled_runs_label.h"
 #include "ui/screens/game/move_list.h"
@@ -13,6 +17,33 @@
 #include "ui/screens/game/move_tape.h"
 
 namespace zorvathan::testing {
+
+// Where the galleries write: ZORVATHAN_GALLERY_DIR, or a temporary folder that lives as long
+// as the test binary.
+inline QString galleryDir() {
+  static QTemporaryDir temporary;
+  const QString chosen = qEnvironmentVariable("ZORVATHAN_GALLERY_DIR");
+  const QString dir = chosen.isEmpty() ? temporary.path() : chosen;
+  QDir().mkpath(dir);
+  return dir;
+}
+
+// One look of a gallery: its file name, theme and language.
+struct GalleryCase {
+  const char* name;
+  int themeIndex;  // 0 Ocean (dark), 7 Cream (light)
+  const char* language;
+};
+
+// A reviewed move from the white side's chances before and after it.
+inline ReviewedMove verdict(double before, double after,
+                            std::optional<MoveMark> mark = std::nullopt) {
+  ReviewedMove move;
+  move.whiteBefore = before;
+  move.whiteAfter = after;
+  move.mark = mark;
+  return move;
+}
 
 // The texts of the list's elements in reading order.
 inline QStringList flowTexts(const MoveList& list) {

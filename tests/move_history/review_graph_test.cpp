@@ -5,19 +5,14 @@
 #include <QTest>
 
 #include "core/settings/app_themes.h"
+#include "move_history_test_support.h"
 #include "ui/kit/review_graph.h"
 #include "ui/kit/review_mark_style.h"
 
 namespace zorvathan {
 namespace {
 
-ReviewedMove verdict(double before, double after, std::optional<MoveMark> mark = std::nullopt) {
-  ReviewedMove move;
-  move.whiteBefore = before;
-  move.whiteAfter = after;
-  move.mark = mark;
-  return move;
-}
+using testing::verdict;
 
 std::vector<std::optional<ReviewedMove>> fiveVerdicts() {
   return {verdict(0.5, 0.55), verdict(0.55, 0.5), verdict(0.5, 0.9, MoveMark::blunder),

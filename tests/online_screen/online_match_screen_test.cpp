@@ -42,7 +42,7 @@ using testing::awaitTask;
 using testing::pumpEvents;
 using testing::pumpUntil;
 
-constexpr int kWait = 15000;
+constexpr int kScreenWait = 15000;
 constexpr const char* kWhiteArmy = "8/8/8/8/8/8/PPPPPPPP/RNBQKBNR w - - 0 1";
 constexpr const char* kBlackArmy = "rnbqkbnr/pppppppp/8/8/8/8/8/8 w - - 0 1";
 // Tiles count from a8 along the ranks.
@@ -76,7 +76,7 @@ class OnlineMatchScreen : public ::testing::Test {
     // The hub may tell the host of the started session late; a read makes it certain.
     awaitTask(host->controller.refreshLobby(lobby.id));
     ASSERT_TRUE(pumpUntil([&] { return host->controller.revealedInitialFen().has_value(); },
-                          kWait));
+                          kScreenWait));
 
     shell->setOnlinePvpController(&host->controller);
     testing::showBareShell(*shell, *model);
@@ -87,8 +87,8 @@ class OnlineMatchScreen : public ::testing::Test {
           return game() && game()->localState().attachedGame() && game()->board().revealed() &&
                  game()->board().opacity() == 1.0;
         },
-        kWait));
-    ASSERT_TRUE(pumpUntil([&] { return model->canAcceptLocalBoardInput(); }, kWait));
+        kScreenWait));
+    ASSERT_TRUE(pumpUntil([&] { return model->canAcceptLocalBoardInput(); }, kScreenWait));
   }
 
   void TearDown() override {
@@ -139,7 +139,7 @@ class OnlineMatchScreen : public ::testing::Test {
           found = scope ? scope->findChild<QAbstractButton*>(name) : nullptr;
           return found && found->isVisible() && found->isEnabled();
         },
-        kWait);
+        kScreenWait);
     if (!found || !found->isVisible() || !found->isEnabled()) return false;
     QTest::mouseClick(found, Qt::LeftButton, {}, found->rect().center());
     return true;
@@ -181,7 +181,7 @@ TEST_F(OnlineMatchScreen, AMoveTheServerRefusesIsToldAsNotSentAndTheBoardStaysOp
           return server.callCount(QStringLiteral("submitMove")) == sent + 1 &&
                  !model->onlineState().moveSending;
         },
-        kWait));
+        kScreenWait));
     EXPECT_EQ(shownBanner(), notSent);
     EXPECT_EQ(movesOnBoard(), 0u);
     // The server answered: no lost connection, and the board takes the next try at once.
@@ -194,7 +194,7 @@ TEST_F(OnlineMatchScreen, AMoveTheServerRefusesIsToldAsNotSentAndTheBoardStaysOp
 
   server.clearFaults();
   play(kD2, kD4);
-  ASSERT_TRUE(pumpUntil([&] { return movesOnBoard() == 1; }, kWait));
+  ASSERT_TRUE(pumpUntil([&] { return movesOnBoard() == 1; }, kScreenWait));
   EXPECT_EQ(host->controller.session()->pliesPlayed, 1);
 }
 
@@ -228,7 +228,7 @@ TEST_F(OnlineMatchScreen, ARefusedRequestOfTheMatchIsToldToThePlayer) {
   const QString sessionId = host->controller.session()->id;
   // Draw offers and resignation are offered once the game has a move.
   play(kE2, kE4);
-  ASSERT_TRUE(pumpUntil([&] { return movesOnBoard() == 1; }, kWait));
+  ASSERT_TRUE(pumpUntil([&] { return movesOnBoard() == 1; }, kScreenWait));
   struct Refusal {
     const char* request;
     const char* call;
@@ -265,8 +265,8 @@ TEST_F(OnlineMatchScreen, ARefusedRequestOfTheMatchIsToldToThePlayer) {
                                                             QString::fromLatin1(refusal.code)));
     const int sent = server.callCount(call);
     ASSERT_TRUE(refusal.ask());
-    ASSERT_TRUE(pumpUntil([&] { return server.callCount(call) == sent + 1; }, kWait));
-    EXPECT_TRUE(pumpUntil([&] { return noticeShown(refusal.told); }, kWait));
+    ASSERT_TRUE(pumpUntil([&] { return server.callCount(call) == sent + 1; }, kScreenWait));
+    EXPECT_TRUE(pumpUntil([&] { return noticeShown(refusal.told); }, kScreenWait));
     // A refusal is an answer: the match goes on, without a connection banner.
     EXPECT_FALSE(model->onlineState().connectionProblem);
     EXPECT_FALSE(shownBanner().startsWith(text.onlineConnectionLostTitle()));

@@ -7,6 +7,7 @@
 
 #include "rules/chess_board.h"
 #include "rules/move.h"
+#include "rules_test_support.h"
 
 namespace zorvathan {
 namespace {
@@ -22,12 +23,7 @@ CustomGameSetup orthodoxSetup(ZorvathanRulesProfile profile) {
   return setup;
 }
 
-ChessPiecePtr pieceOn(const CustomGameSetup& setup, int tile) {
-  for (const ChessPiecePtr& piece : setup.pieces) {
-    if (piece->tile == tile) return piece;
-  }
-  return nullptr;
-}
+using rules_testing::pieceOn;
 
 TEST(OrthodoxStart, LaysBothArmiesWithTheirIds) {
   const ChessBoard board;

@@ -8,15 +8,14 @@
 #include "rules/chess_board.h"
 #include "rules/custom_setup_validator.h"
 #include "rules/extended_fen.h"
+#include "rules_test_support.h"
 
 namespace zorvathan {
 namespace {
 
 using Issue = PositionEditorValidationIssue;
 
-int sq(const char* name) {
-  return (8 - (name[1] - '0')) * 8 + (name[0] - 'a');
-}
+using rules_testing::sq;
 
 CustomGameSetup setupFrom(const std::string& placement) {
   std::optional<CustomGameSetup> setup = parseFenToCustomSetup(placement + " w - - 0 1");

@@ -6,6 +6,7 @@
 
 #include "rules/chess_board.h"
 #include "rules/extended_fen.h"
+#include "rules_test_support.h"
 
 namespace zorvathan {
 namespace {
@@ -13,12 +14,7 @@ namespace {
 constexpr const char* archbishopArmy =
     "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBAKBNR w kq - 0 1 V a2b2c2d2e2f2g2h2";
 
-ChessPiecePtr pieceOn(const CustomGameSetup& setup, int tile) {
-  for (const ChessPiecePtr& piece : setup.pieces) {
-    if (piece->tile == tile) return piece;
-  }
-  return nullptr;
-}
+using rules_testing::pieceOn;
 
 CustomGameSetup imported(const std::string& text) {
   FenImportResult result = importPositionFen(text);

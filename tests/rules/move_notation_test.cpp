@@ -7,16 +7,14 @@
 #include "rules/chess_board.h"
 #include "rules/custom_setup_validator.h"
 #include "rules/move_notation.h"
+#include "rules_test_support.h"
 #include "support/perft.h"
 
 namespace zorvathan {
 namespace {
 
 using rules_testing::boardFromFen;
-
-int sq(const char* name) {
-  return (8 - (name[1] - '0')) * 8 + (name[0] - 'a');
-}
+using rules_testing::sq;
 
 struct NotationCase {
   std::string name;

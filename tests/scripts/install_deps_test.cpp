@@ -10,6 +10,8 @@
 
 #include <unistd.h>
 
+#include "script_test_support.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -24,10 +26,7 @@ std::string run(const std::string& command) {
   return output;
 }
 
-void writeScript(const fs::path& path, const std::string& body) {
-  std::ofstream(path) << "#!/bin/sh\n" << body;
-  fs::permissions(path, fs::perms::owner_all);
-}
+using zorvathan::script_testing::writeScript;
 
 // The name a package record of the package lists gives for `name`: the name itself for a real
 // package, another one for a name that some package only provides, nothing for an unknown one.

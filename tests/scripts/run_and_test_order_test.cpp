@@ -8,14 +8,13 @@
 
 #include <unistd.h>
 
+#include "script_test_support.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-void writeScript(const fs::path& path, const std::string& body) {
-  std::ofstream(path) << "#!/bin/sh\n" << body;
-  fs::permissions(path, fs::perms::owner_all);
-}
+using zorvathan::script_testing::writeScript;
 
 std::vector<std::string> readLines(const fs::path& path) {
   std::vector<std::string> lines;

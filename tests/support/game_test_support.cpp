@@ -17,6 +17,10 @@ int tileOf(std::string_view square) {
   return (8 - (square[1] - '0')) * 8 + (square[0] - 'a');
 }
 
+Move moveOf(std::string_view text, ChessPieceType promotion) {
+  return Move{tileOf(text.substr(0, 2)), tileOf(text.substr(2, 2)), promotion};
+}
+
 bool playTaps(AppModel& model, std::string_view move) {
   GameController* controller = model.gameController();
   if (!controller) return false;

@@ -12,6 +12,7 @@
 #include "core/engine_binding/engine_gateway.h"
 #include "core/game/app_model.h"
 #include "core/platform/app_error_code.h"
+#include "rules/move.h"
 #include "support/test_support.h"
 
 namespace zorvathan::testing {
@@ -20,9 +21,14 @@ namespace zorvathan::testing {
 // False when the move was not among the piece's targets.
 bool playTaps(AppModel& model, std::string_view move);
 int tileOf(std::string_view square);
+// "e2e4" as a move; `promotion` names the piece a promoting move becomes.
+Move moveOf(std::string_view text, ChessPieceType promotion = ChessPieceType::promotion);
 
 // The number of times a code was recorded in the error log in this run, repeats included.
 int recordsOf(AppErrorCode errorCode);
+
+// A quiet standard position outside the opening book, White to move.
+inline constexpr const char* outOfBook = "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1 -";
 
 // A setup from a FEN, for positions that are quicker to write than to play.
 CustomGameSetup setupFromFen(std::string_view fen);

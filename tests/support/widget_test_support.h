@@ -29,6 +29,14 @@ std::shared_ptr<Awaited<T>> start(QCoro::Task<T> awaitable) {
   return state;
 }
 
+// A task without a result: its Awaited holds true once the task finished.
+inline std::shared_ptr<Awaited<bool>> start(QCoro::Task<> awaitable) {
+  return start([](QCoro::Task<> inner) -> QCoro::Task<bool> {
+    co_await std::move(inner);
+    co_return true;
+  }(std::move(awaitable)));
+}
+
 // Lets queued events, zero timers and deferred deletions run.
 inline void pumpEvents(int milliseconds = 0) {
   QElapsedTimer clock;

@@ -187,18 +187,18 @@ EngineChannel& channel() {
   return instance;
 }
 
-struct StartOutcome {
+struct InitializationOutcome {
   bool started = false;
   bool failed = false;
   QString error;
   QString stackTrace;
 };
 
-std::optional<QFuture<StartOutcome>> _initialization;
+std::optional<QFuture<InitializationOutcome>> _initialization;
 bool _initialized = false;
 
-QCoro::Task<> completeStart(std::shared_ptr<QPromise<StartOutcome>> promise) {
-  StartOutcome outcome;
+QCoro::Task<> completeStart(std::shared_ptr<QPromise<InitializationOutcome>> promise) {
+  InitializationOutcome outcome;
   try {
     const QVariant answer = co_await ZorvathanEngine::_sendRequest(_EngineCommand::init);
     outcome.started = answer.toBool();
@@ -223,13 +223,13 @@ QCoro::Task<QVariant> ZorvathanEngine::_sendRequest(_EngineCommand command, QVar
 
 QCoro::Task<bool> ZorvathanEngine::ensureInitialized() {
   if (!_initialization) {
-    auto promise = std::make_shared<QPromise<StartOutcome>>();
+    auto promise = std::make_shared<QPromise<InitializationOutcome>>();
     promise->start();
     _initialization = promise->future();
     runRecorded([promise] { return completeStart(promise); });
   }
-  QFuture<StartOutcome> start = *_initialization;
-  const StartOutcome outcome = co_await start;
+  QFuture<InitializationOutcome> start = *_initialization;
+  const InitializationOutcome outcome = co_await start;
   if (outcome.failed) throw ZorvathanEngineError(outcome.error, outcome.stackTrace);
   co_return outcome.started;
 }

@@ -28,7 +28,6 @@ namespace {
 constexpr double kListPanelRadius = 8.0;
 constexpr double kFontSize = 14.0;
 constexpr double kHintFontSize = 13.0;
-constexpr int kSideInset = 12;
 constexpr int kWideMinimumHeight = 320;
 constexpr int kNarrowMinimumHeight = 134;
 constexpr int kSwitchStrip = 30;
@@ -349,8 +348,9 @@ void MoveList::_relayout() {
   _listFrame->setGeometry(geometry.list);
   _listFrame->setVisible(!geometry.tapeMode);
   _scroll->setGeometry(_listFrame->rect());
-  _emptyHint->setGeometry(QRect(kSideInset, 0, std::max(0, _listFrame->width() - 2 * kSideInset),
-                                _listFrame->height()));
+  const int inset = MoveListFlow::kSideInset;
+  _emptyHint->setGeometry(
+      QRect(inset, 0, std::max(0, _listFrame->width() - 2 * inset), _listFrame->height()));
   _layoutFlow();
 }
 

@@ -9,7 +9,6 @@ namespace zorvathan {
 
 namespace {
 
-constexpr int kSideInset = 12;
 constexpr int kTopInset = 10;
 constexpr int kEntrySpacing = 10;
 constexpr int kLineSpacing = 6;

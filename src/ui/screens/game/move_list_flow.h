@@ -30,6 +30,9 @@ class MoveListFlow : public QWidget {
   Q_OBJECT
 
  public:
+  // The space left and right of the rows; the list's empty hint is inset by the same.
+  static constexpr int kSideInset = 12;
+
   explicit MoveListFlow(QWidget* parent = nullptr);
 
   // Takes the elements and lays them out again at the present width.

@@ -20,7 +20,7 @@ namespace {
 constexpr int kGapBeforeOddPly = 6;
 constexpr int kGapBeforeEvenPly = 12;
 constexpr int kGapBeforeResult = 12;
-constexpr double kFontSize = 13.0;
+constexpr double kTapeFontSize = 13.0;
 constexpr double kLaterPlyAlpha = 0.45;
 
 }  // namespace
@@ -55,8 +55,8 @@ void MoveTape::resizeEvent(QResizeEvent* event) {
 void MoveTape::_rebuild() {
   const UiContext* context = UiContext::of(this);
   const QColor base = iconColor(context->theme());
-  const QFont regular = context->font(kFontSize, QFont::Normal);
-  const QFont bold = context->font(kFontSize, QFont::Bold);
+  const QFont regular = context->font(kTapeFontSize, QFont::Normal);
+  const QFont bold = context->font(kTapeFontSize, QFont::Bold);
   const int count = static_cast<int>(_data.plies.size());
   const int currentPly = _data.current - 1;
 
