@@ -27,17 +27,18 @@ QString sessionGroup(const QString& id) {
   return QStringLiteral("session:") + id;
 }
 
-QString bearerOf(const QWebSocket& socket) {
+std::optional<QString> userOf(const GameServerState& state, const QWebSocket& socket) {
   const QByteArray header = socket.request().rawHeader("Authorization");
-  if (header.startsWith("Bearer ")) return QString::fromLatin1(header.mid(7)).trimmed();
-  return QUrlQuery(socket.requestUrl()).queryItemValue(QStringLiteral("access_token"),
-                                                       QUrl::FullyDecoded);
+  if (!header.isEmpty()) return state.userOfAuthorization(header);
+  return state.userOfToken(QUrlQuery(socket.requestUrl())
+                               .queryItemValue(QStringLiteral("access_token"), QUrl::FullyDecoded));
 }
 
 }  // namespace
 
-GameHub::GameHub(GameServerState& state, std::chrono::milliseconds pingInterval, QObject* parent)
-    : QObject(parent), _state(state) {
+GameHub::GameHub(GameServerState& state, std::chrono::milliseconds pingInterval,
+                 GameHubLimits limits, QObject* parent)
+    : QObject(parent), _state(state), _limits(limits) {
   connect(&_state, &GameServerState::lobbyChanged, this,
           [this](const QString& id) { _tell(lobbyGroup(id), "LobbyUpdated", id); });
   connect(&_state, &GameServerState::sessionChanged, this,
@@ -73,17 +74,27 @@ Json GameHub::negotiate(const QString& userId) {
 void GameHub::accept(std::unique_ptr<QWebSocket> owned) {
   QWebSocket* socket = owned.release();
   socket->setParent(this);
+  // Refused from the frame's header, before its payload is read.
+  socket->setMaxAllowedIncomingFrameSize(quint64(_limits.maxMessageBytes));
+  socket->setMaxAllowedIncomingMessageSize(quint64(_limits.maxMessageBytes));
   const QString connectionToken =
       QUrlQuery(socket->requestUrl()).queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded);
   const QString userId = _negotiated.take(connectionToken);
-  const std::optional<QString> bearerUser = _state.userOfToken(bearerOf(*socket));
+  const std::optional<QString> bearerUser = userOf(_state, *socket);
   if (userId.isEmpty() || bearerUser != userId) {
     socket->close(QWebSocketProtocol::CloseCodePolicyViolated,
                   QStringLiteral("Negotiate first, with the bearer token of the same user."));
     socket->deleteLater();
     return;
   }
-  _connections[socket] = Connection{userId, false, {}, {}};
+  auto* silence = new QTimer(socket);
+  silence->setSingleShot(true);
+  connect(silence, &QTimer::timeout, this, [this, socket] {
+    socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("Silent too long."));
+    _drop(socket);
+  });
+  silence->start(_limits.handshakeTimeout);
+  _connections[socket] = Connection{userId, false, {}, {}, silence};
   connect(socket, &QWebSocket::textMessageReceived, this,
           [this, socket](const QString& text) { _received(socket, text.toUtf8()); });
   connect(socket, &QWebSocket::binaryMessageReceived, this,
@@ -115,6 +126,7 @@ void GameHub::_received(QWebSocket* socket, const QByteArray& data) {
   const auto found = _connections.find(socket);
   if (found == _connections.end()) return;
   Connection& connection = found->second;
+  if (connection.handshaken) connection.silence->start(_limits.clientTimeout);
   connection.pending += data;
   // A message may hold several frames, and a frame may end in a later message.
   for (qsizetype end = connection.pending.indexOf(recordSeparator); end >= 0;
@@ -123,6 +135,11 @@ void GameHub::_received(QWebSocket* socket, const QByteArray& data) {
     connection.pending.remove(0, end + 1);
     _frame(socket, connection, frame);
     if (!_connections.contains(socket)) return;
+  }
+  if (connection.pending.size() > _limits.maxMessageBytes) {
+    socket->close(QWebSocketProtocol::CloseCodeTooMuchData,
+                  QStringLiteral("A frame without its separator is too long."));
+    _drop(socket);
   }
 }
 
@@ -138,6 +155,7 @@ void GameHub::_frame(QWebSocket* socket, Connection& connection, const QByteArra
       return;
     }
     connection.handshaken = true;
+    connection.silence->start(_limits.clientTimeout);
     _send(socket, Json::object());
     return;
   }
@@ -208,7 +226,10 @@ void GameHub::_tell(const QString& group, const char* target, const QString& id)
 }
 
 void GameHub::_drop(QWebSocket* socket) {
-  if (_connections.erase(socket) == 0) return;
+  const auto found = _connections.find(socket);
+  if (found == _connections.end()) return;
+  found->second.silence->stop();
+  _connections.erase(found);
   socket->disconnect(this);
   socket->deleteLater();
 }

@@ -17,6 +17,16 @@ namespace zorvathan::standin {
 
 class GameServerState;
 
+// What one hub connection may take.
+struct GameHubLimits {
+  // One WebSocket message, and what waits for its record separator.
+  qint64 maxMessageBytes = 1024 * 1024;
+  // From the socket's upgrade to the handshake.
+  std::chrono::milliseconds handshakeTimeout{10000};
+  // A client that sends nothing, not even its ping, for this long is dropped.
+  std::chrono::milliseconds clientTimeout{30000};
+};
+
 // The push channel: the hub protocol's JSON encoding over WebSocket. A client negotiates a
 // connection token over HTTP, opens the socket with it and its bearer token, shakes hands, and
 // joins the groups of the lobbies and sessions it plays in; every change of one is told to its
@@ -28,7 +38,7 @@ class GameHub : public QObject {
   static constexpr char recordSeparator = '\x1e';
 
   GameHub(GameServerState& state, std::chrono::milliseconds pingInterval,
-          QObject* parent = nullptr);
+          GameHubLimits limits = {}, QObject* parent = nullptr);
   ~GameHub() override;
 
   // The negotiate answer for a user: a connection token good for one socket.
@@ -51,6 +61,8 @@ class GameHub : public QObject {
     bool handshaken = false;
     QByteArray pending;
     QSet<QString> groups;
+    // Ends a connection that stays silent; a child of the socket.
+    QTimer* silence = nullptr;
   };
 
   void _received(QWebSocket* socket, const QByteArray& data);
@@ -61,6 +73,7 @@ class GameHub : public QObject {
   void _drop(QWebSocket* socket);
 
   GameServerState& _state;
+  GameHubLimits _limits;
   QTimer _pings;
   // Negotiated tokens not yet used, with their user.
   QHash<QString, QString> _negotiated;

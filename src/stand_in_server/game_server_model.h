@@ -75,6 +75,8 @@ struct SessionPlayer {
   QDateTime joinedAt;
   std::optional<QDateTime> disconnectedAt;
   std::optional<QDateTime> pauseUsedAt;
+  // The plies played when this player last offered a draw.
+  std::optional<std::int64_t> drawOfferedAtPly;
   std::optional<std::int64_t> lastAckEventNo;
 };
 

@@ -80,6 +80,15 @@ std::optional<QString> GameServerState::userOfToken(const QString& token) const 
   return found->second;
 }
 
+std::optional<QString> GameServerState::userOfAuthorization(const QByteArray& header) const {
+  const QByteArray trimmed = header.trimmed();
+  const qsizetype space = trimmed.indexOf(' ');
+  if (space < 0 || trimmed.left(space).compare("bearer", Qt::CaseInsensitive) != 0) {
+    return std::nullopt;
+  }
+  return userOfToken(QString::fromLatin1(trimmed.mid(space + 1)).trimmed());
+}
+
 bool GameServerState::isLobbyParticipant(const QString& lobbyId, const QString& userId) const {
   const auto lobby = _lobbies.find(lobbyId);
   return lobby != _lobbies.end() &&
@@ -144,11 +153,26 @@ Json GameServerState::createLobby(const QString& hostUserId,
   return lobbyJson(_lobbies.at(id), hostUserId);
 }
 
-Json GameServerState::joinLobby(const QString& joinCode, const QString& userId) {
+Json GameServerState::joinLobby(const QString& joinCode, const QString& userId,
+                                const QString& caller) {
+  const QDateTime at = now();
+  std::vector<QString> keys{QStringLiteral("user:") + userId};
+  if (!caller.isEmpty()) keys.push_back(QStringLiteral("from:") + caller);
+  for (const QString& key : keys) {
+    std::deque<QDateTime>& failures = _failedJoins[key];
+    while (!failures.empty() && failures.front().msecsTo(at) >= _timings.joinWindow.count()) {
+      failures.pop_front();
+    }
+    // Refused before the code is looked at, so that a right code tells nothing either.
+    if (int(failures.size()) >= _timings.maxFailedJoins) {
+      refuse(429, ApiErrorCode::unknown, "Too many wrong room codes. Wait a minute and try again.");
+    }
+  }
   const QString code = joinCode.trimmed().toUpper();
   const auto found = std::ranges::find_if(
       _lobbies, [&](const auto& entry) { return entry.second.joinCode == code; });
   if (code.isEmpty() || found == _lobbies.end()) {
+    for (const QString& key : keys) _failedJoins[key].push_back(at);
     refuse(404, ApiErrorCode::lobbyNotFound, "No room has this code.");
   }
   ServerLobby& lobby = found->second;
@@ -315,6 +339,11 @@ Json GameServerState::submitMove(const QString& sessionId, const QString& userId
   if (session.isPaused()) refuse(409, ApiErrorCode::sessionPaused, "The game is paused.");
   if (player.side != session.turn) refuse(409, ApiErrorCode::moveRejected, "It is not your turn.");
 
+  // Exactly two squares and at most a promotion letter: nothing after it is ignored.
+  static const QRegularExpression moveForm(QStringLiteral("^[a-h][1-8][a-h][1-8][qrbnacz]?$"));
+  if (!moveForm.match(QString::fromStdString(moveText)).hasMatch()) {
+    refuse(400, ApiErrorCode::moveRejected, "The move could not be read.");
+  }
   Move move;
   try {
     move = parseMoveString(moveText);
@@ -462,6 +491,12 @@ Json GameServerState::offerDraw(const QString& sessionId, const QString& userId)
   if (session.pendingDrawOfferByUserId) {
     refuse(409, ApiErrorCode::drawAlreadyPending, "A draw offer is waiting for its answer.");
   }
+  // Offered again and again, an offer would keep the opponent answering instead of playing.
+  if (player.drawOfferedAtPly == session.pliesPlayed) {
+    refuse(409, ApiErrorCode::drawAlreadyPending,
+           "You offered a draw in this position already.");
+  }
+  player.drawOfferedAtPly = session.pliesPlayed;
   session.pendingDrawOfferByUserId = userId;
   _addEvent(session, QStringLiteral("draw_offer"), userId, Json::object());
   _touchSession(session);

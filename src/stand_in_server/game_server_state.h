@@ -5,6 +5,7 @@
 #include <QString>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -32,6 +33,10 @@ class ServerRefusal : public std::runtime_error {
 }
 
 struct GameServerTimings {
+  // Wrong room codes one caller may try within joinWindow; then every join of theirs is refused
+  // until the oldest ages out, so that codes cannot be guessed.
+  int maxFailedJoins = 10;
+  std::chrono::milliseconds joinWindow{60000};
   // Each player may pause a game once, for this long.
   std::chrono::milliseconds pauseLength{60000};
   // A player who sends nothing for this long reads as disconnected.
@@ -58,6 +63,8 @@ class GameServerState : public QObject {
   const GameServerTimings& timings() const { return _timings; }
 
   std::optional<QString> userOfToken(const QString& token) const;
+  // The user of an Authorization header "Bearer <token>", the scheme in any case.
+  std::optional<QString> userOfAuthorization(const QByteArray& header) const;
   bool isLobbyParticipant(const QString& lobbyId, const QString& userId) const;
   bool isSessionParticipant(const QString& sessionId, const QString& userId) const;
 
@@ -67,7 +74,9 @@ class GameServerState : public QObject {
   // of the host's request with the same key gets the room the first one made.
   Json createLobby(const QString& hostUserId, const std::optional<QString>& timeControl,
                    const std::optional<QString>& requestKey = std::nullopt);
-  Json joinLobby(const QString& joinCode, const QString& userId);
+  // `caller` names where the request came from (its address): wrong codes count for it and for
+  // the user.
+  Json joinLobby(const QString& joinCode, const QString& userId, const QString& caller = {});
   Json lobby(const QString& lobbyId, const std::optional<QString>& viewerUserId) const;
   // The army is checked with the rules for the player's side (the host plays White).
   Json submitSetup(const QString& lobbyId, const QString& userId, const std::string& setupJson);
@@ -87,6 +96,7 @@ class GameServerState : public QObject {
                 std::optional<std::int64_t> lastAckEventNo);
   Json pause(const QString& sessionId, const QString& userId, bool paused);
   Json resign(const QString& sessionId, const QString& userId);
+  // A player offers at most once in a position; again only after a move.
   Json offerDraw(const QString& sessionId, const QString& userId);
   Json respondToDrawOffer(const QString& sessionId, const QString& userId, bool accepted);
 
@@ -125,6 +135,8 @@ class GameServerState : public QObject {
   std::map<QString, ServerUser> _usersById;
   std::map<QString, QString> _userIdByPublicId;
   std::map<QString, QString> _userIdByToken;
+  // When each user or caller last named a room that does not exist, oldest first.
+  std::map<QString, std::deque<QDateTime>> _failedJoins;
   std::map<QString, ServerLobby> _lobbies;
   std::map<QString, ServerSession> _sessions;
   std::vector<Json> _appReports;

@@ -87,7 +87,8 @@ QByteArray jsonBody(const Json& json) {
 StandInGameServer::StandInGameServer(StandInServerOptions options, QObject* parent)
     : QObject(parent),
       _state(std::make_unique<GameServerState>(options.timings, std::move(options.clock))),
-      _hub(std::make_unique<GameHub>(*_state, options.hubPingInterval)),
+      _hub(std::make_unique<GameHub>(*_state, options.hubPingInterval, options.hubLimits)),
+      _connectionLimits(options.connectionLimits),
       _http(new QHttpServer(this)) {
   _routes();
   connect(_http, &QAbstractHttpServer::newWebSocketConnection, this, [this] {
@@ -104,9 +105,15 @@ StandInGameServer::~StandInGameServer() {
 }
 
 bool StandInGameServer::listen(const QHostAddress& address, quint16 port) {
-  _port = _http->listen(address, port);
+  auto* tcp = new LimitedTcpServer(_connectionLimits, _http);
+  if (!tcp->listen(address, port)) {
+    delete tcp;
+    return false;
+  }
+  _http->bind(tcp);
+  _port = tcp->serverPort();
   _address = address;
-  return _port != 0;
+  return true;
 }
 
 QString StandInGameServer::origin() const {
@@ -126,11 +133,7 @@ void StandInGameServer::clearFaults() {
 
 QString StandInGameServer::_caller(const QHttpServerRequest& request,
                                    const std::optional<QString>& userId) const {
-  const QByteArray header = request.value("authorization");
-  const std::optional<QString> user =
-      header.startsWith("Bearer ")
-          ? _state->userOfToken(QString::fromLatin1(header.mid(7)).trimmed())
-          : std::nullopt;
+  const std::optional<QString> user = _state->userOfAuthorization(request.value("authorization"));
   if (!user) refuse(401, ApiErrorCode::forbidden, "This call needs the bearer token of a user.");
   if (userId && *userId != *user) {
     refuse(403, ApiErrorCode::forbidden, "The bearer token belongs to another user.");
@@ -141,6 +144,7 @@ QString StandInGameServer::_caller(const QHttpServerRequest& request,
 void StandInGameServer::_serve(const QString& name, const QHttpServerRequest& request,
                                QHttpServerResponder&& responder, bool readsBody,
                                const Work& work) {
+  LimitedTcpServer::requestReceived(responder.socket());
   _calls[name] += 1;
   std::optional<StandInFault> fault;
   if (const auto found = _faults.find(name); found != _faults.end()) {
@@ -260,8 +264,8 @@ void StandInGameServer::_routes() {
                                                 : std::optional<QString>(QString::fromUtf8(key))));
   });
   postAsUser("/api/lobbies/join/<arg>", "joinLobby",
-             [this](const QString& code, const QString& user, const Call&) {
-               return _state->joinLobby(code, user);
+             [this](const QString& code, const QString& user, const Call& call) {
+               return _state->joinLobby(code, user, call.request.remoteAddress().toString());
              });
   getOn("/api/lobbies/<arg>", "getLobby", [this, ok](const QString& id, const Call& call) {
     const std::optional<QString> viewer = queryText(call.request, QStringLiteral("viewerUserId"));

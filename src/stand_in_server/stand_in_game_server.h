@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "stand_in_server/connection_limits.h"
 #include "stand_in_server/game_hub.h"
 #include "stand_in_server/game_server_state.h"
 
@@ -76,14 +77,17 @@ struct StandInServerOptions {
   GameServerTimings timings;
   // How often the hub pings its clients.
   std::chrono::milliseconds hubPingInterval{15000};
+  // What one HTTP connection may take; the hub's sockets have their own limits.
+  ConnectionLimits connectionLimits;
+  GameHubLimits hubLimits;
   // The server's clock; the system's when empty.
   GameServerState::Clock clock;
 };
 
 // The stand-in game server: the REST calls of the game's client and the hub at /hubs/game on
 // one HTTP port, state in memory. Every call but /health, /api/app-reports and ensureUser must
-// carry the bearer token of the user it names (403 otherwise). A test and development tool;
-// nothing here is meant to face the internet.
+// carry the bearer token of the user it names (403 otherwise). Each connection is held to
+// ConnectionLimits. A test and development tool; nothing here is meant to face the internet.
 class StandInGameServer : public QObject {
   Q_OBJECT
 
@@ -131,6 +135,7 @@ class StandInGameServer : public QObject {
 
   std::unique_ptr<GameServerState> _state;
   std::unique_ptr<GameHub> _hub;
+  ConnectionLimits _connectionLimits;
   QHttpServer* _http = nullptr;
   quint16 _port = 0;
   QHostAddress _address;

@@ -4,6 +4,7 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTimer>
 #include <QUrlQuery>
 #include <QWebSocket>
 
@@ -258,6 +259,66 @@ TEST_F(StandInHubTest, TheHubPingsAndClosesOnRequest) {
   // The client's close frame ends its connection.
   again.send(R"({"type":7})");
   EXPECT_TRUE(waitUntil([&] { return server().hub().connectionCount() == 0; }));
+}
+
+// A hub whose limits a test can outwait; its HTTP connections are held to short limits too,
+// which a socket handed to the hub no longer answers to.
+class StandInHubLimitsTest : public ::testing::Test, public StandInServerFixture {
+ protected:
+  static standin::StandInServerOptions withShortLimits() {
+    standin::StandInServerOptions options;
+    options.hubPingInterval = 1h;
+    options.connectionLimits.requestDeadline = 300ms;
+    options.connectionLimits.idleTimeout = 300ms;
+    options.hubLimits.handshakeTimeout = 300ms;
+    options.hubLimits.clientTimeout = 600ms;
+    return options;
+  }
+  StandInHubLimitsTest() : StandInServerFixture(withShortLimits()) {}
+
+  Client host = signIn(QStringLiteral("zorvathan-host"));
+};
+
+TEST_F(StandInHubLimitsTest, AClientThatFloodsOrFallsSilentIsDropped) {
+  const qint64 cap = standin::GameHubLimits().maxMessageBytes;
+  struct Case {
+    const char* name;
+    bool handshake;
+    QStringList messages;
+  };
+  const QString half(cap / 2 + 1, QLatin1Char('x'));
+  const std::vector<Case> cases{
+      {"no handshake", false, {}},
+      {"silent after the handshake", true, {}},
+      {"one message over the cap", true, {QString(cap + 1, QLatin1Char('x'))}},
+      {"a frame that never ends", true, {half, half}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RawHubClient hub(server().origin());
+    if (c.handshake) {
+      ASSERT_TRUE(hub.connect(*host.user.token));
+    } else {
+      const auto [status, answer] = hub.negotiate(host.user.token);
+      hub.open(QString::fromStdString(answer["connectionToken"].get<std::string>()),
+               host.user.token);
+      ASSERT_TRUE(waitUntil([&] { return server().hub().connectionCount() == 1; }));
+    }
+    for (const QString& message : c.messages) hub.socket().sendTextMessage(message);
+    EXPECT_TRUE(waitUntil([&] { return hub.closed; }));
+    EXPECT_TRUE(waitUntil([&] { return server().hub().connectionCount() == 0; }));
+  }
+}
+
+TEST_F(StandInHubLimitsTest, AClientThatPingsStaysPastEveryTimeLimit) {
+  RawHubClient hub(server().origin());
+  ASSERT_TRUE(hub.connect(*host.user.token));
+  QTimer pings;
+  QObject::connect(&pings, &QTimer::timeout, [&] { hub.send(R"({"type":6})"); });
+  pings.start(100);
+  runEventsFor(1500ms);
+  EXPECT_FALSE(hub.closed);
+  EXPECT_EQ(server().hub().connectionCount(), 1);
 }
 
 // The game's own hub client against the stand-in: the two sides of the protocol agree.

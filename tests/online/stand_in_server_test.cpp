@@ -2,6 +2,8 @@
 // server's refusals as the client reads them, and the faults a test can inject.
 #include <gtest/gtest.h>
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <functional>
 
 #include "core/online/online_error_texts.h"
@@ -362,6 +364,9 @@ TEST_F(StandInServerTest, MovesAreCheckedWithTheRulesAndTold) {
       {"the other side's piece", &guest, QStringLiteral("d2d4"), fenFor("d2d4"), 400},
       {"a promotion letter on a plain move", &guest, QStringLiteral("e7e5q"), fenFor("e7e5"),
        400},
+      {"text after the move", &guest, QStringLiteral("e7e5xyz"), fenFor("e7e5"), 400},
+      {"a space after the move", &guest, QStringLiteral("e7e5 "), fenFor("e7e5"), 400},
+      {"capital squares", &guest, QStringLiteral("E7E5"), fenFor("e7e5"), 400},
       {"another position than the move's", &guest, QStringLiteral("e7e5"), fenFor("d7d5"), 400},
   };
   for (const Refused& item : refused) {
@@ -442,6 +447,69 @@ TEST_F(StandInServerTest, ADrawOfferIsAnsweredByTheOtherPlayerOnly) {
   EXPECT_EQ(events[4].payloadJson,
             QStringLiteral(R"({"termination":"Draw","winnerUserId":null,"reason":null})"));
   EXPECT_EQ(refusalOf(guest.client->offerDraw(id, guest.id())).code, ApiErrorCode::drawNotActive);
+}
+
+TEST_F(StandInServerTest, ADeclinedPlayerOffersAgainOnlyAfterAMove) {
+  const Match match = startMatch(host, guest, std::nullopt);
+  const QString id = match.session.id;
+  awaitTask(host.client->offerDraw(id, host.id()));
+  awaitTask(guest.client->respondToDrawOffer(id, guest.id(), false));
+  const BackendApiException again = refusalOf(host.client->offerDraw(id, host.id()));
+  EXPECT_EQ(again.statusCode, 409);
+  EXPECT_EQ(again.code, ApiErrorCode::drawAlreadyPending);
+  // The other player has an offer of their own in the same position.
+  awaitTask(guest.client->offerDraw(id, guest.id()));
+  awaitTask(host.client->respondToDrawOffer(id, host.id(), false));
+
+  const BackendGameSession moved = play(host, match.session, "e2e4");
+  const BackendGameSession offered = awaitTask(host.client->offerDraw(id, host.id()));
+  EXPECT_EQ(offered.pendingDrawOfferByUserId, host.id());
+  EXPECT_EQ(moved.pliesPlayed, 1);
+  EXPECT_EQ(typesOf(eventsOf(host, id)),
+            (std::vector<QString>{"draw_offer", "draw_response", "draw_offer", "draw_response",
+                                  "move_accepted", "draw_offer"}));
+}
+
+TEST_F(StandInServerTest, GuessingRoomCodesIsThrottled) {
+  const BackendLobby room = awaitTask(host.client->createLobby(host.id(), std::nullopt));
+  const int allowed = standin::GameServerTimings().maxFailedJoins;
+  for (int i = 0; i < allowed; ++i) {
+    EXPECT_EQ(refusalOf(guest.client->joinLobby(QStringLiteral("ZZZZZ%1").arg(i), guest.id()))
+                  .statusCode,
+              404);
+  }
+  // Past the limit even the right code is refused, so a refusal tells nothing about a code.
+  EXPECT_EQ(refusalOf(guest.client->joinLobby(room.joinCode, guest.id())).statusCode, 429);
+  // The limit holds for the address too, whoever the user.
+  Client other = signIn(QStringLiteral("zorvathan-other"));
+  EXPECT_EQ(refusalOf(other.client->joinLobby(room.joinCode, other.id())).statusCode, 429);
+
+  advance(standin::GameServerTimings().joinWindow);
+  const BackendLobby joined = awaitTask(guest.client->joinLobby(room.joinCode, guest.id()));
+  EXPECT_EQ(joined.participants.size(), 2u);
+}
+
+TEST_F(StandInServerTest, TheBearerSchemeIsReadInAnyCase) {
+  struct Case {
+    QByteArray authorization;
+    int status;
+  };
+  const QByteArray token = host.user.token->toUtf8();
+  const std::vector<Case> cases{
+      {"Bearer " + token, 204},  {"bearer " + token, 204},   {"BEARER  " + token, 204},
+      {"Basic " + token, 401},   {"Bearer" + token, 401},    {"Bearer x" + token, 401},
+  };
+  QNetworkAccessManager network;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.authorization.toStdString());
+    QNetworkRequest request(
+        QUrl(server().origin() + "/api/game-sessions/active?userId=" + host.id()));
+    request.setRawHeader("Authorization", c.authorization);
+    QNetworkReply* reply = network.get(request);
+    ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }));
+    EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), c.status);
+    reply->deleteLater();
+  }
 }
 
 TEST_F(StandInServerTest, ResigningEndsTheGameAndLeavesNoActiveSession) {
