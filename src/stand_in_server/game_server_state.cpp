@@ -104,12 +104,16 @@ bool GameServerState::isSessionParticipant(const QString& sessionId,
              session->second.players.end();
 }
 
-Json GameServerState::ensureUser(const QString& publicId) {
+Json GameServerState::ensureUser(const QString& publicId, const std::optional<QString>& caller) {
   const QString trimmed = publicId.trimmed();
   if (trimmed.isEmpty() || trimmed.size() > 128) {
     refuse(400, ApiErrorCode::validationFailed, "A public id of 1 to 128 characters is needed.");
   }
   if (const auto known = _userIdByPublicId.find(trimmed); known != _userIdByPublicId.end()) {
+    if (caller != known->second) {
+      refuse(409, ApiErrorCode::publicIdTaken,
+             "This public id belongs to a device that can prove it with its token.");
+    }
     return userJson(_usersById.at(known->second));
   }
   ServerUser user{newId(), trimmed, newToken(), now()};

@@ -68,8 +68,10 @@ class GameServerState : public QObject {
   bool isLobbyParticipant(const QString& lobbyId, const QString& userId) const;
   bool isSessionParticipant(const QString& sessionId, const QString& userId) const;
 
-  // The same user (and token) for the same public id.
-  Json ensureUser(const QString& publicId);
+  // A new public id makes a user with a token. A known one answers its user only to the caller
+  // who proves to be that user with its token (`caller`, from the bearer token): anyone who had
+  // read the public id could take the account otherwise. Others are refused PUBLIC_ID_TAKEN.
+  Json ensureUser(const QString& publicId, const std::optional<QString>& caller);
   // `timeControl` as "<base minutes>+<increment seconds>", none for an untimed game. A repeat
   // of the host's request with the same key gets the room the first one made.
   Json createLobby(const QString& hostUserId, const std::optional<QString>& timeControl,

@@ -249,7 +249,8 @@ void StandInGameServer::_routes() {
   post("/api/users/ensure", "ensureUser", [this, ok](const Call& call) {
     optionalText(call.body, "displayName");
     requiredText(call.body, "platform");
-    return ok(_state->ensureUser(requiredText(call.body, "publicId")));
+    return ok(_state->ensureUser(requiredText(call.body, "publicId"),
+                                 _state->userOfAuthorization(call.request.value("authorization"))));
   });
 
   post("/api/lobbies", "createLobby", [this, ok](const Call& call) {

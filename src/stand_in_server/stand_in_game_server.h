@@ -86,8 +86,8 @@ struct StandInServerOptions {
 
 // The stand-in game server: the REST calls of the game's client and the hub at /hubs/game on
 // one HTTP port, state in memory. Every call but /health, /api/app-reports and ensureUser must
-// carry the bearer token of the user it names (403 otherwise). Each connection is held to
-// ConnectionLimits. A test and development tool; nothing here is meant to face the internet.
+// carry the bearer token of the user it names (403 otherwise); ensureUser of a known public id
+// needs its user's token too. Each connection is held to ConnectionLimits. A test and development tool; nothing here is meant to face the internet.
 class StandInGameServer : public QObject {
   Q_OBJECT
 

@@ -9,6 +9,7 @@
 #include "core/online/online_identity_service.h"
 #include "core/platform/credential_store.h"
 #include "core/platform/preferences_store.h"
+#include "stand_in_server_support.h"
 #include "support/local_http_server.h"
 #include "support/test_support.h"
 
@@ -96,9 +97,13 @@ TEST_F(OnlineIdentityTest, TheFirstRegistrationStoresIdsAndKeepsTheTokenOutOfThe
   ASSERT_EQ(server.requests().size(), 1);
   EXPECT_TRUE(authorizationOf(0).isEmpty());
   const nlohmann::json sent = bodyOf(server.requests().at(0));
-  const std::optional<QString> publicId = preferences->getString(service->publicIdKey());
-  ASSERT_TRUE(publicId);
-  EXPECT_EQ(QString::fromStdString(sent.at("publicId").get<std::string>()), *publicId);
+  // The public id is kept like the token: a server that takes it as proof would hand the token
+  // to whoever reads it.
+  ASSERT_EQ(credentials.values.count(service->publicIdKey()), 1u);
+  const QString publicId = credentials.values[service->publicIdKey()];
+  EXPECT_EQ(QString::fromStdString(sent.at("publicId").get<std::string>()), publicId);
+  EXPECT_FALSE(preferences->contains(service->publicIdKey()));
+  EXPECT_FALSE(preferencesFile().contains(publicId.toUtf8()));
   EXPECT_EQ(sent.at("platform"), "linux");
   EXPECT_EQ(preferences->getString(service->userIdKey()), QStringLiteral("user-1"));
 
@@ -149,13 +154,58 @@ TEST_F(OnlineIdentityTest, AnAnswerWithoutTokenUsesTheStoredOneOrNone) {
 }
 
 TEST_F(OnlineIdentityTest, ABlankPublicIdIsReplacedAndStored) {
-  preferences->setString(service->publicIdKey(), QStringLiteral("   "));
+  credentials.values[service->publicIdKey()] = QStringLiteral("   ");
   server.answer(kEnsurePath, {200, userBody("user-1", "t")});
   awaitTask(service->ensureIdentity());
-  const std::optional<QString> stored = preferences->getString(service->publicIdKey());
-  ASSERT_TRUE(stored);
-  EXPECT_TRUE(stored->startsWith(QStringLiteral("zorvathan-")));
-  EXPECT_EQ(QString::fromStdString(bodyOf(server.requests().at(0)).at("publicId")), *stored);
+  const QString stored = credentials.values[service->publicIdKey()];
+  EXPECT_TRUE(stored.startsWith(QStringLiteral("zorvathan-")));
+  EXPECT_EQ(QString::fromStdString(bodyOf(server.requests().at(0)).at("publicId")), stored);
+}
+
+TEST_F(OnlineIdentityTest, APublicIdLeftInThePreferencesMovesToTheCredentialStore) {
+  preferences->setString(service->publicIdKey(), QStringLiteral("zorvathan-legacy"));
+  server.answer(kEnsurePath, {200, userBody("user-1", "t")});
+  awaitTask(service->ensureIdentity());
+  EXPECT_EQ(bodyOf(server.requests().at(0)).at("publicId"), "zorvathan-legacy");
+  EXPECT_EQ(credentials.values[service->publicIdKey()], QStringLiteral("zorvathan-legacy"));
+  EXPECT_FALSE(preferencesFile().contains("zorvathan-legacy"));
+}
+
+TEST_F(OnlineIdentityTest, TheFirstRegistrationOfARunSendsTheStoredToken) {
+  credentials.values[service->publicIdKey()] = QStringLiteral("zorvathan-mine");
+  credentials.values[service->tokenKey()] = QStringLiteral("kept-token");
+  server.answer(kEnsurePath, {200, userBody("user-1", nullptr)});
+  awaitTask(service->ensureIdentity());
+  EXPECT_EQ(authorizationOf(0), QByteArray("Bearer kept-token"));
+  EXPECT_EQ(bodyOf(server.requests().at(0)).at("publicId"), "zorvathan-mine");
+  EXPECT_EQ(client->bearerToken(), QStringLiteral("kept-token"));
+}
+
+// Against the stand-in server, which hands a known public id's account only to its token: each
+// run starts with a new client, as the game does.
+TEST(OnlineIdentityOnTheStandInTest, TheTokenProvesTheIdentityAndWithoutItAFreshOneStarts) {
+  testing::StandInServerFixture stand;
+  QTemporaryDir folder;
+  PreferencesStore preferences(folder.filePath(QStringLiteral("prefs.json")));
+  QString publicIdKey;
+  const auto run = [&](CredentialStore& store) {
+    BackendApiClient client(stand.server().origin());
+    OnlineIdentityService identity(client, preferences, store, QStringLiteral("test."));
+    publicIdKey = identity.publicIdKey();
+    return awaitTask(identity.ensureIdentity());
+  };
+  MemoryCredentialStore kept;
+  const BackendUser first = run(kept);
+  EXPECT_EQ(run(kept).id, first.id);
+
+  // The public id without its token, as whoever read it would have it, or as a run without a
+  // credential store left it: refused by the server, so a fresh identity starts.
+  MemoryCredentialStore lost;
+  lost.values[publicIdKey] = kept.values[publicIdKey];
+  const BackendUser fresh = run(lost);
+  EXPECT_NE(fresh.id, first.id);
+  EXPECT_NE(lost.values[publicIdKey], kept.values[publicIdKey]);
+  EXPECT_EQ(run(lost).id, fresh.id);
 }
 
 TEST_F(OnlineIdentityTest, WithoutACredentialStoreTheTokenLivesForTheRunOnly) {

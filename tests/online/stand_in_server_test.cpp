@@ -57,9 +57,12 @@ class StandInServerTest : public ::testing::Test, public StandInServerFixture {
 };
 
 TEST_F(StandInServerTest, OnePublicIdIsOneUserWithOneToken) {
-  Client again = signIn(QStringLiteral("zorvathan-host"));
-  EXPECT_EQ(again.user.id, host.user.id);
-  EXPECT_EQ(again.user.token, host.user.token);
+  // Registering again proves the public id with its token: the same user and token.
+  BackendApiClient again(server().origin());
+  again.setBearerToken(host.user.token);
+  const BackendUser same = awaitTask(again.ensureUser(QStringLiteral("zorvathan-host"), QStringLiteral("linux")));
+  EXPECT_EQ(same.id, host.user.id);
+  EXPECT_EQ(same.token, host.user.token);
   ASSERT_TRUE(host.user.token && guest.user.token);
   EXPECT_NE(host.user.id, guest.user.id);
   EXPECT_NE(*host.user.token, *guest.user.token);
@@ -91,6 +94,21 @@ TEST_F(StandInServerTest, ACreationKeyGivesBackTheRoomItMadeForItsHostOnly) {
   EXPECT_NE(idOf(state.createLobby(guest.id(), std::nullopt, QStringLiteral("k1"))), first);
   EXPECT_NE(idOf(state.createLobby(host.id(), std::nullopt)), first);
   EXPECT_EQ(state.lobbyCount(), 4u);
+}
+
+TEST_F(StandInServerTest, AKnownPublicIdWithoutItsTokenGetsNoAccount) {
+  // Someone who read the host's public id, with no token, another user's, or a made-up one.
+  for (const std::optional<QString>& token :
+       {std::optional<QString>(), guest.user.token,
+        std::optional<QString>(QStringLiteral("not-a-token"))}) {
+    SCOPED_TRACE(token.value_or(QStringLiteral("no token")).toStdString());
+    BackendApiClient stranger(server().origin());
+    stranger.setBearerToken(token);
+    const BackendApiException error =
+        refusalOf(stranger.ensureUser(QStringLiteral("zorvathan-host"), QStringLiteral("linux")));
+    EXPECT_EQ(error.statusCode, 409);
+    EXPECT_EQ(error.code, ApiErrorCode::publicIdTaken);
+  }
 }
 
 TEST_F(StandInServerTest, BothArmiesReadyStartTheSessionFromTheRevealedPosition) {
@@ -679,7 +697,7 @@ TEST_F(StandInServerTest, AnInjectedRefusalReachesTheClientAndChangesNothing) {
 }
 
 TEST_F(StandInServerTest, ASlowAnswerStillCarriesTheCallOutAndADroppedOneDoesNot) {
-  Client impatient = signIn(QStringLiteral("zorvathan-host"), 150ms);
+  Client impatient = signIn(QStringLiteral("zorvathan-impatient"), 150ms);
   Match match = startMatch(impatient, guest, std::nullopt);
   const auto classified = [](const std::function<void()>& call) {
     try {

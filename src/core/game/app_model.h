@@ -290,9 +290,11 @@ class AppModel : public QObject {
   void maybeAutoResumeLanPause();
   // Enters an online match: the clock limit from the base time (untimed without), the sides and
   // the peer. Does not notify; the caller starts the board with newGame or newCustomGame.
+  // `playerUserId` is the server's id of the local user, which the analysis snapshot names: the
+  // public id could obtain a token from a server that takes it as proof, so it is never shared.
   void configureOnlineMatch(std::optional<std::int64_t> baseSeconds,
                             std::optional<Player> localPlayer,
-                            std::optional<QString> publicPlayerId,
+                            std::optional<QString> playerUserId,
                             std::optional<QString> sessionId,
                             std::shared_ptr<NetworkMatchPeer> peer);
   bool beginOnlineMoveSubmission();

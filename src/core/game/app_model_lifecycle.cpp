@@ -32,7 +32,7 @@ void AppModel::_stopActiveGame(bool clearSavedState) {
 
 void AppModel::_clearStaleOnlineReportIds() {
   if (!_onlineState.active) {
-    _onlineState.playerPublicId.reset();
+    _onlineState.playerUserId.reset();
     _onlineState.sessionId.reset();
     _onlineState.reportPlayer.reset();
   }

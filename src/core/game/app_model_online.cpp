@@ -7,14 +7,14 @@ namespace zorvathan {
 
 void AppModel::configureOnlineMatch(std::optional<std::int64_t> baseSeconds,
                                     std::optional<Player> localPlayer,
-                                    std::optional<QString> publicPlayerId,
+                                    std::optional<QString> playerUserId,
                                     std::optional<QString> sessionId,
                                     std::shared_ptr<NetworkMatchPeer> peer) {
   _onlineState.active = true;
   _onlineState.localPlayer = localPlayer;
   _onlineState.reportPlayer = localPlayer;
   _onlineState.appliedMoveEvents = 0;
-  _onlineState.playerPublicId = std::move(publicPlayerId);
+  _onlineState.playerUserId = std::move(playerUserId);
   _onlineState.sessionId = std::move(sessionId);
   _timers->configure(baseSeconds ? static_cast<int>(*baseSeconds / 60) : 0);
   _onlineState.moveSending = false;

@@ -206,7 +206,7 @@ std::string AppModel::buildAnalysisSnapshot() {
   facts.engineWhiteDifficulty = static_cast<int>(_engineState.engineWhiteDifficulty);
   facts.engineBlackDifficulty = static_cast<int>(_engineState.engineBlackDifficulty);
   facts.engineVsEnginePaused = _engineState.paused;
-  if (_onlineState.playerPublicId) facts.onlinePlayerId = _onlineState.playerPublicId->toStdString();
+  if (_onlineState.playerUserId) facts.onlinePlayerId = _onlineState.playerUserId->toStdString();
   if (_onlineState.sessionId) facts.onlineSessionId = _onlineState.sessionId->toStdString();
 
   std::optional<std::string> resultToken;

@@ -71,7 +71,7 @@ struct OnlineMatchState {
   std::optional<Player> localPlayer;
   std::optional<Player> reportPlayer;
   std::int64_t appliedMoveEvents = 0;
-  std::optional<QString> playerPublicId;
+  std::optional<QString> playerUserId;
   std::optional<QString> sessionId;
   bool moveSending = false;
   std::optional<int> pendingPromotionFrom;

@@ -5,7 +5,9 @@
 #include <QUrl>
 #include <array>
 
+#include "core/online/api_error_code.h"
 #include "core/online/backend_api_client.h"
+#include "core/online/backend_api_exception.h"
 #include "core/platform/credential_store.h"
 #include "core/platform/online_request_abandoned.h"
 #include "core/platform/preferences_store.h"
@@ -62,21 +64,50 @@ QString OnlineIdentityService::_storagePrefix() const {
 
 QCoro::Task<BackendUser> OnlineIdentityService::ensureIdentity() {
   QPointer<OnlineIdentityService> self(this);
-  std::optional<QString> publicId = nonBlank(_preferences.getString(publicIdKey()));
+  QCoro::Task<std::optional<QString>> readingId = _readSecret(publicIdKey());
+  std::optional<QString> publicId = nonBlank(co_await std::move(readingId));
+  if (!self) throw OnlineRequestAbandoned();
   if (!publicId) {
     publicId = makePublicId();
-    _preferences.setString(publicIdKey(), *publicId);
+    QCoro::Task<> storingId = _storeSecret(publicIdKey(), *publicId);
+    co_await std::move(storingId);
+    if (!self) throw OnlineRequestAbandoned();
   }
-  QCoro::Task<BackendUser> registering = _client.ensureUser(*publicId, platform);
-  BackendUser user = co_await std::move(registering);
+  // The stored token proves to the server that this device owns the public id.
+  if (!_client.bearerToken()) {
+    QCoro::Task<std::optional<QString>> readingToken = _readSecret(tokenKey());
+    std::optional<QString> stored = nonBlank(co_await std::move(readingToken));
+    if (!self) throw OnlineRequestAbandoned();
+    _client.setBearerToken(stored);
+  }
+  std::optional<BackendUser> registered;
+  try {
+    QCoro::Task<BackendUser> registering = _client.ensureUser(*publicId, platform);
+    registered = co_await std::move(registering);
+  } catch (const BackendApiException& error) {
+    if (error.code != ApiErrorCode::publicIdTaken) throw;
+  }
   if (!self) throw OnlineRequestAbandoned();
+  if (!registered) {
+    // The server wants a proof this device lost (its token went with a run that had no
+    // credential store): the old identity is gone for good, a fresh one starts.
+    publicId = makePublicId();
+    QCoro::Task<> storingId = _storeSecret(publicIdKey(), *publicId);
+    co_await std::move(storingId);
+    if (!self) throw OnlineRequestAbandoned();
+    _client.setBearerToken(std::nullopt);
+    QCoro::Task<BackendUser> registering = _client.ensureUser(*publicId, platform);
+    registered = co_await std::move(registering);
+    if (!self) throw OnlineRequestAbandoned();
+  }
+  BackendUser user = std::move(*registered);
   _preferences.setString(userIdKey(), user.id);
   std::optional<QString> token = nonBlank(user.token);
   if (token) {
-    QCoro::Task<> storing = _storeToken(*token);
+    QCoro::Task<> storing = _storeSecret(tokenKey(), *token);
     co_await std::move(storing);
   } else {
-    QCoro::Task<std::optional<QString>> reading = _readToken();
+    QCoro::Task<std::optional<QString>> reading = _readSecret(tokenKey());
     token = nonBlank(co_await std::move(reading));
   }
   if (!self) throw OnlineRequestAbandoned();
@@ -84,9 +115,8 @@ QCoro::Task<BackendUser> OnlineIdentityService::ensureIdentity() {
   co_return user;
 }
 
-QCoro::Task<std::optional<QString>> OnlineIdentityService::_readToken() {
+QCoro::Task<std::optional<QString>> OnlineIdentityService::_readSecret(QString key) {
   QPointer<OnlineIdentityService> self(this);
-  const QString key = tokenKey();
   std::optional<QString> stored;
   try {
     QCoro::Task<std::optional<QString>> reading = _credentials.read(key);
@@ -96,15 +126,15 @@ QCoro::Task<std::optional<QString>> OnlineIdentityService::_readToken() {
   }
   if (!self) throw OnlineRequestAbandoned();
   if (stored) co_return stored;
-  if (const auto found = _runTokens.find(key); found != _runTokens.end()) {
-    QString token = found->second;  // a copy: GCC 12 moves from what co_return names
-    co_return token;
+  if (const auto found = _runSecrets.find(key); found != _runSecrets.end()) {
+    QString value = found->second;  // a copy: GCC 12 moves from what co_return names
+    co_return value;
   }
   // A plain-text copy left in the preferences moves to the credential store, and leaves the
   // preferences only once the credential store holds it.
   std::optional<QString> plain = _preferences.getString(key);
   if (!plain) co_return std::nullopt;
-  _runTokens[key] = *plain;
+  _runSecrets[key] = *plain;
   try {
     QCoro::Task<> writing = _credentials.write(key, *plain);
     co_await std::move(writing);
@@ -115,15 +145,13 @@ QCoro::Task<std::optional<QString>> OnlineIdentityService::_readToken() {
   co_return plain;
 }
 
-QCoro::Task<> OnlineIdentityService::_storeToken(QString token) {
-  // The key is taken now: the service may go while the store works.
-  const QString key = tokenKey();
-  _runTokens[key] = token;
+QCoro::Task<> OnlineIdentityService::_storeSecret(QString key, QString value) {
+  _runSecrets[key] = value;
   try {
-    QCoro::Task<> writing = _credentials.write(key, token);
+    QCoro::Task<> writing = _credentials.write(key, value);
     co_await std::move(writing);
   } catch (const CredentialStoreError&) {
-    // Kept for the run only; a later run registers again and gets a new token.
+    // Kept for the run only; a later run starts a fresh identity.
   }
 }
 

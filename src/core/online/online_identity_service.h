@@ -15,9 +15,12 @@ class CredentialStore;
 class PreferencesStore;
 
 // The installation's anonymous identity on one game server: a public id made once, the server's
-// user id for it and the bearer token the server issues. Ids are kept in the preferences under
-// keys of the server's origin, so another server starts a fresh identity; the token goes to the
-// credential store, and when there is none it is kept for the run only, never in clear.
+// user id for it and the bearer token the server issues, under keys of the server's origin, so
+// another server starts a fresh identity. The public id and the token go to the credential
+// store (a server that takes the public id alone as proof would hand the token to whoever reads
+// it), and when there is none they are kept for the run only, never in clear; the user id goes
+// to the preferences. The token is sent with every registration: it proves that the public id
+// is this device's. A server that refuses the public id as another's starts a fresh identity.
 class OnlineIdentityService : public QObject {
   Q_OBJECT
 
@@ -45,15 +48,17 @@ class OnlineIdentityService : public QObject {
 
  private:
   QString _storagePrefix() const;
-  QCoro::Task<std::optional<QString>> _readToken();
-  QCoro::Task<> _storeToken(QString token);
+  // From the credential store, else this run's copy, else a plain-text copy in the
+  // preferences, which moves to the credential store.
+  QCoro::Task<std::optional<QString>> _readSecret(QString key);
+  QCoro::Task<> _storeSecret(QString key, QString value);
 
   BackendApiClient& _client;
   PreferencesStore& _preferences;
   CredentialStore& _credentials;
   QString _keyPrefix;
-  // Tokens the credential store could not take, for this run only.
-  std::map<QString, QString> _runTokens;
+  // Values the credential store could not take, for this run only.
+  std::map<QString, QString> _runSecrets;
 };
 
 }  // namespace zorvathan

@@ -365,7 +365,7 @@ bool OnlineLobbyView::_configureOnlineMatch() {
   _navigatedSessionId = session.id;
   _model.configureOnlineMatch(session.baseSeconds,
                               controller->localSide().value_or(Player::player1),
-                              controller->currentUser()->publicId, session.id,
+                              controller->currentUser()->id, session.id,
                               std::make_shared<OnlineMatchPeer>(*controller, session.id));
   _model.newCustomGame(*setup);
   return true;
