@@ -3,10 +3,12 @@
 
 Starts the given zorvathan-stand-in-server, then: four 100 MB bodies at once (the server's peak
 memory and how long /health waits meanwhile), 500 half-sent requests (how many the server still
-holds after 15 s), join codes guessed for 3 s (how many were looked at), and the bearer scheme
-in lower case. Prints one line per probe.
+holds after 15 s), join codes guessed for 3 s (how many were looked at), the bearer scheme in
+lower case, and one 256 MB hub frame (the server's peak memory and how long /health waits).
+Prints one line per probe.
 Usage: scripts/stand_in_limits_probe.py build/src/stand_in_server/zorvathan-stand-in-server
 """
+import base64
 import json
 import socket
 import subprocess
@@ -17,12 +19,35 @@ import urllib.error
 import urllib.request
 
 
-def peak_mb(pid):
+def resident_mb(pid):
     with open(f"/proc/{pid}/status") as status:
         for line in status:
-            if line.startswith("VmHWM"):
+            if line.startswith("VmRSS"):
                 return int(line.split()[1]) // 1024
     return -1
+
+
+class Peak:
+    """The server's largest resident memory while the block runs, sampled every 20 ms."""
+
+    def __init__(self, pid):
+        self.pid = pid
+        self.mb = 0
+        self._running = True
+        self._thread = threading.Thread(target=self._sample)
+
+    def _sample(self):
+        while self._running:
+            self.mb = max(self.mb, resident_mb(self.pid))
+            time.sleep(0.02)
+
+    def __enter__(self):
+        self._thread.start()
+        return self
+
+    def __exit__(self, *_):
+        self._running = False
+        self._thread.join()
 
 
 def request(origin, method, path, body=None, token=None, scheme="Bearer"):
@@ -58,6 +83,36 @@ def big_body(port, megabytes, results):
     results.append(sent)
 
 
+def hub_frame(origin, port, token, megabytes, results):
+    status, answer = request(origin, "POST", "/hubs/game/negotiate?negotiateVersion=1", token=token)
+    if status != 200:
+        results.append(f"negotiation refused: {status}")
+        return
+    key = base64.b64encode(b"0123456789abcdef").decode()
+    sent = 0
+    try:
+        with socket.create_connection(("127.0.0.1", port)) as conn:
+            conn.sendall((f"GET /hubs/game?id={answer['connectionToken']} HTTP/1.1\r\n"
+                          "Host: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                          f"Sec-WebSocket-Key: {key}\r\nSec-WebSocket-Version: 13\r\n"
+                          f"Authorization: Bearer {token}\r\n\r\n").encode())
+            if b" 101 " not in conn.recv(4096):
+                results.append("no upgrade")
+                return
+            # A client frame must be masked; a mask of zeros leaves the payload as it is.
+            length = megabytes * 1024 * 1024
+            conn.sendall(bytes([0x81, 0xFF]) + length.to_bytes(8, "big") + bytes(4))
+            chunk = b"x" * (1024 * 1024)
+            for _ in range(megabytes):
+                conn.sendall(chunk)
+                sent += 1
+            conn.settimeout(20)
+            conn.recv(100)
+    except OSError:
+        pass
+    results.append(sent)
+
+
 def main():
     server = subprocess.Popen([sys.argv[1], "--port", "0"], stdout=subprocess.PIPE, text=True)
     origin = server.stdout.readline().strip()
@@ -65,16 +120,17 @@ def main():
     try:
         results = []
         threads = [threading.Thread(target=big_body, args=(port, 100, results)) for _ in range(4)]
-        for thread in threads:
-            thread.start()
-        time.sleep(0.2)
-        start = time.monotonic()
-        request(origin, "GET", "/health")
-        health = time.monotonic() - start
-        for thread in threads:
-            thread.join()
-        print(f"bodies: 4 x 100 MB, MB taken before the server closed: {sorted(results)}; "
-              f"/health waited {health:.2f} s; server peak {peak_mb(server.pid)} MB")
+        with Peak(server.pid) as peak:
+            for thread in threads:
+                thread.start()
+            time.sleep(0.2)
+            start = time.monotonic()
+            request(origin, "GET", "/health")
+            health = time.monotonic() - start
+            for thread in threads:
+                thread.join()
+        print(f"bodies: 4 x 100 MB, MB sent before the server closed: {sorted(results)}; "
+              f"/health waited {health:.2f} s; server peak {peak.mb} MB")
 
         held = []
         for _ in range(500):
@@ -110,6 +166,20 @@ def main():
         lower, _ = request(origin, "GET", f"/api/game-sessions/active?userId={user['id']}",
                            token=user["token"], scheme="bearer")
         print(f"'bearer' in lower case: status {lower}")
+
+        results = []
+        thread = threading.Thread(target=hub_frame,
+                                  args=(origin, port, user["token"], 256, results))
+        with Peak(server.pid) as peak:
+            before = resident_mb(server.pid)
+            thread.start()
+            time.sleep(1)
+            start = time.monotonic()
+            request(origin, "GET", "/health")
+            health = time.monotonic() - start
+            thread.join()
+        print(f"hub frame: 256 MB, MB sent before the server closed: {results}; "
+              f"/health waited {health:.2f} s; server {before} MB before, peak {peak.mb} MB")
     finally:
         server.terminate()
         server.wait()
