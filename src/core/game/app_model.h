@@ -66,7 +66,6 @@ class AppModel : public QObject {
   bool finishedGameLocked() const { return _finishedGameLocked; }
   bool restoredSession() const { return _restoredSession; }
   bool restoredFinishedGame() const { return _restoredFinishedGame; }
-  bool hasUnsavedMoves() const { return _hasUnsavedMoves; }
   bool importedGame() const { return _importedGame; }
   const std::optional<QString>& librarySaveId() const { return _librarySaveId; }
   const std::optional<QString>& librarySaveName() const { return _librarySaveName; }
@@ -91,7 +90,6 @@ class AppModel : public QObject {
   const AudioService& audio() const { return *_audio; }
   // No sound starts while the returned guard lives; the user's sound setting stays as it is.
   [[nodiscard]] AudioService::Silence silenceSounds() { return AudioService::Silence(*_audio); }
-  const ScreenAwakeService& screenAwake() const { return *_screenAwake; }
 
   // Notification; silent after dispose.
   void notifyListeners();
@@ -102,13 +100,10 @@ class AppModel : public QObject {
   // Derived questions.
   bool isGameFinished() const;
   bool isPaused() const { return _gamePaused || _engineState.paused; }
-  bool hasAnyAI() const { return _playerCount == 1 || _playerCount == 3; }
   Player aiTurn() const;
   bool isAIsTurn() const;
-  bool isEngineTurn() const;
   bool shouldAutoRunEngine() const;
   bool isSharedDeviceGame() const;
-  bool isLocalPlayersTurn() const;
   bool canAcceptLocalBoardInput() const;
   bool isBoardInverted() const;
   bool shouldCelebrateGameResult() const;
@@ -123,7 +118,6 @@ class AppModel : public QObject {
   int boardThemeIndex() const { return _preferences.boardThemeIndex(); }
   int pieceThemeIndex() const { return _preferences.pieceThemeIndex(); }
   std::optional<QLocale> locale() const { return _preferences.locale(); }
-  const QStringList& pieceThemes() const { return sortedPieceThemes(); }
 
   // Settings, kept in the preferences.
   QCoro::Task<> setTheme(int index);
@@ -150,8 +144,6 @@ class AppModel : public QObject {
   // Sets the clock limit for the current mode and remembers it (the game options' choice).
   void setTimeLimitMinutes(int minutes);
   void setPlayerSide(std::optional<Player> side);
-  // The clock limit a mode (1, 2 or 3 players) brings back when it is chosen again.
-  std::int64_t preferredTimeLimit(std::int64_t mode) const;
   void setPreferredTimeLimit(std::int64_t mode, std::int64_t minutes);
   void setLanPausedAt(std::optional<QDateTime> at);
   void setLanPausedByPlayer(std::optional<Player> player) { _lanState.pausedBy = player; }
@@ -218,18 +210,13 @@ class AppModel : public QObject {
 
   // End of game (app_model).
   void endGame(bool silent = false);
-  std::optional<Player> resolveWinnerAtGameEnd() const;
-  Player effectivePerspectivePlayer() const;
 
   // Draw rules and time expiry (app_model_draw_rules).
   void refreshDrawState(bool endGameIfAutomatic = false);
   std::optional<GameEndReason> automaticDrawReason() const;
   std::int64_t repetitionCount() const;
-  bool hasFivefoldRepetition() const { return repetitionCount() > 4; }
   std::int64_t halfmoveClock() const;
-  bool hasSeventyFiveMoveAutomaticDraw() const;
   bool hasInsufficientMaterialDraw() const;
-  void handleTimeExpired();
   static bool isLightSquare(int tile);
   static bool hasInsufficientMatingMaterial(const ChessBoard& board, Player side);
 
@@ -364,6 +351,20 @@ class AppModel : public QObject {
   void preferencesNotSaved();
 
  private:
+  // Read and decided only inside the model.
+  bool hasUnsavedMoves() const { return _hasUnsavedMoves; }
+  const ScreenAwakeService& screenAwake() const { return *_screenAwake; }
+  bool hasAnyAI() const { return _playerCount == 1 || _playerCount == 3; }
+  bool isEngineTurn() const;
+  bool isLocalPlayersTurn() const;
+  const QStringList& pieceThemes() const { return sortedPieceThemes(); }
+  // The clock limit a mode (1, 2 or 3 players) brings back when it is chosen again.
+  std::int64_t preferredTimeLimit(std::int64_t mode) const;
+  std::optional<Player> resolveWinnerAtGameEnd() const;
+  Player effectivePerspectivePlayer() const;
+  bool hasFivefoldRepetition() const { return repetitionCount() > 4; }
+  bool hasSeventyFiveMoveAutomaticDraw() const;
+  void handleTimeExpired();
 
   QCoro::Task<> _initialize();
   QCoro::Task<> _initializeNativeEngineOnStartup();
