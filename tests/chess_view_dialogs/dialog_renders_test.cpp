@@ -49,9 +49,11 @@ std::vector<RenderCase> renderCases() {
        [](DialogHarness& h) {
          h.startTwoPlayerGame({"e2e4"});
          // Our offer is pending: Offer Draw shown disabled.
-         h.model().configureLanMatch(false, std::nullopt,
-                                     std::make_shared<testing::RecordingNetworkMatchPeer>(), false);
-         [[maybe_unused]] QCoro::Task<> offering = h.model().submitLanDrawOffer();
+         h.model().configureNetworkMatch(
+             NetworkMatchSetup::lan(false, std::nullopt,
+                                    std::make_shared<testing::RecordingNetworkMatchPeer>()),
+             false);
+         [[maybe_unused]] QCoro::Task<> offering = h.model().submitDrawOffer();
        },
        [](DialogHarness& h) { return showExitDialog(h.screen()); }},
       {"saveBeforeExit", foolsMate,
@@ -59,9 +61,11 @@ std::vector<RenderCase> renderCases() {
       {"drawOffer",
        [](DialogHarness& h) {
          h.startTwoPlayerGame({"e2e4"});
-         h.model().configureOnlineMatch(std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                                        nullptr);
-         h.model().receiveOnlineDrawOffer(1);
+         h.model().configureNetworkMatch(
+             NetworkMatchSetup::online(std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                       nullptr),
+             false);
+         h.model().receiveDrawOffer(1);
        },
        [](DialogHarness& h) { return showOnlineDrawOfferDialog(h.screen(), h.model(), {}); }},
       {"promotion",
@@ -132,8 +136,7 @@ TEST(DialogRenders, EveryDialogFitsInBothThemesAndDirections) {
             picture.save(QStringLiteral("%1/%2_%3_%4.png")
                              .arg(folder, QString::fromLatin1(c.name), QString::fromLatin1(theme),
                                   QString::fromLatin1(language))));
-        harness.model().clearLanMatch(false);
-        harness.model().clearOnlineMatch(false);
+        harness.model().clearNetworkMatch(false);
       }
     }
   }
@@ -195,8 +198,7 @@ TEST(DialogRenders, DialogsOpenAndCloseWithoutPainterWarnings) {
       const QStringList messages = PainterMessages::taken();
       EXPECT_TRUE(messages.isEmpty())
           << messages.size() << " messages, the first: " << messages.value(0).toStdString();
-      harness.model().clearLanMatch(false);
-      harness.model().clearOnlineMatch(false);
+      harness.model().clearNetworkMatch(false);
     }
   }
   EXPECT_GE(opened, 12);

@@ -23,13 +23,15 @@ using Peer = testing::RecordingNetworkMatchPeer;
 // The other side of the match records what the model sent it.
 std::shared_ptr<Peer> attachLan(AppModel& model) {
   auto peer = std::make_shared<Peer>();
-  model.configureLanMatch(false, Player::player1, peer, false);
+  model.configureNetworkMatch(NetworkMatchSetup::lan(false, Player::player1, peer), false);
   return peer;
 }
 
 std::shared_ptr<Peer> attachOnline(AppModel& model) {
   auto peer = std::make_shared<Peer>();
-  model.configureOnlineMatch(std::nullopt, Player::player1, std::nullopt, std::nullopt, peer);
+  model.configureNetworkMatch(
+      NetworkMatchSetup::online(std::nullopt, Player::player1, std::nullopt, std::nullopt, peer),
+      false);
   return peer;
 }
 
@@ -61,8 +63,7 @@ TEST_P(MatchExitDialogTest, OffersWhatTheMatchAllows) {
   EXPECT_EQ(harness.find<TextBlock>(QStringLiteral("leave-game-message"))->text(), c.message);
   ASSERT_TRUE(harness.press("exit-dialog-return"));
   EXPECT_TRUE(pumpUntil([&] { return dialog->done(); }));
-  harness.model().clearLanMatch(false);
-  harness.model().clearOnlineMatch(false);
+  harness.model().clearNetworkMatch(false);
 }
 
 const char* const kLanMessage = "The match will be terminated for both players.";
@@ -100,33 +101,24 @@ class MatchActionTest : public ::testing::TestWithParam<Match> {
     harness.startTwoPlayerGame({"e2e4"});
     calls = GetParam() == Match::lan ? attachLan(harness.model()) : attachOnline(harness.model());
   }
-  void TearDown() override {
-    harness.model().clearLanMatch(false);
-    harness.model().clearOnlineMatch(false);
-  }
-  bool localOfferPending() {
-    return GetParam() == Match::lan ? harness.model().lanState().localDrawOfferPending
-                                    : harness.model().onlineState().localDrawOfferPending;
-  }
-  bool peerOfferPending() {
-    return GetParam() == Match::lan ? harness.model().lanState().peerDrawOfferPending
-                                    : harness.model().onlineState().peerDrawOfferPending;
-  }
+  void TearDown() override { harness.model().clearNetworkMatch(false); }
+  bool localOfferPending() { return harness.model().networkMatch().localDrawOfferPending; }
+  bool peerOfferPending() { return harness.model().networkMatch().peerDrawOfferPending; }
   // The peer's offer arrives, as the match's session hands it over.
   void receivePeerOffer() {
     if (GetParam() == Match::lan) {
-      harness.model().receiveLanDrawOffer();
+      harness.model().receiveDrawOffer();
     } else {
-      harness.model().receiveOnlineDrawOffer(++onlineEvent);
+      harness.model().receiveDrawOffer(++onlineEvent);
     }
   }
   // The peer's offer goes away unanswered: a LAN match is configured anew (as a state sync
   // does), an online match ends.
   void dropPeerOffer() {
     if (GetParam() == Match::lan) {
-      harness.model().configureLanMatch(false, Player::player1, calls);
+      harness.model().configureNetworkMatch(NetworkMatchSetup::lan(false, Player::player1, calls));
     } else {
-      harness.model().clearOnlineMatch(true);
+      harness.model().clearNetworkMatch(true);
     }
   }
 
@@ -153,8 +145,7 @@ TEST_P(MatchActionTest, OfferDrawIsSentOnceAndDisabledWhileAnOfferIsPending) {
   harness.model().notifyListeners();
   pumpEvents();
   EXPECT_FALSE(harness.canPress("exit-dialog-offer-draw"));
-  auto answered = start(GetParam() == Match::lan ? harness.model().respondToLanDrawOffer(false)
-                                               : harness.model().respondToOnlineDrawOffer(false));
+  auto answered = start(harness.model().respondToDrawOffer(false));
   pumpEvents();
   ASSERT_TRUE(answered->done());
   ASSERT_TRUE(harness.press("exit-dialog-offer-draw"));
@@ -182,8 +173,8 @@ TEST_P(MatchActionTest, MainMenuLeavesTheMatchAndClearsTheStack) {
   pumpEvents();
   EXPECT_EQ(harness.model().gameController(), nullptr);
   EXPECT_EQ(gameEndedFirst, std::optional<bool>(true));
-  EXPECT_FALSE(harness.model().lanState().active);
-  EXPECT_FALSE(harness.model().onlineState().active);
+  EXPECT_FALSE(harness.model().networkMatch().isLan());
+  EXPECT_FALSE(harness.model().networkMatch().isOnline());
   EXPECT_EQ(harness.navigator().depth(), 1);
   EXPECT_EQ(harness.navigator().currentPage()->objectName(), "mainMenuView");
   EXPECT_EQ(calls->leaves, GetParam() == Match::lan ? 1 : 0);
@@ -273,8 +264,8 @@ TEST(LanDrawOffer, AFailedOfferClearsItsPendingMark) {
   pumpEvents();
   ASSERT_TRUE(harness.press("exit-dialog-offer-draw"));
   ASSERT_TRUE(pumpUntil([&] { return dialog->done(); }));
-  EXPECT_FALSE(harness.model().lanState().localDrawOfferPending);
-  harness.model().clearLanMatch(false);
+  EXPECT_FALSE(harness.model().networkMatch().localDrawOfferPending);
+  harness.model().clearNetworkMatch(false);
 }
 
 }  // namespace

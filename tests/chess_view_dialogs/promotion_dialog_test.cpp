@@ -189,11 +189,11 @@ TEST(LanPromotion, AChoiceMadeWhileAnEarlierMoveIsUnansweredIsSentAfterTheAnswer
   AppModel& model = harness.model();
   harness.startTwoPlayerGame();
   auto host = std::make_shared<testing::RecordingNetworkMatchPeer>();
-  model.configureLanMatch(false, std::nullopt, host, false);
+  model.configureNetworkMatch(NetworkMatchSetup::lan(false, std::nullopt, host), false);
   const std::vector<NetworkMatchMove>& sent = host->moves;
-  ASSERT_TRUE(model.beginLanMoveSubmission());  // the earlier move, not answered yet
+  ASSERT_TRUE(model.beginMoveSubmission());  // the earlier move, not answered yet
   const Move waiting{tileOf("a7"), tileOf("a8"), T::promotion};
-  model.requestLanPromotion(waiting);
+  model.holdNetworkPromotion(waiting);
 
   auto dialog = start([](QWidget* at, AppModel& m) -> QCoro::Task<bool> {
     QCoro::Task<> shown = showPromotionDialog(at, m);
@@ -207,16 +207,17 @@ TEST(LanPromotion, AChoiceMadeWhileAnEarlierMoveIsUnansweredIsSentAfterTheAnswer
   pumpEvents();
   EXPECT_TRUE(dialog->done());
   EXPECT_TRUE(sent.empty());
-  EXPECT_TRUE(model.lanState().pendingPromotionMove.has_value());
+  EXPECT_TRUE(model.networkMatch().pendingPromotionMove.has_value());
 
-  model.completeLanMoveSubmission();  // the host answered the earlier move
+  model.completeMoveSubmission();  // the host answered the earlier move
   pumpEvents();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].move, waiting);
   EXPECT_EQ(sent[0].move.promotionType, T::knight);
-  EXPECT_FALSE(model.lanState().pendingPromotionMove.has_value());
-  EXPECT_TRUE(model.lanState().moveSubmissionPending);  // the promotion is now the one in flight
-  model.clearLanMatch(false);
+  EXPECT_FALSE(model.networkMatch().pendingPromotionMove.has_value());
+  EXPECT_TRUE(
+      model.networkMatch().moveSubmissionPending);  // the promotion is now the one in flight
+  model.clearNetworkMatch(false);
 }
 
 TEST(LanPromotion, AChoiceWithNothingInFlightIsSentAtOnce) {
@@ -224,14 +225,14 @@ TEST(LanPromotion, AChoiceWithNothingInFlightIsSentAtOnce) {
   AppModel& model = harness.model();
   harness.startTwoPlayerGame();
   auto host = std::make_shared<testing::RecordingNetworkMatchPeer>();
-  model.configureLanMatch(false, std::nullopt, host, false);
+  model.configureNetworkMatch(NetworkMatchSetup::lan(false, std::nullopt, host), false);
   const std::vector<NetworkMatchMove>& sent = host->moves;
-  model.requestLanPromotion(Move{tileOf("b7"), tileOf("b8"), T::promotion});
+  model.holdNetworkPromotion(Move{tileOf("b7"), tileOf("b8"), T::promotion});
   model.promote(T::rook);
   pumpEvents();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].move.promotionType, T::rook);
-  model.clearLanMatch(false);
+  model.clearNetworkMatch(false);
 }
 
 }  // namespace

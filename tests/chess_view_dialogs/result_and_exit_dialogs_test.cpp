@@ -278,7 +278,8 @@ TEST_P(ResultSummaryTest, SumsUpTheReviewableSides) {
   model.newGame();
   model.gameSession().setGameOver(true);
   model.gameSession().setEndReason(GameEndReason::resignation);
-  if (c.lanMatch) model.configureLanMatch(false, std::nullopt, nullptr, false);
+  if (c.lanMatch)
+    model.configureNetworkMatch(NetworkMatchSetup::lan(false, std::nullopt, nullptr), false);
   auto dialog = start(showGameResultDialog(harness.screen(), model, {}));
   pumpEvents();
   auto* summary = harness.find<ReviewSummaryLine>(QStringLiteral("review-summary"));
@@ -294,7 +295,7 @@ TEST_P(ResultSummaryTest, SumsUpTheReviewableSides) {
   auto* mainMenu = harness.find<QWidget>(QStringLiteral("game-result-main-menu"));
   const int messageBottom = message->mapTo(&harness.shell(), QPoint(0, message->height())).y();
   EXPECT_EQ(mainMenu->mapTo(&harness.shell(), QPoint()).y() - messageBottom, 15);
-  model.clearLanMatch(false);
+  model.clearNetworkMatch(false);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -61,7 +61,9 @@ TEST(OnlineMoveRefusalTest, ServerRefusalsAndLostMovesAreToldApart) {
     server->onMove = [failure = c.failure](const NetworkMatchMove&) {
       std::rethrow_exception(failure());
     };
-    model.configureOnlineMatch(5 * 60, Player::player1, std::nullopt, std::nullopt, server);
+    model.configureNetworkMatch(
+        NetworkMatchSetup::online(5 * 60, Player::player1, std::nullopt, std::nullopt, server),
+        false);
     model.newGame();
     ASSERT_TRUE(model.timers().isRunning());
     const int recordedBefore = recordsOf(c.recorded);
@@ -70,7 +72,7 @@ TEST(OnlineMoveRefusalTest, ServerRefusalsAndLostMovesAreToldApart) {
                                           : AppErrorCode::onlineMoveRejected);
 
     ASSERT_TRUE(testing::playTaps(model, "e2e4"));
-    ASSERT_TRUE(waitUntil([&] { return !model.onlineState().moveSending; }));
+    ASSERT_TRUE(waitUntil([&] { return !model.networkMatch().moveSubmissionPending; }));
     // The server was handed the move as text and the position after it, Black to move.
     ASSERT_EQ(server->moves.size(), 1u);
     EXPECT_EQ(server->moves[0].text, QStringLiteral("e2e4"));
@@ -80,7 +82,7 @@ TEST(OnlineMoveRefusalTest, ServerRefusalsAndLostMovesAreToldApart) {
                             ? AppErrorCode::onlineMoveNotSent
                             : AppErrorCode::onlineMoveRejected),
               otherBefore);
-    EXPECT_EQ(model.onlineState().moveNotSentNotice, c.notice);
+    EXPECT_EQ(model.networkMatch().online.moveNotSentNotice, c.notice);
     EXPECT_EQ(model.timers().isRunning(), !c.clockPaused);
     EXPECT_TRUE(model.gameController()->board.moveStack.empty());
     EXPECT_EQ(model.gameSession().turn(), Player::player1);
@@ -105,24 +107,26 @@ TEST(OnlineMoveRefusalTest, ALateAnswerKeepsTheBoardLockedAndThenPlaysTheMoveOnc
   AppModel model;
   model.setPlayerCount(2);
   auto server = std::make_shared<SlowMovePeer>();
-  model.configureOnlineMatch(std::nullopt, Player::player1, std::nullopt, std::nullopt, server);
+  model.configureNetworkMatch(
+      NetworkMatchSetup::online(std::nullopt, Player::player1, std::nullopt, std::nullopt, server),
+      false);
   model.newGame();
   ASSERT_TRUE(testing::playTaps(model, "e2e4"));
   ASSERT_TRUE(waitUntil([&] { return server->moves.size() == 1; }));
   // Longer than any fixed wait for a move's answer could sensibly be.
   testing::runEventsFor(6500ms);
   // Waiting is no failure: no notice, nothing played, and the board takes no other move.
-  EXPECT_TRUE(model.onlineState().moveSending);
-  EXPECT_FALSE(model.onlineState().moveNotSentNotice);
+  EXPECT_TRUE(model.networkMatch().moveSubmissionPending);
+  EXPECT_FALSE(model.networkMatch().online.moveNotSentNotice);
   EXPECT_TRUE(model.gameController()->board.moveStack.empty());
   testing::playTaps(model, "d2d4");
   EXPECT_EQ(server->moves.size(), 1u);
   EXPECT_TRUE(model.gameController()->board.moveStack.empty());
   server->released = true;
-  ASSERT_TRUE(waitUntil([&] { return !model.onlineState().moveSending; }));
+  ASSERT_TRUE(waitUntil([&] { return !model.networkMatch().moveSubmissionPending; }));
   EXPECT_EQ(model.gameController()->board.moveStack.size(), 1u);
   EXPECT_EQ(model.gameSession().turn(), Player::player2);
-  EXPECT_FALSE(model.onlineState().moveNotSentNotice);
+  EXPECT_FALSE(model.networkMatch().online.moveNotSentNotice);
   EXPECT_EQ(server->moves.size(), 1u);
 }
 
@@ -150,17 +154,19 @@ TEST(NetworkMatchPeerTest, ACallInFlightKeepsItsPeerAliveAfterTheMatchIsLeft) {
   const Case cases[] = {
       {"LAN",
        [](AppModel& m, std::shared_ptr<NetworkMatchPeer> peer) {
-         m.configureLanMatch(false, Player::player1, std::move(peer));
+         m.configureNetworkMatch(NetworkMatchSetup::lan(false, Player::player1, std::move(peer)));
        },
-       [](AppModel& m) { return m.submitLanDrawOffer(); },
-       [](AppModel& m) { m.clearLanMatch(true); }},
+       [](AppModel& m) { return m.submitDrawOffer(); },
+       [](AppModel& m) { m.clearNetworkMatch(true); }},
       {"online",
        [](AppModel& m, std::shared_ptr<NetworkMatchPeer> peer) {
-         m.configureOnlineMatch(std::nullopt, Player::player1, std::nullopt, std::nullopt,
-                                std::move(peer));
+         m.configureNetworkMatch(
+             NetworkMatchSetup::online(std::nullopt, Player::player1, std::nullopt, std::nullopt,
+                                       std::move(peer)),
+             false);
        },
-       [](AppModel& m) { return m.submitOnlineDrawOffer(); },
-       [](AppModel& m) { m.clearOnlineMatch(true); }},
+       [](AppModel& m) { return m.submitDrawOffer(); },
+       [](AppModel& m) { m.clearNetworkMatch(true); }},
   };
   testing::ensureApplication();
   for (const Case& c : cases) {
@@ -191,13 +197,15 @@ TEST(NetworkMatchPeerTest, AnOnlineMatchTakesItsClockInWholeMinutesAndTheLocalSi
     SCOPED_TRACE(c.minutes);
     AppModel model;
     model.setTimeLimitMinutes(5);
-    model.configureOnlineMatch(c.baseSeconds, Player::player2, QStringLiteral("me"),
-                               QStringLiteral("s1"), nullptr);
+    model.configureNetworkMatch(
+        NetworkMatchSetup::online(c.baseSeconds, Player::player2, QStringLiteral("me"),
+                                  QStringLiteral("s1"), nullptr),
+        false);
     EXPECT_EQ(model.timeLimit(), c.minutes);
     EXPECT_EQ(model.playerCount(), 2);
     EXPECT_EQ(model.playerSide(), Player::player2);
     EXPECT_EQ(model.selectedSide(), Player::player2);
-    EXPECT_EQ(model.onlineState().sessionId, QStringLiteral("s1"));
+    EXPECT_EQ(model.networkMatch().online.sessionId, QStringLiteral("s1"));
   }
 }
 
@@ -207,16 +215,16 @@ TEST(NetworkMatchPeerTest, LanPausesGoToThePeer) {
   AppModel model;
   model.setPlayerCount(2);
   auto peer = std::make_shared<testing::RecordingNetworkMatchPeer>();
-  model.configureLanMatch(true, Player::player1, peer);
+  model.configureNetworkMatch(NetworkMatchSetup::lan(true, Player::player1, peer));
   model.newGame();
-  model.toggleLanMatchPause();
+  model.toggleNetworkMatchPause();
   EXPECT_TRUE(model.isPaused());
-  model.toggleLanMatchPause();
+  model.toggleNetworkMatchPause();
   EXPECT_FALSE(model.isPaused());
   model.handleLanBackground();
   model.handleLanForeground();
   EXPECT_EQ(peer->pauseStates, (std::vector<bool>{true, false, true, false}));
-  model.clearLanMatch(false);
+  model.clearNetworkMatch(false);
 }
 
 // Only a guest whose connection is lost reconnects, by the overlay's button or on coming back
@@ -237,7 +245,8 @@ TEST(NetworkMatchPeerTest, OnlyALostGuestReconnects) {
     SCOPED_TRACE(c.what);
     AppModel model;
     auto peer = std::make_shared<testing::RecordingNetworkMatchPeer>();
-    model.configureLanMatch(c.isHost, c.isHost ? Player::player1 : Player::player2, peer);
+    model.configureNetworkMatch(
+        NetworkMatchSetup::lan(c.isHost, c.isHost ? Player::player1 : Player::player2, peer));
     model.newGame();
     if (c.lost) model.markLanPeerDisconnected(LanDisconnectReasonType::recoveryFailed);
     if (c.over) model.endMatchByResignation(Player::player1);
@@ -246,7 +255,7 @@ TEST(NetworkMatchPeerTest, OnlyALostGuestReconnects) {
     EXPECT_TRUE(waitUntil([&] { return peer->reconnects == c.reconnects; }));
     testing::runEventsFor(20ms);
     EXPECT_EQ(peer->reconnects, c.reconnects);
-    model.clearLanMatch(false);
+    model.clearNetworkMatch(false);
   }
 }
 
@@ -258,16 +267,16 @@ TEST(NetworkMatchPeerTest, TheLanPauseCountdownIgnoresTheWallClock) {
     SCOPED_TRACE(hours);
     AppModel model;
     auto peer = std::make_shared<testing::RecordingNetworkMatchPeer>();
-    model.configureLanMatch(true, Player::player1, peer);
+    model.configureNetworkMatch(NetworkMatchSetup::lan(true, Player::player1, peer));
     model.newGame();
-    model.toggleLanMatchPause();
+    model.toggleNetworkMatchPause();
     model.setLanPausedAt(QDateTime::currentDateTime().addSecs(hours * 3600));
     const std::optional<int> remaining = model.lanPauseSecondsRemaining();
     ASSERT_TRUE(remaining.has_value());
     EXPECT_GE(*remaining, 59);
     model.maybeAutoResumeLanPause();
     EXPECT_TRUE(model.isPaused());
-    model.clearLanMatch(false);
+    model.clearNetworkMatch(false);
   }
 }
 

@@ -309,8 +309,10 @@ TEST_F(VariationsFlowTest, TwoPlayerGamesAndMatchesOverTheNetworkKeepNoTree) {
   model->endMatchByAgreement();
   EXPECT_TRUE(controller().variationsAvailable());
   // The game was an online match that has ended: only its report side stays.
-  model->configureOnlineMatch(std::nullopt, Player::player1, std::nullopt, std::nullopt, nullptr);
-  model->clearOnlineMatch(false);
+  model->configureNetworkMatch(
+      NetworkMatchSetup::online(std::nullopt, Player::player1, std::nullopt, std::nullopt, nullptr),
+      false);
+  model->clearNetworkMatch(false);
   EXPECT_FALSE(controller().evaluationAvailable());
   EXPECT_FALSE(controller().inAnalysis());
   EXPECT_FALSE(controller().variationsAvailable());

@@ -326,7 +326,7 @@ TEST_F(GameScreenPlayTest, LanDrawOffersAndResignationGoThroughTheScreen) {
   peer->onMove = [&](const NetworkMatchMove& sent) {
     m.gameController()->applyResolvedEngineMove(sent.move);
   };
-  m.configureLanMatch(true, Player::player1, peer);
+  m.configureNetworkMatch(NetworkMatchSetup::lan(true, Player::player1, peer));
   ChessViewArgs args;
   args.keepSession = true;
   harness->open(args);
@@ -337,7 +337,7 @@ TEST_F(GameScreenPlayTest, LanDrawOffersAndResignationGoThroughTheScreen) {
   DialogLayer* dialogs = DialogLayer::of(&harness->shell());
 
   // The peer offers a draw: one dialog, however often the screen rebuilds.
-  m.receiveLanDrawOffer();
+  m.receiveDrawOffer();
   m.notifyListeners();
   m.notifyListeners();
   ASSERT_TRUE(pumpUntil([&] { return dialogs->routes().size() == 1; }));
@@ -345,7 +345,7 @@ TEST_F(GameScreenPlayTest, LanDrawOffersAndResignationGoThroughTheScreen) {
   EXPECT_EQ(dialogs->routes().size(), 1);
   EXPECT_TRUE(harness->view().localState().lanDrawOfferDialogVisible());
   // The peer's offer goes away (the match is configured anew): the dialog closes by itself.
-  m.configureLanMatch(true, Player::player1, peer);
+  m.configureNetworkMatch(NetworkMatchSetup::lan(true, Player::player1, peer));
   ASSERT_TRUE(pumpUntil([&] { return dialogs->routes().isEmpty(); }));
   EXPECT_TRUE(pumpUntil([&] { return !harness->view().localState().lanDrawOfferDialogVisible(); }));
 
@@ -360,9 +360,9 @@ TEST_F(GameScreenPlayTest, LanDrawOffersAndResignationGoThroughTheScreen) {
   ASSERT_TRUE(harness->click(QStringLiteral("chess-exit")));
   ASSERT_TRUE(pressInDialog(QStringLiteral("exit-dialog-offer-draw")));
   EXPECT_TRUE(pumpUntil([&] { return offers == 1; }));
-  EXPECT_TRUE(m.lanState().localDrawOfferPending);
+  EXPECT_TRUE(m.networkMatch().localDrawOfferPending);
   ASSERT_TRUE(pumpUntil([&] { return dialogs->routes().isEmpty(); }));
-  m.clearLanDrawOfferPending();
+  m.clearLocalDrawOffer();
 
   // Resign from the exit dialog: the game ends and the result dialog follows.
   ASSERT_TRUE(harness->click(QStringLiteral("chess-exit")));

@@ -31,7 +31,8 @@ class LanStatusOverlayTest : public ::testing::Test {
   void openMatch(bool isHost) {
     model().setPlayerCount(2);
     model().newGame();
-    model().configureLanMatch(isHost, isHost ? Player::player1 : Player::player2, peer);
+    model().configureNetworkMatch(
+        NetworkMatchSetup::lan(isHost, isHost ? Player::player1 : Player::player2, peer));
     ChessViewArgs args;
     args.keepSession = true;
     harness->open(args);
@@ -82,7 +83,7 @@ TEST_F(LanStatusOverlayTest, ALostPeerOffersTheMainMenuAndTheGuestAReconnectAfte
   // Once the game is over the connection banner goes, though the issue remains.
   model().endMatchByResignation(Player::player2);
   ASSERT_TRUE(pumpUntil([&] { return overlay()->shownIdentity().isEmpty(); }));
-  EXPECT_TRUE(model().lanState().connectionIssue);
+  EXPECT_TRUE(model().networkMatch().lan.connectionIssue);
 }
 
 TEST_F(LanStatusOverlayTest, TheHostIsNeverOfferedAReconnect) {
@@ -102,7 +103,7 @@ TEST_F(LanStatusOverlayTest, APauseCountsDownAndResumesByItselfUnlessTheConnecti
                       .thinkTimeCapMs = 5,
                       .lanPauseLimit = std::chrono::milliseconds(2500)});
   openMatch(true);
-  model().toggleLanMatchPause();
+  model().toggleNetworkMatchPause();
   ASSERT_TRUE(pumpUntil([&] { return body().startsWith("Match paused on both screens. "); }));
   EXPECT_TRUE(body().contains("Resumes automatically in ")) << body().toStdString();
 
@@ -143,7 +144,7 @@ TEST(LanStatusOverlayPlacement, TheBannerLeavesTheTopBarFree) {
     auto peer = std::make_shared<testing::RecordingNetworkMatchPeer>();
     harness.model().setPlayerCount(2);
     harness.model().newGame();
-    harness.model().configureLanMatch(false, Player::player2, peer);
+    harness.model().configureNetworkMatch(NetworkMatchSetup::lan(false, Player::player2, peer));
     ChessViewArgs args;
     args.keepSession = true;
     harness.open(args);

@@ -35,7 +35,9 @@ class OnlineBoardSyncTest : public ::testing::Test {
     services.audioBackend = audio;
     model = std::make_unique<AppModel>(std::move(services));
     model->setPlayerCount(2);
-    model->configureOnlineMatch(std::nullopt, Player::player1, std::nullopt, std::nullopt, server);
+    model->configureNetworkMatch(NetworkMatchSetup::online(std::nullopt, Player::player1,
+                                                           std::nullopt, std::nullopt, server),
+                                 false);
     model->newGame();
     controller.record = BackendGameSession{};
     controller.record->status = QStringLiteral("Active");
@@ -66,7 +68,7 @@ TEST_F(OnlineBoardSyncTest, OpponentMovesArePlayedAndOwnMovesAreNotReplayed) {
   controller.record->pliesPlayed = 2;
   sync();
   EXPECT_EQ(plies(), 2u);
-  EXPECT_EQ(model->onlineState().appliedMoveEvents, 2);
+  EXPECT_EQ(model->networkMatch().online.appliedMoveEvents, 2);
   EXPECT_TRUE(ChessViewSideEffects::boardInSyncWith(*model, kAfterE4E5));
   sync();  // nothing new: nothing changes
   EXPECT_EQ(plies(), 2u);
@@ -81,7 +83,7 @@ TEST_F(OnlineBoardSyncTest, ARefusedServerMoveRepairsTheBoardFromTheServerPositi
   sync();
   // The board was rebuilt from the server's position, never left half-played.
   EXPECT_TRUE(ChessViewSideEffects::boardInSyncWith(*model, kAfterE4E5));
-  EXPECT_EQ(model->onlineState().appliedMoveEvents, 2);
+  EXPECT_EQ(model->networkMatch().online.appliedMoveEvents, 2);
   const ChessBoard& board = model->gameController()->board;
   int pieces = 0;
   for (const ChessPiecePtr& piece : board.tiles) pieces += piece ? 1 : 0;
@@ -144,31 +146,31 @@ TEST_F(OnlineBoardSyncTest, HiddenSetupsLeaveTheBoardAlone) {
 }
 
 TEST_F(OnlineBoardSyncTest, DrawOffersOfThePeerAreTakenOverOnce) {
-  testing::runToEnd(model->submitOnlineDrawOffer());
+  testing::runToEnd(model->submitDrawOffer());
   controller.add(QStringLiteral("draw_offer"), kMe, QStringLiteral("{}"));
   sync();
-  EXPECT_FALSE(model->onlineState().peerDrawOfferPending);  // own offer: ignored
+  EXPECT_FALSE(model->networkMatch().peerDrawOfferPending);  // own offer: ignored
   controller.add(QStringLiteral("draw_offer"), kThem, QStringLiteral("{}"));
   sync();
-  EXPECT_TRUE(model->onlineState().peerDrawOfferPending);
-  EXPECT_FALSE(model->onlineState().localDrawOfferPending);
-  EXPECT_EQ(model->onlineState().peerDrawOfferEvent, 2);
-  testing::runToEnd(model->respondToOnlineDrawOffer(false));  // answered
+  EXPECT_TRUE(model->networkMatch().peerDrawOfferPending);
+  EXPECT_FALSE(model->networkMatch().localDrawOfferPending);
+  EXPECT_EQ(model->networkMatch().online.peerDrawOfferEvent, 2);
+  testing::runToEnd(model->respondToDrawOffer(false));  // answered
   sync();
-  EXPECT_FALSE(model->onlineState().peerDrawOfferPending);
+  EXPECT_FALSE(model->networkMatch().peerDrawOfferPending);
 }
 
 TEST_F(OnlineBoardSyncTest, ADeclinedOwnOfferIsAnsweredOnlyOnce) {
-  testing::runToEnd(model->submitOnlineDrawOffer());
+  testing::runToEnd(model->submitDrawOffer());
   controller.add(QStringLiteral("draw_offer"), kMe, QStringLiteral("{}"));
   controller.add(QStringLiteral("draw_response"), kThem, QStringLiteral("{\"accepted\":false}"));
   sync();
-  EXPECT_FALSE(model->onlineState().localDrawOfferPending);
-  EXPECT_TRUE(model->onlineState().drawDeclinedNotice);
+  EXPECT_FALSE(model->networkMatch().localDrawOfferPending);
+  EXPECT_TRUE(model->networkMatch().online.drawDeclinedNotice);
   // A second offer is not answered by the first response still in the list.
-  testing::runToEnd(model->submitOnlineDrawOffer());
+  testing::runToEnd(model->submitDrawOffer());
   sync();
-  EXPECT_TRUE(model->onlineState().localDrawOfferPending);
+  EXPECT_TRUE(model->networkMatch().localDrawOfferPending);
 }
 
 TEST_F(OnlineBoardSyncTest, ServerEndsAreAppliedAndTheMatchIsClosed) {
@@ -190,7 +192,9 @@ TEST_F(OnlineBoardSyncTest, ServerEndsAreAppliedAndTheMatchIsClosed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.termination);
     model->setPlayerCount(2);
-    model->configureOnlineMatch(std::nullopt, Player::player1, std::nullopt, std::nullopt, server);
+    model->configureNetworkMatch(NetworkMatchSetup::online(std::nullopt, Player::player1,
+                                                           std::nullopt, std::nullopt, server),
+                                 false);
     model->newGame();
     controller.events.clear();
     controller.leaves = 0;
@@ -205,7 +209,7 @@ TEST_F(OnlineBoardSyncTest, ServerEndsAreAppliedAndTheMatchIsClosed) {
     if (c.winnerSide) {
       EXPECT_EQ(model->gameSession().resultWinner(), c.winnerSide);
     }
-    EXPECT_FALSE(model->onlineState().active);
+    EXPECT_FALSE(model->networkMatch().isOnline());
     pumpEvents(5);
     EXPECT_EQ(controller.leaves, 1);
   }
@@ -214,7 +218,9 @@ TEST_F(OnlineBoardSyncTest, ServerEndsAreAppliedAndTheMatchIsClosed) {
 // The server tells of the end of the game, won by the user's own mating move, before it answers
 // that move: the move still goes on the board, then the game ends and the match is left.
 TEST_F(OnlineBoardSyncTest, AnEndToldWhileTheOwnMoveIsSentWaitsForThatMove) {
-  model->configureOnlineMatch(std::nullopt, Player::player2, std::nullopt, std::nullopt, server);
+  model->configureNetworkMatch(
+      NetworkMatchSetup::online(std::nullopt, Player::player2, std::nullopt, std::nullopt, server),
+      false);
   model->newGame();
   const std::pair<const char*, QString> opening[] = {
       {"f2f3", kThem}, {"e7e5", kMe}, {"g2g4", kThem}};
@@ -230,12 +236,12 @@ TEST_F(OnlineBoardSyncTest, AnEndToldWhileTheOwnMoveIsSentWaitsForThatMove) {
                    QStringLiteral(R"({"termination":"Checkmate","winnerUserId":"me"})"));
     sync();
     EXPECT_FALSE(model->isGameFinished()) << "the end waits for the move";
-    EXPECT_TRUE(model->onlineState().active);
+    EXPECT_TRUE(model->networkMatch().isOnline());
   };
   GameController& game = *model->gameController();
   game.selectPiece(game.board.tiles[std::size_t(testing::tileOf("d8"))]);
   game.movePiece(testing::tileOf("h4"));
-  ASSERT_TRUE(pumpUntil([&] { return !model->onlineState().moveSending; }));
+  ASSERT_TRUE(pumpUntil([&] { return !model->networkMatch().moveSubmissionPending; }));
   sync();
   ASSERT_EQ(server->moves.size(), 1u);
   EXPECT_EQ(plies(), 4u);
@@ -245,7 +251,7 @@ TEST_F(OnlineBoardSyncTest, AnEndToldWhileTheOwnMoveIsSentWaitsForThatMove) {
   EXPECT_TRUE(model->isGameFinished());
   EXPECT_EQ(model->gameSession().endReason(), GameEndReason::checkmate);
   EXPECT_EQ(model->gameSession().resultWinner(), Player::player2);
-  EXPECT_FALSE(model->onlineState().active);
+  EXPECT_FALSE(model->networkMatch().isOnline());
   pumpEvents(5);
   EXPECT_EQ(controller.leaves, 1);
 }
@@ -257,8 +263,10 @@ TEST_F(OnlineBoardSyncTest, TheScreenFollowsTheControllerAfterEveryChange) {
   harness.shell().setOnlineMatchSource(online.get());
   AppModel& screenModel = harness.model();
   screenModel.setPlayerCount(2);
-  screenModel.configureOnlineMatch(std::nullopt, Player::player2, std::nullopt, std::nullopt,
-                                   std::make_shared<testing::RecordingNetworkMatchPeer>());
+  screenModel.configureNetworkMatch(
+      NetworkMatchSetup::online(std::nullopt, Player::player2, std::nullopt, std::nullopt,
+                                std::make_shared<testing::RecordingNetworkMatchPeer>()),
+      false);
   screenModel.newGame();
   ChessViewArgs args;
   args.keepSession = true;

@@ -67,8 +67,10 @@ class OnlineStatusOverlayTest : public ::testing::Test {
     controller.record->players = {player("me", true), player("them", true)};
     harness->shell().setOnlineMatchSource(&controller);
     model().setPlayerCount(2);
-    model().configureOnlineMatch(std::nullopt, Player::player1, std::nullopt,
-                                 QStringLiteral("s1"), peer);
+    model().configureNetworkMatch(
+        NetworkMatchSetup::online(std::nullopt, Player::player1, std::nullopt, QStringLiteral("s1"),
+                                  peer),
+        false);
     model().newGame();
     ChessViewArgs args;
     args.keepSession = true;
@@ -255,20 +257,20 @@ TEST_F(OnlineStatusOverlayTest, ThePauseCountsOnTheLocalClockWithoutTheServersTi
 
 TEST_F(OnlineStatusOverlayTest, SendingShowsOnlyForAMoveTheServerTakesLongerThanTheDelayToAnswer) {
   OnlineStatusOverlay* overlay = screenOverlay();
-  ASSERT_TRUE(model().beginOnlineMoveSubmission());
+  ASSERT_TRUE(model().beginMoveSubmission());
   pumpEvents(250);
   EXPECT_TRUE(overlay->shownIdentity().isEmpty());
-  model().completeOnlineMoveSubmission();
+  model().completeMoveSubmission();
   pumpEvents(400);
   EXPECT_TRUE(overlay->shownIdentity().isEmpty());
 
   // Started before the move, so that a late start cannot shorten the delay measured.
   QElapsedTimer waited;
   waited.start();
-  ASSERT_TRUE(model().beginOnlineMoveSubmission());
+  ASSERT_TRUE(model().beginMoveSubmission());
   ASSERT_TRUE(pumpUntil([&] { return overlay->shownIdentity() == kSending; }));
   EXPECT_GE(waited.elapsed(), 400);
-  model().completeOnlineMoveSubmission();
+  model().completeMoveSubmission();
   pumpEvents();
   EXPECT_TRUE(overlay->shownIdentity().isEmpty());
 }
@@ -284,7 +286,7 @@ TEST_F(OnlineStatusOverlayTest, MainMenuLeavesTheServerAndTheMatchAndOpensTheMai
   action->click();
   ASSERT_TRUE(pumpUntil([&] { return controller.leaves == 1; }));
   ASSERT_TRUE(pumpUntil([&] { return harness->shell().navigator()->depth() == 1; }));
-  EXPECT_FALSE(model().onlineState().active);
+  EXPECT_FALSE(model().networkMatch().isOnline());
 }
 
 TEST_F(OnlineStatusOverlayTest, TheBoardTakesClicksBesideTheBanner) {

@@ -185,7 +185,7 @@ TEST(RendererFollowsGameTest, ALanGuestsStartSplitAcrossReadsReplacesTheBoard) {
       start = StandInLanHost::line(LanProtocol::startStandardMatch());
     }
     host.write(StandInLanHost::line(LanProtocol::stateSync(GameStateStorage::buildStateSnapshot(hostGame))));
-    ASSERT_TRUE(pumpUntil([&] { return model.lanState().active && model.gameController(); }));
+    ASSERT_TRUE(pumpUntil([&] { return model.networkMatch().isLan() && model.gameController(); }));
     ChessViewArgs args;
     args.keepSession = true;
     harness.open(std::move(args));
@@ -207,8 +207,8 @@ TEST(RendererFollowsGameTest, ALanGuestsStartSplitAcrossReadsReplacesTheBoard) {
     EXPECT_TRUE(drawsTheRunningGame(harness));
     EXPECT_EQ(guest.state().standardMatchLaunchId, launchesBefore + starts);
     EXPECT_EQ(guest.state().phase, LanSessionPhase::inMatch);
-    EXPECT_TRUE(model.lanState().active);
-    EXPECT_EQ(model.lanState().localPlayer, Player::player2);
+    EXPECT_TRUE(model.networkMatch().isLan());
+    EXPECT_EQ(model.networkMatch().localPlayer, Player::player2);
     EXPECT_EQ(model.customSetup().has_value(), c.custom);
     guest.dispose();
     pumpEvents(50);

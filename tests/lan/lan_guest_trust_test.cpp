@@ -121,7 +121,7 @@ TEST_F(LanGuestTrust, NothingTheHostSaysCountsBeforeItAcknowledgedTheGuest) {
   host.send(LanProtocol::ping(7));
   testing::runEventsFor(200ms);
   EXPECT_EQ(guest->state().status, LanSessionStatus::connecting);
-  EXPECT_FALSE(model->lanState().active);
+  EXPECT_FALSE(model->networkMatch().isLan());
   EXPECT_EQ(guest->state().standardMatchLaunchId, 0);
   EXPECT_EQ(guest->state().hiddenSetupLaunchId, 0);
   EXPECT_FALSE(guest->state().customSetupActive);
@@ -133,7 +133,7 @@ TEST_F(LanGuestTrust, NothingTheHostSaysCountsBeforeItAcknowledgedTheGuest) {
   host.send(LanProtocol::stateSync(GameStateStorage::buildStateSnapshot(hostGame)));
   host.send(LanProtocol::startStandardMatch());
   ASSERT_TRUE(waitUntil([&] { return guest->state().standardMatchLaunchId == 2; }));
-  EXPECT_TRUE(model->lanState().active);
+  EXPECT_TRUE(model->networkMatch().isLan());
 }
 
 TEST_F(LanGuestTrust, GarbageFromTheHostTellsTheGuestWhy) {
@@ -196,7 +196,7 @@ TEST_F(LanGuestTrust, APositionThatIsNoGameIsRefusedAndTheGuestIsTold) {
       }
       ASSERT_TRUE(waitUntil([&] { return guest->state().status == LanSessionStatus::error; }));
       EXPECT_TRUE(guest->state().errorMessage);
-      EXPECT_FALSE(model->lanState().active);
+      EXPECT_FALSE(model->networkMatch().isLan());
       EXPECT_EQ(guest->state().standardMatchLaunchId, 0);
     }
   }
@@ -204,7 +204,7 @@ TEST_F(LanGuestTrust, APositionThatIsNoGameIsRefusedAndTheGuestIsTold) {
   // The sound start is taken both ways.
   joinAcknowledged();
   host.send(LanProtocol::startCustomMatch(GameStateStorage::serializeCustomSetup(sound)));
-  ASSERT_TRUE(waitUntil([&] { return model->lanState().active; }));
+  ASSERT_TRUE(waitUntil([&] { return model->networkMatch().isLan(); }));
   EXPECT_EQ(guest->state().status, LanSessionStatus::connected);
 }
 

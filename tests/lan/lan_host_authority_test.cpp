@@ -171,7 +171,7 @@ TEST_F(LanHostAuthority, PromotionsNameThePiecePlayedUnderEitherRules) {
   for (const Case& c : cases) {
     // The host's board is put in place directly; the LAN match stays on.
     model->newCustomGame(promotionPosition(c.profile));
-    ASSERT_TRUE(model->lanState().active) << c.name;
+    ASSERT_TRUE(model->networkMatch().isLan()) << c.name;
     std::size_t read = guest->received.size();
     guest->send(LanProtocol::moveSubmit(49, 57, c.letter));
     const std::optional<LanMessage> answer = guest->next("move_accept", read);
@@ -188,7 +188,7 @@ TEST_F(LanHostAuthority, NoMovesAfterTheEndOrDuringAPause) {
   std::size_t read = 0;
   ASSERT_TRUE(guest->next("move_accept", read));
 
-  model->toggleLanMatchPause();
+  model->toggleNetworkMatchPause();
   ASSERT_TRUE(model->isPaused());
   std::string before = boardText();
   guest->send(LanProtocol::moveSubmit(tileOf("e7"), tileOf("e5"), std::nullopt));
@@ -197,7 +197,7 @@ TEST_F(LanHostAuthority, NoMovesAfterTheEndOrDuringAPause) {
   EXPECT_EQ(boardText(), before);
   EXPECT_TRUE(guest->next("state_sync", read));
 
-  model->toggleLanMatchPause();
+  model->toggleNetworkMatchPause();
   ASSERT_FALSE(model->isPaused());
   // The game ended on the host's board (the session has not closed it yet).
   model->endMatchByAgreement();
@@ -262,7 +262,7 @@ TEST_F(LanHostAuthority, GuestMessagesOutsideTheirPhaseChangeNothingOnTheHost) {
     EXPECT_FALSE(now.guestCustomSetupLocked) << c.name;
     EXPECT_EQ(now.hiddenSetupLaunchId, before.hiddenSetupLaunchId) << c.name;
     EXPECT_EQ(now.standardMatchLaunchId, before.standardMatchLaunchId) << c.name;
-    EXPECT_FALSE(model->lanState().active) << c.name;
+    EXPECT_FALSE(model->networkMatch().isLan()) << c.name;
     EXPECT_FALSE(model->isPaused()) << c.name;
     bool setupStatusSent = false;
     for (std::size_t i = read; i < guest->received.size(); ++i) {
@@ -277,22 +277,22 @@ TEST_F(LanHostAuthority, GuestMessagesOutsideTheirPhaseChangeNothingOnTheHost) {
 
 TEST_F(LanHostAuthority, AGuestCannotEndTheHostsPauseNorLockASetupDuringTheMatch) {
   awaitTask(host->startStandardMatch());
-  model->toggleLanMatchPause();
+  model->toggleNetworkMatchPause();
   ASSERT_TRUE(model->isPaused());
   guest->send(LanProtocol::matchPause(false));
   handled();
   EXPECT_TRUE(model->isPaused());
-  EXPECT_EQ(model->lanState().pausedBy, Player::player1);
-  EXPECT_EQ(model->lanState().notice, LanMatchNoticeType::pausedLocal);
+  EXPECT_EQ(model->networkMatch().pausedBy, Player::player1);
+  EXPECT_EQ(model->networkMatch().lan.notice, LanMatchNoticeType::pausedLocal);
   // The host moves only after its own resume.
-  model->toggleLanMatchPause();
+  model->toggleNetworkMatchPause();
   ASSERT_FALSE(model->isPaused());
 
   // The guest's own pause is the guest's to end.
   guest->send(LanProtocol::matchPause(true));
   handled();
   EXPECT_TRUE(model->isPaused());
-  EXPECT_EQ(model->lanState().pausedBy, Player::player2);
+  EXPECT_EQ(model->networkMatch().pausedBy, Player::player2);
   guest->send(LanProtocol::matchPause(false));
   handled();
   EXPECT_FALSE(model->isPaused());

@@ -103,9 +103,9 @@ TEST_F(LanSession, LobbyThenAStandardMatchWithMovesFromBothSides) {
 
   startStandardMatch();
   EXPECT_EQ(host->state().standardMatchLaunchId, 1);
-  EXPECT_TRUE(hostModel->lanState().active && hostModel->lanState().isHost);
-  EXPECT_TRUE(guestModel->lanState().active && !guestModel->lanState().isHost);
-  EXPECT_EQ(guestModel->lanState().localPlayer, Player::player2);
+  EXPECT_TRUE(hostModel->networkMatch().isLan() && hostModel->networkMatch().lan.isHost);
+  EXPECT_TRUE(guestModel->networkMatch().isLan() && !guestModel->networkMatch().lan.isHost);
+  EXPECT_EQ(guestModel->networkMatch().localPlayer, Player::player2);
 
   play(*hostModel, "e2", "e4");
   ASSERT_TRUE(waitUntil([&] { return movesOn(*guestModel) == 1; }));
@@ -116,7 +116,7 @@ TEST_F(LanSession, LobbyThenAStandardMatchWithMovesFromBothSides) {
   play(*hostModel, "g1", "f3");
   ASSERT_TRUE(waitUntil([&] { return movesOn(*guestModel) == 3; }));
   expectSameGame();
-  EXPECT_FALSE(guestModel->lanState().moveSubmissionPending);
+  EXPECT_FALSE(guestModel->networkMatch().moveSubmissionPending);
 }
 
 TEST_F(LanSession, AMatchPlayedToMateClosesBothSessions) {
@@ -142,8 +142,8 @@ TEST_F(LanSession, AMatchPlayedToMateClosesBothSessions) {
     return host->state().status == LanSessionStatus::idle &&
            guest->state().status == LanSessionStatus::idle;
   }));
-  EXPECT_FALSE(hostModel->lanState().active);
-  EXPECT_FALSE(guestModel->lanState().active);
+  EXPECT_FALSE(hostModel->networkMatch().isLan());
+  EXPECT_FALSE(guestModel->networkMatch().isLan());
   EXPECT_FALSE(host->state().logs.filter(QStringLiteral("Timed out waiting")).size());
   // The guest's seat in the finished match is not kept.
   EXPECT_FALSE(LanResumeSeat::load());
@@ -165,15 +165,16 @@ TEST_F(LanSession, AGuestClosedDuringTheMatchTakesItsSeatBackAfterARestart) {
   guest->dispose();
   guest = std::make_unique<LanSessionController>(std::make_shared<InProcessLanMdns>(network), timings);
   guest->bindAppModel(*guestModel);
-  ASSERT_TRUE(waitUntil([&] { return hostModel->lanState().connectionIssue; }));
+  ASSERT_TRUE(waitUntil([&] { return hostModel->networkMatch().lan.connectionIssue; }));
 
   awaitTask(guest->startDiscovery());
   ASSERT_TRUE(waitUntil([&] { return !guest->state().discoveredServices.empty(); }));
   awaitTask(guest->connectToService(guest->state().discoveredServices.front(), QStringLiteral("Ann")));
-  ASSERT_TRUE(waitUntil([&] { return guestModel->lanState().active && movesOn(*guestModel) == 1; }));
+  ASSERT_TRUE(
+      waitUntil([&] { return guestModel->networkMatch().isLan() && movesOn(*guestModel) == 1; }));
   EXPECT_EQ(guest->state().status, LanSessionStatus::connected);
   EXPECT_FALSE(guest->state().errorMessage);
-  ASSERT_TRUE(waitUntil([&] { return !hostModel->lanState().connectionIssue; }));
+  ASSERT_TRUE(waitUntil([&] { return !hostModel->networkMatch().lan.connectionIssue; }));
   // And plays on.
   play(*guestModel, "e7", "e5");
   ASSERT_TRUE(waitUntil([&] { return movesOn(*hostModel) == 2 && movesOn(*guestModel) == 2; }));
@@ -292,10 +293,10 @@ TEST_F(LanSession, RevealedSetupsThatMakeNoGameGoBackToBothPlayers) {
 TEST_F(LanSession, DrawOfferedByTheGuestAndAcceptedByTheHost) {
   joinLobby();
   startStandardMatch();
-  awaitTask(guestModel->submitLanDrawOffer());
-  ASSERT_TRUE(waitUntil([&] { return hostModel->lanState().peerDrawOfferPending; }));
-  EXPECT_TRUE(guestModel->lanState().localDrawOfferPending);
-  awaitTask(hostModel->respondToLanDrawOffer(true));
+  awaitTask(guestModel->submitDrawOffer());
+  ASSERT_TRUE(waitUntil([&] { return hostModel->networkMatch().peerDrawOfferPending; }));
+  EXPECT_TRUE(guestModel->networkMatch().localDrawOfferPending);
+  awaitTask(hostModel->respondToDrawOffer(true));
   ASSERT_TRUE(waitUntil([&] { return guestModel->gameSession().gameOver(); }));
   EXPECT_EQ(hostModel->gameSession().endReason(), GameEndReason::drawAgreement);
   EXPECT_EQ(guestModel->gameSession().endReason(), GameEndReason::drawAgreement);
@@ -304,20 +305,20 @@ TEST_F(LanSession, DrawOfferedByTheGuestAndAcceptedByTheHost) {
 TEST_F(LanSession, DeclinedDrawTellsTheOfferingSide) {
   joinLobby();
   startStandardMatch();
-  awaitTask(hostModel->submitLanDrawOffer());
-  ASSERT_TRUE(waitUntil([&] { return guestModel->lanState().peerDrawOfferPending; }));
-  awaitTask(guestModel->respondToLanDrawOffer(false));
+  awaitTask(hostModel->submitDrawOffer());
+  ASSERT_TRUE(waitUntil([&] { return guestModel->networkMatch().peerDrawOfferPending; }));
+  awaitTask(guestModel->respondToDrawOffer(false));
   ASSERT_TRUE(waitUntil([&] {
-    return hostModel->lanState().notice == LanMatchNoticeType::drawDeclinedByPeer;
+    return hostModel->networkMatch().lan.notice == LanMatchNoticeType::drawDeclinedByPeer;
   }));
   EXPECT_FALSE(hostModel->isGameFinished());
-  EXPECT_FALSE(hostModel->lanState().localDrawOfferPending);
+  EXPECT_FALSE(hostModel->networkMatch().localDrawOfferPending);
 }
 
 TEST_F(LanSession, GuestResignsAndTheHostsSnapshotEndsTheGuestsGame) {
   joinLobby();
   startStandardMatch();
-  awaitTask(guestModel->submitLanResignation());
+  awaitTask(guestModel->submitResignation());
   ASSERT_TRUE(waitUntil([&] { return guestModel->gameSession().gameOver(); }));
   EXPECT_EQ(hostModel->gameSession().endReason(), GameEndReason::resignation);
   EXPECT_EQ(guestModel->gameSession().resultWinner(), Player::player1);
@@ -338,18 +339,18 @@ class LanSessionShortPause : public LanSession {
 TEST_F(LanSessionShortPause, APauseShowsOnBothSidesAndEndsByItselfAfterItsTime) {
   joinLobby();
   startStandardMatch();
-  hostModel->toggleLanMatchPause();
-  EXPECT_EQ(hostModel->lanState().notice, LanMatchNoticeType::pausedLocal);
+  hostModel->toggleNetworkMatchPause();
+  EXPECT_EQ(hostModel->networkMatch().lan.notice, LanMatchNoticeType::pausedLocal);
   ASSERT_TRUE(waitUntil([&] { return guestModel->isPaused(); }));
-  EXPECT_EQ(guestModel->lanState().notice, LanMatchNoticeType::pausedByPeer);
-  EXPECT_EQ(guestModel->lanState().pausedBy, Player::player1);
+  EXPECT_EQ(guestModel->networkMatch().lan.notice, LanMatchNoticeType::pausedByPeer);
+  EXPECT_EQ(guestModel->networkMatch().pausedBy, Player::player1);
   EXPECT_EQ(guestModel->lanPauseSecondsRemaining(), 1);
   // The host's next snapshots leave the guest's notice and who paused as they were.
   testing::runEventsFor(std::chrono::milliseconds(1200));
-  EXPECT_EQ(guestModel->lanState().notice, LanMatchNoticeType::pausedByPeer);
-  EXPECT_EQ(guestModel->lanState().pausedBy, Player::player1);
+  EXPECT_EQ(guestModel->networkMatch().lan.notice, LanMatchNoticeType::pausedByPeer);
+  EXPECT_EQ(guestModel->networkMatch().pausedBy, Player::player1);
   // The guest cannot end the host's pause.
-  guestModel->toggleLanMatchPause();
+  guestModel->toggleNetworkMatchPause();
   EXPECT_TRUE(guestModel->isPaused());
   // A guest move during the pause is refused by the host.
   play(*guestModel, "e7", "e5");

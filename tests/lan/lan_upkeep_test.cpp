@@ -73,7 +73,7 @@ class LanUpkeep : public ::testing::Test {
     const std::pair<QString, int> where{*guest->state().reconnectHost, *guest->state().reconnectPort};
     host->dispose();
     host.reset();
-    EXPECT_TRUE(waitUntil([&] { return guestModel->lanState().connectionIssue; }, 3s));
+    EXPECT_TRUE(waitUntil([&] { return guestModel->networkMatch().lan.connectionIssue; }, 3s));
     return where;
   }
 
@@ -106,8 +106,8 @@ TEST_F(LanUpkeepPatientWatchdog, AHealthyMatchStaysConnected) {
   testing::runEventsFor(3000ms);
   EXPECT_EQ(host->state().status, LanSessionStatus::connected);
   EXPECT_EQ(guest->state().status, LanSessionStatus::connected);
-  EXPECT_FALSE(hostModel->lanState().connectionIssue);
-  EXPECT_FALSE(guestModel->lanState().connectionIssue);
+  EXPECT_FALSE(hostModel->networkMatch().lan.connectionIssue);
+  EXPECT_FALSE(guestModel->networkMatch().lan.connectionIssue);
 }
 
 TEST_F(LanUpkeep, ADroppedConnectionMidMatchResumesWithNoMoveLost) {
@@ -118,11 +118,14 @@ TEST_F(LanUpkeep, ADroppedConnectionMidMatchResumesWithNoMoveLost) {
   // The guest's connection goes and a new one comes: the host sees its guest leave, then a hello
   // that carries this match's token.
   awaitTask(guest->manualReconnect());
-  ASSERT_TRUE(waitUntil([&] {
-    return guest->state().status == LanSessionStatus::connected &&
-           host->state().status == LanSessionStatus::connected &&
-           !hostModel->lanState().connectionIssue && !guestModel->lanState().connectionIssue;
-  }, 3s));
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        return guest->state().status == LanSessionStatus::connected &&
+               host->state().status == LanSessionStatus::connected &&
+               !hostModel->networkMatch().lan.connectionIssue &&
+               !guestModel->networkMatch().lan.connectionIssue;
+      },
+      3s));
   EXPECT_FALSE(hostModel->isPaused());
   EXPECT_FALSE(guestModel->isPaused());
   // The match goes on from where it was.
@@ -138,8 +141,12 @@ TEST_F(LanUpkeep, ADroppedConnectionMidMatchResumesWithNoMoveLost) {
 TEST_F(LanUpkeep, AStrangerDuringTheOutageIsRefusedAndTheRealGuestComesBack) {
   // The host loses its guest (its watchdog gives up on a silent guest).
   guest->dispose();
-  ASSERT_TRUE(waitUntil([&] { return host->state().status == LanSessionStatus::hosting &&
-                                     hostModel->lanState().connectionIssue; }, 3s));
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        return host->state().status == LanSessionStatus::hosting &&
+               hostModel->networkMatch().lan.connectionIssue;
+      },
+      3s));
   const int port = *host->state().localPort;
 
   // Another machine takes the free seat with a hello of its own.
@@ -150,7 +157,7 @@ TEST_F(LanUpkeep, AStrangerDuringTheOutageIsRefusedAndTheRealGuestComesBack) {
   stranger.flush();
   ASSERT_TRUE(waitUntil([&] { return stranger.state() == QAbstractSocket::UnconnectedState; }, 3s));
   EXPECT_TRUE(stranger.readAll().contains("already being played with another device"));
-  EXPECT_TRUE(hostModel->lanState().connectionIssue);
+  EXPECT_TRUE(hostModel->networkMatch().lan.connectionIssue);
   EXPECT_TRUE(hostModel->isPaused());
   EXPECT_NE(host->state().guestName, QStringLiteral("Mallory"));
 }
@@ -159,13 +166,16 @@ TEST_F(LanUpkeep, ASilentHostMakesTheGuestReconnectAndTheWindowEndsInRecoveryFai
   // The host goes away entirely.
   host->dispose();
   host.reset();
-  ASSERT_TRUE(waitUntil([&] { return guestModel->lanState().connectionIssue; }, 3s));
+  ASSERT_TRUE(waitUntil([&] { return guestModel->networkMatch().lan.connectionIssue; }, 3s));
   ASSERT_TRUE(waitUntil([&] {
     return guest->state().logs.filter(QStringLiteral("Attempting automatic reconnect")).size() > 0;
   }, 3s));
-  ASSERT_TRUE(waitUntil([&] {
-    return guestModel->lanState().disconnectReason == LanDisconnectReasonType::recoveryFailed;
-  }, 5s));
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        return guestModel->networkMatch().lan.disconnectReason ==
+               LanDisconnectReasonType::recoveryFailed;
+      },
+      5s));
   EXPECT_TRUE(logged(*guest, QStringLiteral("Automatic reconnect window expired. Closing recovery attempts.")));
   const int attempts = int(guest->state().logs.filter(QStringLiteral("Attempting automatic reconnect")).size());
   testing::runEventsFor(400ms);
@@ -199,33 +209,41 @@ TEST_F(LanUpkeep, AHostThatTakesTheConnectionButNeverAnswersEndsInRecoveryFailed
   ASSERT_TRUE(mute.listening());
   // A connection alone does not resume the match: only the host's answer would.
   ASSERT_TRUE(waitUntil([&] { return mute.connections() >= 1; }, 3s));
-  EXPECT_TRUE(guestModel->lanState().connectionIssue);
+  EXPECT_TRUE(guestModel->networkMatch().lan.connectionIssue);
   EXPECT_TRUE(guestModel->isPaused());
 
   // Every attempt connects and hears nothing; the one window of this outage still runs out.
-  ASSERT_TRUE(waitUntil([&] {
-    return guestModel->lanState().disconnectReason == LanDisconnectReasonType::recoveryFailed;
-  }, 6s));
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        return guestModel->networkMatch().lan.disconnectReason ==
+               LanDisconnectReasonType::recoveryFailed;
+      },
+      6s));
   EXPECT_GE(mute.connections(), 1);
   EXPECT_TRUE(logged(*guest, QStringLiteral("Automatic reconnect window expired. Closing recovery attempts.")));
   // A connection still open at the end is given up like the others, and nothing tries again.
   const int attempts = guestAttempts;
   testing::runEventsFor(1s);
   EXPECT_EQ(guestAttempts, attempts);
-  EXPECT_EQ(guestModel->lanState().disconnectReason, LanDisconnectReasonType::recoveryFailed);
+  EXPECT_EQ(guestModel->networkMatch().lan.disconnectReason,
+            LanDisconnectReasonType::recoveryFailed);
 
   // The player's reconnect tries once: recovering while it waits for an answer, then failed
   // again, with no automatic attempts behind it.
   const int connections = mute.connections();
   awaitTask(guestModel->reconnectLanMatch());
-  EXPECT_EQ(guestModel->lanState().disconnectReason, LanDisconnectReasonType::recovering);
-  ASSERT_TRUE(waitUntil([&] {
-    return guestModel->lanState().disconnectReason == LanDisconnectReasonType::recoveryFailed;
-  }, 3s));
+  EXPECT_EQ(guestModel->networkMatch().lan.disconnectReason, LanDisconnectReasonType::recovering);
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        return guestModel->networkMatch().lan.disconnectReason ==
+               LanDisconnectReasonType::recoveryFailed;
+      },
+      3s));
   EXPECT_EQ(mute.connections(), connections + 1);
   testing::runEventsFor(600ms);
   EXPECT_EQ(guestAttempts, attempts);
-  EXPECT_EQ(guestModel->lanState().disconnectReason, LanDisconnectReasonType::recoveryFailed);
+  EXPECT_EQ(guestModel->networkMatch().lan.disconnectReason,
+            LanDisconnectReasonType::recoveryFailed);
 }
 
 // Another device now at the host's address, which answers every hello as a lobby would.
@@ -264,10 +282,14 @@ TEST_F(LanUpkeep, AGuestDoesNotResumeItsMatchWithAnotherHostAtTheSameAddress) {
     return logged(*guest, QStringLiteral("Left a LAN host that is not this match's host."));
   }, 3s));
   bool resumed = false;
-  ASSERT_TRUE(waitUntil([&] {
-    resumed = resumed || !guestModel->lanState().connectionIssue || !guestModel->isPaused();
-    return guestModel->lanState().disconnectReason == LanDisconnectReasonType::recoveryFailed;
-  }, 6s));
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        resumed =
+            resumed || !guestModel->networkMatch().lan.connectionIssue || !guestModel->isPaused();
+        return guestModel->networkMatch().lan.disconnectReason ==
+               LanDisconnectReasonType::recoveryFailed;
+      },
+      6s));
   EXPECT_FALSE(resumed);
   EXPECT_GE(impostor.hellos, 2);
 }
@@ -293,7 +315,7 @@ TEST_F(LanUpkeep, PongsAndStateFromAHostThatNeverAnsweredDoNotResumeTheMatch) {
   });
   ASSERT_TRUE(waitUntil([&] { return pongs >= 2; }, 3s));
   testing::runEventsFor(100ms);
-  EXPECT_TRUE(guestModel->lanState().connectionIssue);
+  EXPECT_TRUE(guestModel->networkMatch().lan.connectionIssue);
   EXPECT_TRUE(guestModel->isPaused());
   EXPECT_TRUE(logged(*guest, QStringLiteral("Ignored pong from a host that has not acknowledged this guest.")));
 }
@@ -309,9 +331,12 @@ TEST_F(LanUpkeep, TheDiscoveryFallbackSkipsAnotherHostOfTheSameName) {
   ASSERT_TRUE(waitUntil([&] {
     return guest->state().logs.filter(QStringLiteral("Trying LAN discovery fallback")).size() > 0;
   }, 3s));
-  ASSERT_TRUE(waitUntil([&] {
-    return guestModel->lanState().disconnectReason == LanDisconnectReasonType::recoveryFailed;
-  }, 6s));
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        return guestModel->networkMatch().lan.disconnectReason ==
+               LanDisconnectReasonType::recoveryFailed;
+      },
+      6s));
   EXPECT_TRUE(guest->state().logs.filter(QStringLiteral("Found host")).isEmpty());
   EXPECT_FALSE(other.state().guestName.has_value());
   other.dispose();
@@ -324,13 +349,17 @@ TEST_F(LanUpkeep, AReconnectAskedDuringTheAutomaticRecoveryLeavesItRunning) {
   // Coming back to the window asks for a reconnect while the automatic attempts go on.
   awaitTask(guestModel->reconnectLanMatch());
   EXPECT_FALSE(guest->state().errorKind.has_value());
-  EXPECT_EQ(guestModel->lanState().disconnectReason, LanDisconnectReasonType::hostDisconnected);
+  EXPECT_EQ(guestModel->networkMatch().lan.disconnectReason,
+            LanDisconnectReasonType::hostDisconnected);
   const int attempts = guestAttempts;
   ASSERT_TRUE(waitUntil([&] { return guestAttempts > attempts; }, 3s));
   // And the window still ends with the way to a manual reconnect.
-  EXPECT_TRUE(waitUntil([&] {
-    return guestModel->lanState().disconnectReason == LanDisconnectReasonType::recoveryFailed;
-  }, 4s));
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        return guestModel->networkMatch().lan.disconnectReason ==
+               LanDisconnectReasonType::recoveryFailed;
+      },
+      4s));
 }
 
 }  // namespace
@@ -358,7 +387,7 @@ TEST(LanUpkeepSilentGuest, IsDroppedAfterTwoPeriodsAndTheHostListensAgainOnItsPo
   ASSERT_TRUE(waitUntil([&] {
     return host.state().logs.contains(QStringLiteral("Host watchdog missed peer update (1/2)."));
   }, 3s));
-  EXPECT_EQ(model.lanState().disconnectReason, LanDisconnectReasonType::recovering);
+  EXPECT_EQ(model.networkMatch().lan.disconnectReason, LanDisconnectReasonType::recovering);
   ASSERT_TRUE(waitUntil([&] {
     return host.state().status == LanSessionStatus::hosting && host.state().sessionId &&
            *host.state().sessionId != session;
@@ -367,7 +396,7 @@ TEST(LanUpkeepSilentGuest, IsDroppedAfterTwoPeriodsAndTheHostListensAgainOnItsPo
       QStringLiteral("Host watchdog threshold reached after 2 missed peer updates.")));
   EXPECT_EQ(host.state().localPort, port);
   EXPECT_EQ(host.state().phase, LanSessionPhase::inMatch);
-  EXPECT_TRUE(model.lanState().connectionIssue);
+  EXPECT_TRUE(model.networkMatch().lan.connectionIssue);
   EXPECT_TRUE(model.isPaused());
   ASSERT_TRUE(waitUntil([&] { return silent.state() == QAbstractSocket::UnconnectedState; }));
   host.dispose();
@@ -421,7 +450,7 @@ TEST(LanUpkeepGuestFaults, OneBadMessageInAMatchIsHealedByTheNextSnapshot) {
   awaitTask(guest.connectToService(service, QStringLiteral("Ann")));
   ASSERT_TRUE(waitUntil([&] { return guest.state().status == LanSessionStatus::connected; }));
   send(LanProtocol::stateSync(GameStateStorage::buildStateSnapshot(hostGame)));
-  ASSERT_TRUE(waitUntil([&] { return guestModel.lanState().active; }));
+  ASSERT_TRUE(waitUntil([&] { return guestModel.networkMatch().isLan(); }));
 
   // White to move, yet the host "accepts" a Black move; then a snapshot that is no snapshot.
   send(LanProtocol::moveAccept(testing::tileOf("e7"), testing::tileOf("e5"), std::nullopt));
@@ -444,7 +473,7 @@ TEST(LanUpkeepGuestFaults, OneBadMessageInAMatchIsHealedByTheNextSnapshot) {
   ASSERT_TRUE(waitUntil([&] {
     return guestModel.gameController() && guestModel.gameController()->board.moveStack.size() == 1;
   }));
-  EXPECT_FALSE(guestModel.lanState().connectionIssue);
+  EXPECT_FALSE(guestModel.networkMatch().lan.connectionIssue);
   guest.dispose();
   testing::runEventsFor(50ms);
 }

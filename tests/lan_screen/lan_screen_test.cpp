@@ -208,9 +208,9 @@ TEST_F(LanScreen, HostAndGuestMeetInTheLobbyAndEachMatchOpensOnce) {
   pumpEvents(200);
   EXPECT_EQ(host.navigator().depth(), 3);
   EXPECT_EQ(guest.navigator().depth(), 3);
-  EXPECT_TRUE(host.model->lanState().active);
-  EXPECT_TRUE(guest.model->lanState().active);
-  EXPECT_EQ(guest.model->lanState().localPlayer, Player::player2);
+  EXPECT_TRUE(host.model->networkMatch().isLan());
+  EXPECT_TRUE(guest.model->networkMatch().isLan());
+  EXPECT_EQ(guest.model->networkMatch().localPlayer, Player::player2);
 }
 
 // Host and guest see the same game screen: Share in the move history's header on both sides,
@@ -338,7 +338,7 @@ TEST_F(LanScreen, ArmiesThatMakeNoGameGoBackToTheirEditorsWithTheReason) {
   ASSERT_TRUE(pumpUntil([&] { return host.game() && guest.game(); }, kWait));
   EXPECT_EQ(host.session().status, LanSessionStatus::connected);
   EXPECT_FALSE(host.session().errorMessage);
-  EXPECT_TRUE(guest.model->lanState().active);
+  EXPECT_TRUE(guest.model->networkMatch().isLan());
 }
 
 TEST_F(LanScreen, LeavingTheHiddenSetupEndsItOnBothSides) {
@@ -359,7 +359,7 @@ TEST_F(LanScreen, LeavingTheHiddenSetupEndsItOnBothSides) {
   ASSERT_TRUE(pumpUntil([&] { return guest.navigator().isCurrent(guest.view); }, kWait));
   EXPECT_EQ(guest.navigator().depth(), 2);
   EXPECT_NE(guest.session().status, LanSessionStatus::connected);
-  EXPECT_FALSE(guest.model->lanState().active);
+  EXPECT_FALSE(guest.model->networkMatch().isLan());
 }
 
 TEST_F(LanScreen, BackPopsOnlyTheUntouchedScreenAndOtherwiseLeavesForTheMainMenu) {

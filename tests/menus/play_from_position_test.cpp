@@ -258,7 +258,7 @@ TEST_F(PlayFromPositionFlowTest, ManualSetupOpensTheEditorInFreePlacement) {
 
 TEST_F(PlayFromPositionFlowTest, CancelLeavesEverythingAsItWas) {
   auto peer = std::make_shared<testing::RecordingNetworkMatchPeer>();
-  app->model().configureLanMatch(true, Player::player1, peer, false);
+  app->model().configureNetworkMatch(NetworkMatchSetup::lan(true, Player::player1, peer), false);
   const int& resets = peer->leaves;
   ASSERT_NE(openDialog(), nullptr);
   ASSERT_TRUE(app->press(QStringLiteral("cancel")));
@@ -266,7 +266,7 @@ TEST_F(PlayFromPositionFlowTest, CancelLeavesEverythingAsItWas) {
   testing::pumpEvents(20);
   EXPECT_EQ(app->navigator().depth(), 2);
   EXPECT_EQ(resets, 0);
-  app->model().clearLanMatch(false);
+  app->model().clearNetworkMatch(false);
 }
 
 TEST_F(PlayFromPositionFlowTest, TheClipboardPreFillsTheField) {

@@ -179,17 +179,17 @@ TEST_F(PlayMenuTest, MistakesButtonFollowsTheStoredPuzzles) {
 TEST_F(PlayMenuTest, StartingAGameLeavesANetworkMatchOpeningSavedGamesDoesNot) {
   auto peer = std::make_shared<testing::RecordingNetworkMatchPeer>();
   const int& resets = peer->leaves;
-  model().configureLanMatch(true, Player::player1, peer, false);
+  model().configureNetworkMatch(NetworkMatchSetup::lan(true, Player::player1, peer), false);
   ASSERT_TRUE(app->press(QStringLiteral("play-menu-saved-games")));
   ASSERT_TRUE(testing::pumpUntil([&] { return app->navigator().depth() == 3; }));
   EXPECT_EQ(app->current()->objectName(), QStringLiteral("saved-games-view"));
   EXPECT_EQ(resets, 0);
-  EXPECT_TRUE(model().lanState().active);
+  EXPECT_TRUE(model().networkMatch().isLan());
   app->navigator().pop();
   testing::pumpEvents(10);
   ASSERT_NE(startClassic(), nullptr);
   EXPECT_EQ(resets, 1);
-  EXPECT_FALSE(model().lanState().active);
+  EXPECT_FALSE(model().networkMatch().isLan());
 }
 
 // Every way to a local game over a running online match leaves it on the server before the
@@ -198,7 +198,7 @@ TEST_F(PlayMenuTest, EveryWayToALocalGameLeavesTheOnlineMatchOnTheServerFirst) {
   testing::FakeOnlineController online;
   app->root().shell().setOnlineMatchSource(&online);
   std::vector<bool> onlineWhileLeaving;
-  online.whileLeaving = [&] { onlineWhileLeaving.push_back(model().onlineState().active); };
+  online.whileLeaving = [&] { onlineWhileLeaving.push_back(model().networkMatch().isOnline()); };
   using Route = std::function<QCoro::Task<>(QWidget*, AppModel&)>;
   const Route openSavedGame = [](QWidget* context, AppModel& model) -> QCoro::Task<> {
     ChessViewArgs args;
@@ -215,18 +215,19 @@ TEST_F(PlayMenuTest, EveryWayToALocalGameLeavesTheOnlineMatchOnTheServerFirst) {
   for (const auto& [name, route] : routes) {
     SCOPED_TRACE(name);
     auto peer = std::make_shared<testing::RecordingNetworkMatchPeer>();
-    model().configureOnlineMatch(180, Player::player2, QStringLiteral("public-me"),
-                                 QStringLiteral("session-1"), peer);
-    ASSERT_TRUE(model().onlineState().active);
+    model().configureNetworkMatch(
+        NetworkMatchSetup::online(180, Player::player2, QStringLiteral("public-me"),
+                                  QStringLiteral("session-1"), peer),
+        false);
+    ASSERT_TRUE(model().networkMatch().isOnline());
     const int leavesBefore = online.leaves;
     [[maybe_unused]] QCoro::Task<> opening = route(menu(), model());
-    ASSERT_TRUE(testing::pumpUntil([&] {
-      return app->navigator().depth() == 3 && !model().onlineState().active;
-    }));
+    ASSERT_TRUE(testing::pumpUntil(
+        [&] { return app->navigator().depth() == 3 && !model().networkMatch().isOnline(); }));
     EXPECT_EQ(online.leaves, leavesBefore + 1);
     EXPECT_EQ(onlineWhileLeaving.back(), true);
-    EXPECT_FALSE(model().onlineState().active);
-    EXPECT_EQ(model().onlineState().localPlayer, std::nullopt);
+    EXPECT_FALSE(model().networkMatch().isOnline());
+    EXPECT_EQ(model().networkMatch().localPlayer, std::nullopt);
     app->navigator().pop();
     ASSERT_TRUE(testing::pumpUntil([&] { return app->navigator().depth() == 2; }));
   }

@@ -226,15 +226,15 @@ TEST_F(OnlineLobbyFlow, RoomJoinedByCodeArmiesLockedInAndTheMatchOpensOnBothSide
     const QString shown =
         QString::fromStdString(window->model->gameController()->board.toFen(Player::player1));
     EXPECT_EQ(placementOf(shown), placementOf(*revealed));
-    EXPECT_TRUE(window->model->onlineState().active);
+    EXPECT_TRUE(window->model->networkMatch().isOnline());
     // What the player shares names the server's user id, never the public id behind it.
     const std::string shared = window->model->buildAnalysisSnapshot();
     const BackendUser& user = *window->controller.currentUser();
     EXPECT_NE(shared.find("Online Player ID: " + user.id.toStdString()), std::string::npos);
     EXPECT_EQ(shared.find(user.publicId.toStdString()), std::string::npos);
   }
-  EXPECT_EQ(host.model->onlineState().localPlayer, Player::player1);
-  EXPECT_EQ(guest.model->onlineState().localPlayer, Player::player2);
+  EXPECT_EQ(host.model->networkMatch().localPlayer, Player::player1);
+  EXPECT_EQ(guest.model->networkMatch().localPlayer, Player::player2);
 }
 
 }  // namespace

@@ -179,13 +179,13 @@ TEST_F(OnlineMatchScreen, AMoveTheServerRefusesIsToldAsNotSentAndTheBoardStaysOp
     ASSERT_TRUE(pumpUntil(
         [&] {
           return server.callCount(QStringLiteral("submitMove")) == sent + 1 &&
-                 !model->onlineState().moveSending;
+                 !model->networkMatch().moveSubmissionPending;
         },
         kScreenWait));
     EXPECT_EQ(shownBanner(), notSent);
     EXPECT_EQ(movesOnBoard(), 0u);
     // The server answered: no lost connection, and the board takes the next try at once.
-    EXPECT_FALSE(model->onlineState().connectionProblem);
+    EXPECT_FALSE(model->networkMatch().online.connectionProblem);
     EXPECT_TRUE(model->canAcceptLocalBoardInput());
     for (const QString& banner : shownBanners) {
       EXPECT_FALSE(banner.startsWith(text.onlineConnectionLostTitle())) << banner.toStdString();
@@ -214,9 +214,9 @@ TEST_F(OnlineMatchScreen, WhileTheServerHangsTheBannerChangesOnlyWithTheState) {
   });
   watch.start(20);
   play(kE2, kE4);
-  ASSERT_TRUE(pumpUntil([&] { return model->onlineState().moveSending; }, kWait));
+  ASSERT_TRUE(pumpUntil([&] { return model->networkMatch().moveSubmissionPending; }, kWait));
   // The move's time limit, then that of the read that asks whether the server took it.
-  ASSERT_TRUE(pumpUntil([&] { return !model->onlineState().moveSending; }, 4 * kWait));
+  ASSERT_TRUE(pumpUntil([&] { return !model->networkMatch().moveSubmissionPending; }, 4 * kWait));
   pumpEvents(1000);
   EXPECT_EQ(titles, (QStringList{QString(), text.onlineMoveSendingTitle(),
                                  text.onlineConnectionLostTitle()}))
@@ -268,11 +268,11 @@ TEST_F(OnlineMatchScreen, ARefusedRequestOfTheMatchIsToldToThePlayer) {
     ASSERT_TRUE(pumpUntil([&] { return server.callCount(call) == sent + 1; }, kScreenWait));
     EXPECT_TRUE(pumpUntil([&] { return noticeShown(refusal.told); }, kScreenWait));
     // A refusal is an answer: the match goes on, without a connection banner.
-    EXPECT_FALSE(model->onlineState().connectionProblem);
+    EXPECT_FALSE(model->networkMatch().online.connectionProblem);
     EXPECT_FALSE(shownBanner().startsWith(text.onlineConnectionLostTitle()));
     EXPECT_FALSE(model->isGameFinished());
     EXPECT_FALSE(model->gamePaused());
-    EXPECT_FALSE(model->onlineState().localDrawOfferPending);
+    EXPECT_FALSE(model->networkMatch().localDrawOfferPending);
   }
 }
 

@@ -129,37 +129,29 @@ bool AppModel::shouldAutoRunEngine() const {
 }
 
 bool AppModel::isSharedDeviceGame() const {
-  return _playerCount == 2 && !_lanState.active && !_onlineState.active;
+  return _playerCount == 2 && !_match.active();
 }
 
 bool AppModel::isLocalPlayersTurn() const {
-  if (_onlineState.active) {
-    return !_onlineState.localPlayer || *_onlineState.localPlayer == _gameSession->turn();
-  }
-  if (_lanState.active) {
-    return !_lanState.localPlayer || *_lanState.localPlayer == _gameSession->turn();
-  }
-  return true;
+  if (!_match.active()) return true;
+  return !_match.localPlayer || *_match.localPlayer == _gameSession->turn();
 }
 
 bool AppModel::canAcceptLocalBoardInput() const {
   if (isGameFinished() || _playerCount == 3 || isAIsTurn() || isPaused()) return false;
-  if (_onlineState.active && (_onlineState.connectionProblem || _onlineState.moveSending)) {
+  if (_match.isOnline() && (_match.online.connectionProblem || _match.moveSubmissionPending)) {
     return false;
   }
   return isLocalPlayersTurn();
 }
 
 bool AppModel::isBoardInverted() const {
-  if (_lanState.localPlayer) return *_lanState.localPlayer == Player::player2;
-  if (_onlineState.localPlayer) return *_onlineState.localPlayer == Player::player2;
+  if (_match.localPlayer) return *_match.localPlayer == Player::player2;
   if (_playerCount == 3) return false;
   if (_playerCount == 1) return _playerSide == Player::player2;
   if (isGameFinished()) {
     if (_gameSession->reviewBoardInverted()) return *_gameSession->reviewBoardInverted();
-    const std::optional<Player> report =
-        _lanState.reportPlayer ? _lanState.reportPlayer : _onlineState.reportPlayer;
-    return report == Player::player2;
+    return _match.reportPlayer == Player::player2;
   }
   if (_preferences.enableRotation()) return _gameSession->turn() == Player::player2;
   return _selectedSide == Player::player2;
@@ -170,23 +162,11 @@ bool AppModel::shouldCelebrateGameResult() const {
 }
 
 bool AppModel::hasLanConnectionIssue() const {
-  return _lanState.active && _lanState.connectionIssue;
+  return _match.isLan() && _match.lan.connectionIssue;
 }
 
-bool AppModel::canLocalPlayerPauseOnlineMatch() const {
-  return !_onlineState.active || !_onlineState.pauseBlocked;
-}
-
-bool AppModel::canLocalPlayerResumeOnlineMatch() const {
-  if (!_onlineState.active || !isPaused()) return true;
-  return !(_onlineState.localPlayer && _onlineState.pausedBy &&
-           *_onlineState.localPlayer != *_onlineState.pausedBy);
-}
-
-bool AppModel::canLocalPlayerResumeLanMatch() const {
-  if (!_lanState.active || !isPaused()) return true;
-  return !(_lanState.localPlayer && _lanState.pausedBy &&
-           *_lanState.localPlayer != *_lanState.pausedBy);
+bool AppModel::canLocalPlayerPauseNetworkMatch() const {
+  return !_match.isOnline() || !_match.online.pauseBlocked;
 }
 
 void AppModel::setPlayerCount(std::optional<std::int64_t> count, bool notify) {
@@ -363,14 +343,13 @@ std::optional<Player> AppModel::resolveWinnerAtGameEnd() const {
 }
 
 Player AppModel::effectivePerspectivePlayer() const {
-  if (_lanState.active && _lanState.localPlayer) return *_lanState.localPlayer;
-  if (_onlineState.active && _onlineState.localPlayer) return *_onlineState.localPlayer;
+  if (_match.active() && _match.localPlayer) return *_match.localPlayer;
   return _playerSide;
 }
 
 bool AppModel::_shouldRecordMainMenuStats() const {
   if (_playerCount == 3) return false;
-  return _playerCount == 1 || _lanState.active || _onlineState.active;
+  return _playerCount == 1 || _match.active();
 }
 
 void AppModel::endGame(bool silent) {
@@ -378,18 +357,16 @@ void AppModel::endGame(bool silent) {
   if (session.gameOver()) return;
   const bool wasLocked = _finishedGameLocked;
 
-  _lanState.localDrawOfferPending = false;
-  _lanState.peerDrawOfferPending = false;
-  _lanState.pendingPromotionMove.reset();
+  _match.localDrawOfferPending = false;
+  _match.peerDrawOfferPending = false;
+  _match.pendingPromotionMove.reset();
 
   session.setGameOver(true);
   _finishedGameLocked = true;
   if (!wasLocked && _gameController) _gameController->settleVariations();
 
-  std::optional<Player> sideShown = _lanState.localPlayer;
-  if (!sideShown) sideShown = _onlineState.localPlayer;
-  if (!sideShown) sideShown = _lanState.reportPlayer;
-  if (!sideShown) sideShown = _onlineState.reportPlayer;
+  std::optional<Player> sideShown = _match.localPlayer;
+  if (!sideShown) sideShown = _match.reportPlayer;
   if (sideShown) {
     session.setReviewBoardInverted(*sideShown == Player::player2);
   } else if (!wasLocked || !session.reviewBoardInverted()) {
@@ -409,9 +386,9 @@ void AppModel::endGame(bool silent) {
     using std::chrono::duration_cast;
     using std::chrono::milliseconds;
     _audio->playGameEndSound(
-        _lanState.active, duration_cast<milliseconds>(_timers->player1Remaining()),
+        _match.isLan(), duration_cast<milliseconds>(_timers->player1Remaining()),
         duration_cast<milliseconds>(_timers->player2Remaining()), perspective, _playerCount == 1,
-        session.stalemate(), session.turn(), winner, _onlineState.active);
+        session.stalemate(), session.turn(), winner, _match.isOnline());
   }
 
   if (!wasLocked) _countFinishedGame(winner, userWon);
@@ -436,8 +413,7 @@ void AppModel::_countFinishedGame(std::optional<Player> winner, bool userWon) {
   // A game that stopped without any result (the engine's move could not be played) was
   // neither won nor lost: it is not counted.
   if (_playerCount == 1 && noResult) return;
-  const bool requestReview =
-      userWon && _playerCount == 1 && !_lanState.active && !_onlineState.active;
+  const bool requestReview = userWon && _playerCount == 1 && !_match.active();
   runRecorded([this, userWon, requestReview] {
     return _recordCompletedMainMenuGame(userWon, requestReview);
   });

@@ -13,7 +13,7 @@
 #include "core/game/app_model_timings.h"
 #include "core/game/game_controller.h"
 #include "core/game/game_session_controller.h"
-#include "core/game/network_match_peer.h"
+#include "core/game/network_match_state.h"
 #include "core/game/timer_service.h"
 #include "core/persistence/state_map_codecs.h"
 #include "core/platform/audio_service.h"
@@ -56,8 +56,7 @@ class AppModel : public QObject {
   ~AppModel() override;
 
   // The state records, read-only: they change through the operations below.
-  const LanState& lanState() const { return _lanState; }
-  const OnlineMatchState& onlineState() const { return _onlineState; }
+  const NetworkMatchState& networkMatch() const { return _match; }
   const EngineState& engineState() const { return _engineState; }
   std::int64_t playerCount() const { return _playerCount; }
   Player selectedSide() const { return _selectedSide; }
@@ -108,9 +107,7 @@ class AppModel : public QObject {
   bool isBoardInverted() const;
   bool shouldCelebrateGameResult() const;
   bool hasLanConnectionIssue() const;
-  bool canLocalPlayerPauseOnlineMatch() const;
-  bool canLocalPlayerResumeOnlineMatch() const;
-  bool canLocalPlayerResumeLanMatch() const;
+  bool canLocalPlayerPauseNetworkMatch() const;
   int timeLimit() const { return _timers->timeLimit(); }
   const AppTheme& theme() const { return _preferences.theme(); }
   int themeIndex() const { return _preferences.themeIndex(); }
@@ -146,7 +143,7 @@ class AppModel : public QObject {
   void setPlayerSide(std::optional<Player> side);
   void setPreferredTimeLimit(std::int64_t mode, std::int64_t minutes);
   void setLanPausedAt(std::optional<QDateTime> at);
-  void setLanPausedByPlayer(std::optional<Player> player) { _lanState.pausedBy = player; }
+  void setLanPausedByPlayer(std::optional<Player> player) { _match.pausedBy = player; }
   // Whether the running game has moves that no library entry holds yet.
   void setHasUnsavedMoves(bool unsaved) { _hasUnsavedMoves = unsaved; }
   // The running game was stored as this library entry: later saves go over it, and it no longer
@@ -187,7 +184,6 @@ class AppModel : public QObject {
   void popMoveMeta(bool silent = false);
   void undoEndGame();
   void requestPromotion();
-  void requestLanPromotion(const Move& move);
   void promote(ChessPieceType type);
   bool canNavigateHistory() const;
   bool canUndo() const;
@@ -238,29 +234,37 @@ class AppModel : public QObject {
   // The snapshot text of the running game; empty without one.
   std::string buildAnalysisSnapshot();
 
-  // LAN and online matches. Each talks to the other side through the NetworkMatchPeer given
-  // when it is configured; without one, what would go to the other side does nothing.
-  // Enters (or re-enters) a LAN match with this peer; the peer of an earlier match is dropped.
-  void configureLanMatch(bool isHost, std::optional<Player> localPlayer,
-                         std::shared_ptr<NetworkMatchPeer> peer, bool notify = true,
-                         bool preserveDrawOfferState = false);
-  bool beginLanMoveSubmission();
-  QCoro::Task<> submitLanMove(Move move);
-  // The host answered the guest's submission (accepted or rejected): the next one may start, and
-  // a promotion chosen meanwhile goes out now.
-  void completeLanMoveSubmission();
-  void clearLanMatch(bool notify, bool preserveLocalPlayer = false);
-  // Takes the LAN match's peer out and leaves its session; nothing without one.
-  QCoro::Task<> closeLanSession();
-  QCoro::Task<> submitLanResignation();
-  QCoro::Task<> submitLanDrawOffer();
-  QCoro::Task<> respondToLanDrawOffer(bool accepted);
-  // The peer offered a draw: the local offer is dropped and the offer counted. Does not notify;
-  // the caller updates the screen.
-  void receiveLanDrawOffer();
-  // The peer answered the local offer (or resigned): the offer is no longer pending. Does not
-  // notify.
-  void clearLanDrawOfferPending() { _lanState.localDrawOfferPending = false; }
+  // LAN and online matches (app_model_network_match). One at a time: its state says which kind
+  // it is, and what goes to the other side goes through the NetworkMatchPeer given on entry
+  // (without one, nothing goes out).
+  // Enters (or re-enters) a match; the peer of an earlier one is dropped. An online match takes
+  // its clock limit from the setup's base time (untimed without).
+  void configureNetworkMatch(NetworkMatchSetup setup, bool notify = true);
+  // Leaves the match without telling the other side.
+  void clearNetworkMatch(bool notify, bool preserveLocalPlayer = false);
+  // Takes the match's peer out and leaves its session (a LAN session resets); nothing without one.
+  QCoro::Task<> closeMatchSession();
+  // A local promotion of the match waits for its piece; promote sends it.
+  void holdNetworkPromotion(const Move& move);
+  // Marks a local move as gone out; false while an earlier one waits for its answer.
+  bool beginMoveSubmission();
+  // Completes when the other side has taken the move.
+  QCoro::Task<> submitMove(NetworkMatchMove move);
+  // The other side answered the local move (taken, refused or lost): the next one may go out,
+  // and a promotion chosen meanwhile goes out now.
+  void completeMoveSubmission();
+  QCoro::Task<> submitResignation();
+  QCoro::Task<> submitDrawOffer();
+  QCoro::Task<> respondToDrawOffer(bool accepted);
+  // The opponent offered a draw: the local offer is dropped and the offer counted. An online
+  // offer carries its event number and is taken over once.
+  void receiveDrawOffer(std::optional<std::int64_t> eventNo = std::nullopt);
+  // The opponent answered the local offer (or resigned): it is no longer pending.
+  void clearLocalDrawOffer();
+  // The local player pauses or resumes the match. A LAN match pauses at once and tells the
+  // peer; an online match asks the server, whose answer arrives as session state.
+  QCoro::Task<> toggleNetworkMatchPause();
+  bool canLocalPlayerResumeNetworkMatch() const;
   // The host's state map on the guest: the running game is updated in place when its moves and
   // setup are the host's (false), else rebuilt from the map (true). Throws StateMapFormatError
   // for a map that cannot be read.
@@ -275,45 +279,19 @@ class AppModel : public QObject {
   std::optional<int> lanPauseSecondsRemaining() const;
   // Ends a player's pause whose time is up; the overlay asks once a second.
   void maybeAutoResumeLanPause();
-  // Enters an online match: the clock limit from the base time (untimed without), the sides and
-  // the peer. Does not notify; the caller starts the board with newGame or newCustomGame.
-  // `playerUserId` is the server's id of the local user, which the analysis snapshot names: the
-  // public id could obtain a token from a server that takes it as proof, so it is never shared.
-  void configureOnlineMatch(std::optional<std::int64_t> baseSeconds,
-                            std::optional<Player> localPlayer,
-                            std::optional<QString> playerUserId,
-                            std::optional<QString> sessionId,
-                            std::shared_ptr<NetworkMatchPeer> peer);
-  bool beginOnlineMoveSubmission();
-  // Completes when the game server has taken the move.
-  QCoro::Task<> submitOnlineMove(NetworkMatchMove move);
-  void completeOnlineMoveSubmission();
   void showOnlineMoveNotSentNotice();
-  void clearOnlineMatch(bool notify);
-  QCoro::Task<> submitOnlineResignation();
-  QCoro::Task<> submitOnlineDrawOffer();
-  QCoro::Task<> respondToOnlineDrawOffer(bool accepted);
   // The game screen's reading of the server's session: these store quietly, the pass that calls
   // them notifies.
-  void setOnlineConnectionProblem(bool problem) { _onlineState.connectionProblem = problem; }
-  void setOnlinePauseBlocked(bool blocked) { _onlineState.pauseBlocked = blocked; }
-  void setAppliedOnlineMoveEvents(std::int64_t count) { _onlineState.appliedMoveEvents = count; }
-  // The opponent's draw offer with this event number; each offer is taken over once. Notifies.
-  void receiveOnlineDrawOffer(std::int64_t sequenceNo);
+  void setOnlineConnectionProblem(bool problem) { _match.online.connectionProblem = problem; }
+  void setOnlinePauseBlocked(bool blocked) { _match.online.pauseBlocked = blocked; }
+  void setAppliedOnlineMoveEvents(std::int64_t count) { _match.online.appliedMoveEvents = count; }
   // Remembers the opponent's draw response with this event number as handled.
   void setLastOnlineDrawResponseEvent(std::int64_t sequenceNo) {
-    _onlineState.lastDrawResponseEvent = sequenceNo;
+    _match.online.lastDrawResponseEvent = sequenceNo;
   }
-  // The opponent answered the local offer; notifies.
-  void clearOnlineDrawOfferPending();
-  // A promotion move of the online match waits for its piece; promote sends it.
-  void holdOnlinePromotion(int from, int to);
-  // The waiting promotion's squares, taken out.
-  std::optional<std::pair<int, int>> takeOnlinePromotion();
 
   // The game screen's side of LAN and online matches: pauses, clocks and notices.
   void showLanMatchNotice(LanMatchNoticeType notice, bool persistent = false);
-  void toggleLanMatchPause();
   void handleLanBackground();
   void handleLanForeground();
   // The guest's way back from a lost connection: its session tries the host again. Nothing on
@@ -322,7 +300,6 @@ class AppModel : public QObject {
   void showOnlineDrawDeclinedNotice();
   void syncOnlineClocks(std::int64_t whiteRemainingMs, std::int64_t blackRemainingMs);
   void applyOnlinePauseState(bool paused, bool pausedByLocalPlayer);
-  QCoro::Task<> toggleOnlineMatchPause();
 
   void playMovedSound();
 
@@ -395,15 +372,14 @@ class AppModel : public QObject {
   // notifyListeners for a change of the network match; networkMatchChanged as well.
   void _notifyNetworkMatch();
   void _showLanNotice(LanMatchNoticeType notice, std::chrono::milliseconds duration);
-  void _sendLanMove(Move move);
+  void _toggleLanMatchPause();
   void _startLanPause(std::optional<Player> by);
   void _clearLanPause();
   void _finalizeSyncedLanGameIfNeeded(bool wasOver);
   // Relays the engine service's status changes to the listeners.
   void _watchEngineStatus();
   const AppModelTimings _timings;
-  LanState _lanState;
-  OnlineMatchState _onlineState;
+  NetworkMatchState _match;
   EngineState _engineState;
   std::int64_t _playerCount = 1;
   Player _selectedSide = Player::player1;
@@ -425,8 +401,7 @@ class AppModel : public QObject {
   std::int64_t _mainMenuStatsVersion = 0;
   UserPreferences _preferences;
   // The other side of the running LAN or online match.
-  std::shared_ptr<NetworkMatchPeer> _lanPeer;
-  std::shared_ptr<NetworkMatchPeer> _onlinePeer;
+  std::shared_ptr<NetworkMatchPeer> _peer;
   NativeEngineStatus _engineStatusSeen = NativeEngineStatus::unavailable;
   std::unique_ptr<AudioService> _audio;
   std::unique_ptr<ScreenAwakeService> _screenAwake;

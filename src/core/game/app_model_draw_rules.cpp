@@ -62,7 +62,7 @@ Player AppModel::_resolveTimeoutWinner() const {
 
 void AppModel::handleTimeExpired() {
   if (_gameSession->gameOver()) return;
-  if (_onlineState.active || (_lanState.active && !_lanState.isHost)) {
+  if (_match.isOnline() || (_match.isLan() && !_match.lan.isHost)) {
     _timers->pause();
     notifyListeners();
     return;

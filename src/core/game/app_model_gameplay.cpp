@@ -37,30 +37,24 @@ void AppModel::requestPromotion() {
   notifyListeners();
 }
 
-void AppModel::requestLanPromotion(const Move& move) {
-  _lanState.pendingPromotionMove = move;
-  _lanState.queuedPromotionType.reset();
-  requestPromotion();
-}
-
 void AppModel::promote(ChessPieceType type) {
-  if (!_lanState.pendingPromotionMove) {
+  if (!_match.pendingPromotionMove) {
     if (!_gameController) return;
     _gameController->promote(type);
     notifyListeners();
     return;
   }
-  if (!beginLanMoveSubmission()) {
+  if (_match.moveSubmissionPending) {
     // The guest's earlier submission is still unanswered; dropping the choice would leave the
     // move waiting with no dialog to ask again, so it goes out once that answer arrives.
-    _lanState.queuedPromotionType = type;
+    _match.lan.queuedPromotionType = type;
     notifyListeners();
     return;
   }
-  const Move waiting = *_lanState.pendingPromotionMove;
-  _lanState.pendingPromotionMove.reset();
-  _lanState.queuedPromotionType.reset();
-  _sendLanMove(Move{waiting.from, waiting.to, type});
+  const Move waiting = *_match.pendingPromotionMove;
+  _match.pendingPromotionMove.reset();
+  _match.lan.queuedPromotionType.reset();
+  if (_gameController) _gameController->commitNetworkMove(Move{waiting.from, waiting.to, type});
   notifyListeners();
 }
 

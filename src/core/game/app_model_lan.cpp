@@ -10,84 +10,8 @@
 
 namespace zorvathan {
 
-void AppModel::configureLanMatch(bool isHost, std::optional<Player> localPlayer,
-                                 std::shared_ptr<NetworkMatchPeer> peer, bool notify,
-                                 bool preserveDrawOfferState) {
-  const bool localOffer = _lanState.localDrawOfferPending;
-  const bool peerOffer = _lanState.peerDrawOfferPending;
-  _lanState.active = true;
-  _lanState.isHost = isHost;
-  _lanState.connectionIssue = false;
-  _lanState.moveSubmissionPending = false;
-  _lanState.localDrawOfferPending = preserveDrawOfferState && localOffer;
-  _lanState.peerDrawOfferPending = preserveDrawOfferState && peerOffer;
-  _lanState.pendingPromotionMove.reset();
-  _lanState.queuedPromotionType.reset();
-  _lanState.pausedBy.reset();
-  _lanState.localPlayer = localPlayer;
-  _lanState.reportPlayer = localPlayer;
-  _lanPeer = std::move(peer);
-  _lanState.notice.reset();
-  if (_lanNoticeTimer) {
-    _lanNoticeTimer->stop();
-    _lanNoticeTimer->deleteLater();
-    _lanNoticeTimer = nullptr;
-  }
-  _playerCount = 2;
-  if (localPlayer) _playerSide = _selectedSide = *localPlayer;
-  if (notify) _notifyNetworkMatch();
-}
-
-void AppModel::_notifyNetworkMatch() {
-  if (_disposed) return;
-  emit networkMatchChanged();
-  notifyListeners();
-}
-
-bool AppModel::beginLanMoveSubmission() {
-  if (!_lanState.active || _lanState.isHost) return true;
-  if (_lanState.moveSubmissionPending) return false;
-  _lanState.moveSubmissionPending = true;
-  _notifyNetworkMatch();
-  return true;
-}
-
-QCoro::Task<> AppModel::submitLanMove(Move move) {
-  // Held here: leaving the match drops the model's reference while the send may still run.
-  std::shared_ptr<NetworkMatchPeer> peer = _lanPeer;
-  if (!peer) co_return;
-  QPointer<AppModel> self(this);
-  NetworkMatchMove sent{move, QString::fromStdString(GameStateStorage::moveToNotationString(move)),
-                        {}};
-  try {
-    QCoro::Task<> sending = peer->sendMove(std::move(sent));
-    co_await std::move(sending);
-  } catch (...) {
-    // A failed send answers the submission too; a promotion chosen meanwhile still goes out.
-    if (self) completeLanMoveSubmission();
-    throw;
-  }
-}
-
-void AppModel::completeLanMoveSubmission() {
-  if (!_lanState.moveSubmissionPending) return;
-  _lanState.moveSubmissionPending = false;
-  if (_lanState.pendingPromotionMove && _lanState.queuedPromotionType) {
-    const ChessPieceType chosen = *_lanState.queuedPromotionType;
-    _lanState.queuedPromotionType.reset();
-    promote(chosen);  // notifies
-    return;
-  }
-  _notifyNetworkMatch();
-}
-
-void AppModel::_sendLanMove(Move move) {
-  // Nobody waits for the submission; its failure is recorded like any other uncaught error.
-  runRecorded([this, move] { return submitLanMove(move); });
-}
-
 void AppModel::_showLanNotice(LanMatchNoticeType notice, std::chrono::milliseconds duration) {
-  _lanState.notice = notice;
+  _match.lan.notice = notice;
   if (_lanNoticeTimer) _lanNoticeTimer->deleteLater();
   _lanNoticeTimer = new QTimer(this);
   _lanNoticeTimer->setSingleShot(true);
@@ -95,86 +19,11 @@ void AppModel::_showLanNotice(LanMatchNoticeType notice, std::chrono::millisecon
   connect(timer, &QTimer::timeout, this, [this, timer] {
     if (_lanNoticeTimer == timer) _lanNoticeTimer = nullptr;
     timer->deleteLater();
-    _lanState.notice.reset();
+    _match.lan.notice.reset();
     _notifyNetworkMatch();
   });
   _lanNoticeTimer->start(int(duration.count()));
   _notifyNetworkMatch();
-}
-
-QCoro::Task<> AppModel::closeLanSession() {
-  // Taken out first, so that a reset that notifies cannot leave twice.
-  std::shared_ptr<NetworkMatchPeer> peer = std::move(_lanPeer);
-  if (!peer) co_return;
-  QCoro::Task<> leaving = peer->leave();
-  co_await std::move(leaving);
-}
-
-QCoro::Task<> AppModel::submitLanResignation() {
-  std::shared_ptr<NetworkMatchPeer> peer = _lanPeer;
-  if (!peer || !_lanState.active || isGameFinished()) co_return;
-  QCoro::Task<> resigning = peer->resign();
-  co_await std::move(resigning);
-}
-
-QCoro::Task<> AppModel::submitLanDrawOffer() {
-  std::shared_ptr<NetworkMatchPeer> peer = _lanPeer;
-  if (!peer || !_lanState.active || isGameFinished()) co_return;
-  if (_lanState.localDrawOfferPending || _lanState.peerDrawOfferPending) co_return;
-  _lanState.localDrawOfferPending = true;
-  _notifyNetworkMatch();
-  QPointer<AppModel> self(this);
-  try {
-    QCoro::Task<> offering = peer->offerDraw();
-    co_await std::move(offering);
-  } catch (...) {
-    if (self) {
-      _lanState.localDrawOfferPending = false;
-      _notifyNetworkMatch();
-    }
-    throw;
-  }
-  if (!self) co_return;
-  _showLanNotice(LanMatchNoticeType::drawOfferedLocal, std::chrono::seconds(2));
-}
-
-QCoro::Task<> AppModel::respondToLanDrawOffer(bool accepted) {
-  std::shared_ptr<NetworkMatchPeer> peer = _lanPeer;
-  if (!peer || !_lanState.peerDrawOfferPending) co_return;
-  _lanState.peerDrawOfferPending = false;
-  _notifyNetworkMatch();
-  QCoro::Task<> responding = peer->answerDrawOffer(accepted);
-  co_await std::move(responding);
-}
-
-void AppModel::receiveLanDrawOffer() {
-  _lanState.localDrawOfferPending = false;
-  _lanState.peerDrawOfferPending = true;
-  ++_lanState.peerDrawOfferCount;
-}
-
-void AppModel::clearLanMatch(bool notify, bool preserveLocalPlayer) {
-  _lanState.active = false;
-  _lanState.isHost = false;
-  _lanState.connectionIssue = false;
-  _lanState.pausedForDisconnect = false;
-  _lanState.pausedInBackground = false;
-  _lanState.moveSubmissionPending = false;
-  _lanState.localDrawOfferPending = false;
-  _lanState.peerDrawOfferPending = false;
-  _lanState.pendingPromotionMove.reset();
-  _lanState.queuedPromotionType.reset();
-  _lanState.pausedBy.reset();
-  _lanPeer.reset();
-  _lanState.disconnectReason.reset();
-  _lanState.notice.reset();
-  if (!preserveLocalPlayer) _lanState.localPlayer.reset();
-  if (_lanNoticeTimer) {
-    _lanNoticeTimer->stop();
-    _lanNoticeTimer->deleteLater();
-    _lanNoticeTimer = nullptr;
-  }
-  if (notify) _notifyNetworkMatch();
 }
 
 namespace {
@@ -194,7 +43,7 @@ void AppModel::showLanMatchNotice(LanMatchNoticeType notice, bool persistent) {
     _lanNoticeTimer->deleteLater();
     _lanNoticeTimer = nullptr;
   }
-  _lanState.notice = notice;
+  _match.lan.notice = notice;
   if (!persistent) {
     _lanNoticeTimer = new QTimer(this);
     _lanNoticeTimer->setSingleShot(true);
@@ -202,7 +51,7 @@ void AppModel::showLanMatchNotice(LanMatchNoticeType notice, bool persistent) {
     connect(timer, &QTimer::timeout, this, [this, timer] {
       if (_lanNoticeTimer == timer) _lanNoticeTimer = nullptr;
       timer->deleteLater();
-      _lanState.notice.reset();
+      _match.lan.notice.reset();
       _notifyNetworkMatch();
     });
     timer->start(2000);
@@ -210,59 +59,59 @@ void AppModel::showLanMatchNotice(LanMatchNoticeType notice, bool persistent) {
   _notifyNetworkMatch();
 }
 
-void AppModel::toggleLanMatchPause() {
-  if (!_lanState.active || isGameFinished()) return;
+void AppModel::_toggleLanMatchPause() {
+  if (!_match.isLan() || isGameFinished()) return;
   if (!isPaused()) {
     pauseMatch();
-    _startLanPause(_lanState.localPlayer);
+    _startLanPause(_match.localPlayer);
     showLanMatchNotice(LanMatchNoticeType::pausedLocal, true);
-    sendPauseState(_lanPeer, true);
+    sendPauseState(_peer, true);
     return;
   }
-  if (!canLocalPlayerResumeLanMatch()) return;
+  if (!canLocalPlayerResumeNetworkMatch()) return;
   resumeMatch();
   _clearLanPause();
   showLanMatchNotice(LanMatchNoticeType::resumedLocal);
-  sendPauseState(_lanPeer, false);
+  sendPauseState(_peer, false);
 }
 
 void AppModel::handleLanBackground() {
-  if (!_lanState.active || isGameFinished() || _lanState.connectionIssue || isPaused() ||
-      _lanState.pausedInBackground) {
+  if (!_match.isLan() || isGameFinished() || _match.lan.connectionIssue || isPaused() ||
+      _match.lan.pausedInBackground) {
     return;
   }
-  _lanState.pausedInBackground = true;
+  _match.lan.pausedInBackground = true;
   pauseMatch();
-  sendPauseState(_lanPeer, true);
+  sendPauseState(_peer, true);
   _notifyNetworkMatch();
 }
 
 void AppModel::handleLanForeground() {
-  if (!_lanState.active || isGameFinished()) {
-    _lanState.pausedInBackground = false;
+  if (!_match.isLan() || isGameFinished()) {
+    _match.lan.pausedInBackground = false;
     return;
   }
-  if (_lanState.connectionIssue) {
-    _lanState.pausedInBackground = false;
-    if (!_lanState.isHost) {
-      if (_lanPeer) {
-        runRecorded([peer = _lanPeer] { return peer->reconnect(); });
+  if (_match.lan.connectionIssue) {
+    _match.lan.pausedInBackground = false;
+    if (!_match.lan.isHost) {
+      if (_peer) {
+        runRecorded([peer = _peer] { return peer->reconnect(); });
       }
     } else {
       _notifyNetworkMatch();
     }
     return;
   }
-  if (!_lanState.pausedInBackground) return;
-  _lanState.pausedInBackground = false;
+  if (!_match.lan.pausedInBackground) return;
+  _match.lan.pausedInBackground = false;
   resumeMatch();
-  sendPauseState(_lanPeer, false);
+  sendPauseState(_peer, false);
   _notifyNetworkMatch();
 }
 
 QCoro::Task<> AppModel::reconnectLanMatch() {
-  std::shared_ptr<NetworkMatchPeer> peer = _lanPeer;
-  if (!peer || !_lanState.active || _lanState.isHost || !_lanState.connectionIssue ||
+  std::shared_ptr<NetworkMatchPeer> peer = _peer;
+  if (!peer || !_match.isLan() || _match.lan.isHost || !_match.lan.connectionIssue ||
       isGameFinished()) {
     co_return;
   }
@@ -271,7 +120,7 @@ QCoro::Task<> AppModel::reconnectLanMatch() {
 }
 
 void AppModel::setLanPausedAt(std::optional<QDateTime> at) {
-  _lanState.pausedAt = at;
+  _match.lan.pausedAt = at;
   if (at) {
     _lanPauseClock.start();
   } else {
@@ -280,19 +129,19 @@ void AppModel::setLanPausedAt(std::optional<QDateTime> at) {
 }
 
 void AppModel::_startLanPause(std::optional<Player> by) {
-  _lanState.pausedBy = by;
+  _match.pausedBy = by;
   setLanPausedAt(QDateTime::currentDateTime());
 }
 
 void AppModel::_clearLanPause() {
-  _lanState.pausedBy.reset();
+  _match.pausedBy.reset();
   setLanPausedAt(std::nullopt);
 }
 
 void AppModel::receiveLanPauseState(bool paused) {
   if (paused) {
     std::optional<Player> peer;
-    if (_lanState.localPlayer) peer = oppositePlayer(*_lanState.localPlayer);
+    if (_match.localPlayer) peer = oppositePlayer(*_match.localPlayer);
     _startLanPause(peer);
     pauseMatch();
     showLanMatchNotice(LanMatchNoticeType::pausedByPeer, true);
@@ -304,8 +153,8 @@ void AppModel::receiveLanPauseState(bool paused) {
 }
 
 std::optional<int> AppModel::lanPauseSecondsRemaining() const {
-  if (!_lanState.active || !isPaused() || !_lanState.pausedAt || !_lanPauseClock.isValid() ||
-      _lanState.pausedForDisconnect) {
+  if (!_match.isLan() || !isPaused() || !_match.lan.pausedAt || !_lanPauseClock.isValid() ||
+      _match.lan.pausedForDisconnect) {
     return std::nullopt;
   }
   const qint64 remaining = _timings.lanPauseLimit.count() - _lanPauseClock.elapsed();
@@ -319,20 +168,20 @@ void AppModel::maybeAutoResumeLanPause() {
   resumeMatch();
   _clearLanPause();
   showLanMatchNotice(LanMatchNoticeType::resumedLocal);
-  sendPauseState(_lanPeer, false);
+  sendPauseState(_peer, false);
 }
 
 void AppModel::markLanPeerDisconnected(LanDisconnectReasonType reason) {
-  if (!_lanState.active || isGameFinished()) return;
-  _lanState.connectionIssue = true;
-  _lanState.moveSubmissionPending = false;
-  _lanState.localDrawOfferPending = false;
-  _lanState.peerDrawOfferPending = false;
-  _lanState.disconnectReason = reason;
+  if (!_match.isLan() || isGameFinished()) return;
+  _match.lan.connectionIssue = true;
+  _match.moveSubmissionPending = false;
+  _match.localDrawOfferPending = false;
+  _match.peerDrawOfferPending = false;
+  _match.lan.disconnectReason = reason;
   const bool wasPaused = isPaused();
-  if (!_lanState.pausedForDisconnect) _lanState.pausedForDisconnect = !wasPaused;
+  if (!_match.lan.pausedForDisconnect) _match.lan.pausedForDisconnect = !wasPaused;
   // A pause running before the loss goes on, but either side may end it now.
-  _lanState.pausedBy.reset();
+  _match.pausedBy.reset();
   if (!wasPaused) {
     _gamePaused = true;
     _engineState.paused = true;
@@ -343,10 +192,10 @@ void AppModel::markLanPeerDisconnected(LanDisconnectReasonType reason) {
 }
 
 void AppModel::recoverLanPeerConnection(bool notify) {
-  const bool shouldResume = _lanState.pausedForDisconnect && !isGameFinished();
-  _lanState.connectionIssue = false;
-  _lanState.disconnectReason.reset();
-  _lanState.pausedForDisconnect = false;
+  const bool shouldResume = _match.lan.pausedForDisconnect && !isGameFinished();
+  _match.lan.connectionIssue = false;
+  _match.lan.disconnectReason.reset();
+  _match.lan.pausedForDisconnect = false;
   if (shouldResume) {
     _gamePaused = false;
     _engineState.paused = false;
@@ -357,14 +206,14 @@ void AppModel::recoverLanPeerConnection(bool notify) {
 }
 
 bool AppModel::applyLanStateSyncFromMap(const StateMap& state) {
-  const bool localOffer = _lanState.localDrawOfferPending;
-  const bool peerOffer = _lanState.peerDrawOfferPending;
-  const std::int64_t offerCount = _lanState.peerDrawOfferCount;
+  const bool localOffer = _match.localDrawOfferPending;
+  const bool peerOffer = _match.peerDrawOfferPending;
+  const std::int64_t offerCount = _match.peerDrawOfferCount;
   const auto restoreDrawOffers = [&] {
     if (isGameFinished()) return;
-    _lanState.localDrawOfferPending = localOffer;
-    _lanState.peerDrawOfferPending = peerOffer;
-    _lanState.peerDrawOfferCount = offerCount;
+    _match.localDrawOfferPending = localOffer;
+    _match.peerDrawOfferPending = peerOffer;
+    _match.peerDrawOfferCount = offerCount;
   };
   const bool wasOver = isGameFinished();
 
@@ -394,8 +243,8 @@ bool AppModel::applyLanStateSyncFromMap(const StateMap& state) {
 
   if (!sameGame) {
     restoreGameStateFromMap(state);
-    if (_lanState.localPlayer) _playerSide = _selectedSide = *_lanState.localPlayer;
-    _lanState.moveSubmissionPending = false;
+    if (_match.localPlayer) _playerSide = _selectedSide = *_match.localPlayer;
+    _match.moveSubmissionPending = false;
     if (peerPlayedOn) playMovedSound();
     _finalizeSyncedLanGameIfNeeded(wasOver);
     restoreDrawOffers();
@@ -408,8 +257,8 @@ bool AppModel::applyLanStateSyncFromMap(const StateMap& state) {
   _engineState.aiDifficulty = stored.aiDifficulty;
   _engineState.engineWhiteDifficulty = stored.engineWhiteDifficulty;
   _engineState.engineBlackDifficulty = stored.engineBlackDifficulty;
-  if (_lanState.localPlayer) {
-    _playerSide = _selectedSide = *_lanState.localPlayer;
+  if (_match.localPlayer) {
+    _playerSide = _selectedSide = *_match.localPlayer;
   } else {
     _playerSide = stored.playerSide;
     _selectedSide = stored.selectedSide;
@@ -428,11 +277,11 @@ bool AppModel::applyLanStateSyncFromMap(const StateMap& state) {
   } else if (_customSetup && _customSetup->sideToMove != Player::random) {
     session.setTurn(_customSetup->sideToMove);
   }
-  _lanState.pausedBy = stored.lanPausedByPlayer;
-  _lanState.moveSubmissionPending = false;
+  _match.pausedBy = stored.lanPausedByPlayer;
+  _match.moveSubmissionPending = false;
   if (isGameFinished()) {
-    _lanState.localDrawOfferPending = false;
-    _lanState.peerDrawOfferPending = false;
+    _match.localDrawOfferPending = false;
+    _match.peerDrawOfferPending = false;
   } else {
     restoreDrawOffers();
   }
@@ -444,7 +293,7 @@ bool AppModel::applyLanStateSyncFromMap(const StateMap& state) {
 }
 
 void AppModel::_finalizeSyncedLanGameIfNeeded(bool wasOver) {
-  if (!_lanState.active || wasOver || !isGameFinished()) return;
+  if (!_match.isLan() || wasOver || !isGameFinished()) return;
   // The host ended the game: the result dialog shows here too.
   _restoredFinishedGame = false;
   GameSessionController& session = *_gameSession;

@@ -31,21 +31,16 @@ void AppModel::_stopActiveGame(bool clearSavedState) {
 }
 
 void AppModel::_clearStaleOnlineReportIds() {
-  if (!_onlineState.active) {
-    _onlineState.playerUserId.reset();
-    _onlineState.sessionId.reset();
-    _onlineState.reportPlayer.reset();
+  if (!_match.isOnline()) {
+    _match.online.playerUserId.reset();
+    _match.online.sessionId.reset();
   }
-  if (!_lanState.active) _lanState.reportPlayer.reset();
+  if (!_match.active()) _match.reportPlayer.reset();
 }
 
 void AppModel::_configurePlayerSideForNewGame() {
-  if (_lanState.active && _lanState.localPlayer) {
-    _playerSide = _selectedSide = *_lanState.localPlayer;
-    return;
-  }
-  if (_onlineState.active && _onlineState.localPlayer) {
-    _playerSide = _selectedSide = *_onlineState.localPlayer;
+  if (_match.active() && _match.localPlayer) {
+    _playerSide = _selectedSide = *_match.localPlayer;
     return;
   }
   if (_selectedSide == Player::random) {
@@ -57,7 +52,7 @@ void AppModel::_configurePlayerSideForNewGame() {
 }
 
 void AppModel::_classifyGameOverAtStart(GameController& controller) {
-  if (_gameSession->gameOver() || _lanState.active || _onlineState.active) return;
+  if (_gameSession->gameOver() || _match.active()) return;
   if (!controller.board.kingInCheckmate(_gameSession->turn())) return;
   _finishedGameLocked = true;
   controller.endGameWithNoLegalMoves();
@@ -77,8 +72,8 @@ void AppModel::_clearInMemoryGameSession() {
   _gamePaused = false;
   _engineState.paused = false;
   _finishedGameLocked = false;
-  _lanState.pausedForDisconnect = false;
-  _lanState.pausedBy.reset();
+  _match.lan.pausedForDisconnect = false;
+  _match.pausedBy.reset();
   _gameSession->resetForNewGame();
 }
 
@@ -155,7 +150,7 @@ void AppModel::_startCustomGame(const CustomGameSetup& chosen, bool inPlace, boo
   _gamePaused = false;
   _engineState.paused = false;
   _finishedGameLocked = false;
-  if (inPlace) _lanState.pausedBy.reset();
+  if (inPlace) _match.pausedBy.reset();
   _gameSession->resetForNewGame();
   _gameSession->setTurn(setup.sideToMove);
   _timers->configure(timeLimit());
@@ -187,8 +182,7 @@ void AppModel::exitChessView(bool notify) {
   flushPendingSave();
   _stopActiveGame(true);
   _clearInMemoryGameSession();
-  clearOnlineMatch(false);
-  clearLanMatch(false);
+  clearNetworkMatch(false);
   if (notify) notifyListeners();
 }
 

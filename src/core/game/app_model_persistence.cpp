@@ -121,7 +121,7 @@ void AppModel::restoreGameStateFromMap(const StateMap& state) {
   _gameSession->setEndReason(stored.endReason);
   _gameSession->setResultWinner(stored.resultWinner);
   _finishedGameLocked = stored.finishedGameLocked;
-  _lanState.pausedBy = stored.lanPausedByPlayer;
+  _match.pausedBy = stored.lanPausedByPlayer;
 
   _customSetup = std::move(stored.customSetup);
   _gameSession->setMoveMetaList(std::move(records));
@@ -150,8 +150,7 @@ void AppModel::restoreGameStateFromMap(const StateMap& state) {
   if (!promotionPending(restored->board)) refreshDrawState(true);
   // A finished game keeps one side up whichever way its review goes: fixed now as its end fixes
   // it, or reaching its last move again would turn the board for the plies before it too.
-  const bool sideOfItsOwn = _lanState.localPlayer || _onlineState.localPlayer ||
-                            _lanState.reportPlayer || _onlineState.reportPlayer;
+  const bool sideOfItsOwn = _match.localPlayer || _match.reportPlayer;
   if (isGameFinished() && !_gameSession->reviewBoardInverted() && !sideOfItsOwn) {
     _gameSession->setReviewBoardInverted(_preferences.enableRotation()
                                              ? _gameSession->turn() == Player::player2
@@ -206,8 +205,10 @@ std::string AppModel::buildAnalysisSnapshot() {
   facts.engineWhiteDifficulty = static_cast<int>(_engineState.engineWhiteDifficulty);
   facts.engineBlackDifficulty = static_cast<int>(_engineState.engineBlackDifficulty);
   facts.engineVsEnginePaused = _engineState.paused;
-  if (_onlineState.playerUserId) facts.onlinePlayerId = _onlineState.playerUserId->toStdString();
-  if (_onlineState.sessionId) facts.onlineSessionId = _onlineState.sessionId->toStdString();
+  if (_match.online.playerUserId) {
+    facts.onlinePlayerId = _match.online.playerUserId->toStdString();
+  }
+  if (_match.online.sessionId) facts.onlineSessionId = _match.online.sessionId->toStdString();
 
   std::optional<std::string> resultToken;
   if (facts.ended) {

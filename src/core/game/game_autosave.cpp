@@ -14,7 +14,7 @@ GameAutosave::GameAutosave(AppModel& model, std::chrono::milliseconds delay)
     : QObject(&model), _model(model), _delay(delay) {}
 
 QCoro::Task<> GameAutosave::save(bool immediate) {
-  if (_model.disposed() || _model.lanState().active) co_return;
+  if (_model.disposed() || _model.networkMatch().isLan()) co_return;
   if (_model.isGameFinished()) {
     cancelPending();
     auto clearing = GameStateStorage::clearGameState();

@@ -106,31 +106,16 @@ void GameController::movePiece(int tile) {
   const Move move{_selectedPiece->tile, tile, ChessPieceType::promotion};
   const bool isPromotion = _isPromotionMove(*_selectedPiece, tile);
 
-  if (_appModel.lanState().active) {
+  if (_appModel.networkMatch().active()) {
     _validMoves.clear();
     _selectedPiece = nullptr;
     notifyBoardStateChanged();
     if (isPromotion) {
-      _appModel.requestLanPromotion(move);
+      _appModel.holdNetworkPromotion(move);
     } else {
-      if (!_appModel.beginLanMoveSubmission()) return;
-      runRecorded([this, move] { return _appModel.submitLanMove(move); });
+      commitNetworkMove(move);
     }
     _appModel.update();
-    return;
-  }
-
-  if (_appModel.onlineState().active) {
-    _validMoves.clear();
-    _selectedPiece = nullptr;
-    notifyBoardStateChanged();
-    if (isPromotion) {
-      _appModel.requestPromotion();
-      _appModel.holdOnlinePromotion(move.from, move.to);
-      _appModel.update();
-    } else {
-      runRecorded([this, move] { return _commitOnlineMove(move); });
-    }
     return;
   }
 
@@ -146,38 +131,47 @@ void GameController::movePiece(int tile) {
   _moveCompletion(record, {.changeTurn = !record.promotion});
 }
 
-QCoro::Task<> GameController::_commitOnlineMove(Move move) {
-  if (!_appModel.beginOnlineMoveSubmission()) co_return;
-  notifyBoardStateChanged();
+void GameController::commitNetworkMove(Move move) {
+  runRecorded([this, move] { return _commitNetworkMove(move); });
+}
 
-  board.push(move, false, move.promotionType);
-  const QString fen =
-      QString::fromStdString(board.toFen(oppositePlayer(_appModel.gameSession().turn())));
-  board.pop();
+QCoro::Task<> GameController::_commitNetworkMove(Move move) {
+  if (!_appModel.beginMoveSubmission()) co_return;
+  notifyBoardStateChanged();
+  // Where the other side plays the move (the LAN host), its result is that side's to decide.
+  const bool playedHere = !_appModel.networkMatch().peerPlaysLocalMoves;
+  QString fen;
+  if (playedHere) {
+    board.push(move, false, move.promotionType);
+    fen = QString::fromStdString(board.toFen(oppositePlayer(_appModel.gameSession().turn())));
+    board.pop();
+  }
 
   QPointer<GameController> self(this);
   bool accepted = false;
   bool clockExpired = false;
   try {
-    // The server's answer decides, however late it comes: a move is never given up while the
-    // server may still take it. The board stays locked meanwhile; the online controller bounds
+    // The other side's answer decides, however late it comes: a move is never given up while
+    // it may still be taken. The board stays locked meanwhile; the online controller bounds
     // the wait and, when no answer comes, asks the server whether the move was taken.
-    QCoro::Task<> submission = _appModel.submitOnlineMove(
-        {move, QString::fromStdString(moveToNotationString(move)), fen});
+    QCoro::Task<> submission =
+        _appModel.submitMove({move, QString::fromStdString(moveToNotationString(move)), fen});
     co_await std::move(submission);
     accepted = true;
   } catch (const NetworkMatchRefusal& refusal) {
+    if (!playedHere) throw;
     const bool answered = refusal.reason != NetworkMatchRefusal::Reason::notDelivered;
     AppLog::record(answered ? AppErrorCode::onlineMoveRejected : AppErrorCode::onlineMoveNotSent,
                    refusal);
     clockExpired = refusal.reason == NetworkMatchRefusal::Reason::clockExpired;
   } catch (const std::exception& error) {
+    if (!playedHere) throw;
     AppLog::record(AppErrorCode::onlineMoveNotSent, error);
   }
-  if (!self) co_return;
+  if (!self || !playedHere) co_return;
   if (!accepted) {
-    _appModel.completeOnlineMoveSubmission();
-    // A refusal for an expired clock only stops the local clock; the server ends the game.
+    _appModel.completeMoveSubmission();
+    // A refusal for an expired clock only stops the local clock; the other side ends the game.
     if (clockExpired) {
       _appModel.timers().pause();
     } else {
@@ -187,7 +181,7 @@ QCoro::Task<> GameController::_commitOnlineMove(Move move) {
   }
   const MoveMeta record = board.push(move, true, move.promotionType);
   _appModel.playMovedSound();
-  _appModel.completeOnlineMoveSubmission();
+  _appModel.completeMoveSubmission();
   _moveCompletion(record, {.changeTurn = true});
 }
 
@@ -296,13 +290,6 @@ void GameController::redoMove() {
 }
 
 void GameController::promote(ChessPieceType type) {
-  if (_appModel.onlineState().active) {
-    const std::optional<std::pair<int, int>> waiting = _appModel.takeOnlinePromotion();
-    if (!waiting) return;
-    const Move chosen{waiting->first, waiting->second, type};
-    runRecorded([this, chosen] { return _commitOnlineMove(chosen); });
-    return;
-  }
   GameSessionController& session = _appModel.gameSession();
   // Only a promotion that stands on the board waiting for its piece can take one.
   if (!promotionPending(board) || session.moveMetaList().empty()) return;

@@ -52,6 +52,8 @@ class GameController : public QObject {
   void selectPiece(const ChessPiecePtr& piece);
   void movePiece(int tile);
   void promote(ChessPieceType type);
+  // Sends a local move of the network match; nobody waits for it, its failure is recorded.
+  void commitNetworkMove(Move move);
   void undoMove();
   void redoMove();
   void restoreDerivedState();
@@ -192,7 +194,7 @@ class GameController : public QObject {
   };
   void _moveCompletion(MoveMeta meta, CompletionOptions options);
   void _undoOpeningMove();
-  QCoro::Task<> _commitOnlineMove(Move move);
+  QCoro::Task<> _commitNetworkMove(Move move);
   static Move _moveOf(const MoveStackObject& entry);
   bool _isLegalOnBoard(const Move& move, Player side);
 

@@ -48,9 +48,8 @@ void GameController::_setEvaluation(std::optional<PositionEvaluation> value) {
 // the engine would help one player against the other.
 bool GameController::evaluationAvailable() const {
   const AppModel& model = _appModel;
-  return !model.lanState().active && !model.onlineState().active && !model.lanState().localPlayer &&
-         !model.onlineState().localPlayer && !model.lanState().reportPlayer &&
-         !model.onlineState().reportPlayer;
+  const NetworkMatchState& match = model.networkMatch();
+  return !match.active() && !match.localPlayer && !match.reportPlayer;
 }
 
 bool GameController::evaluationShown() const {

@@ -14,7 +14,7 @@ constexpr int hintThinkMs = 1500;
 }  // namespace
 
 bool GameController::hintsAvailable() const {
-  return _appModel.playerCount() == 1 && !_appModel.lanState().active && !_appModel.onlineState().active;
+  return _appModel.playerCount() == 1 && !_appModel.networkMatch().active();
 }
 
 bool GameController::canRequestHint() const {

@@ -55,7 +55,8 @@ StateMap GameStateStorage::buildStateSnapshot(AppModel& model) {
   state["selectedSide"] = static_cast<int>(model.selectedSide());
   state["turn"] = static_cast<int>(session.turn());
   state["gamePaused"] = model.gamePaused();
-  state["lanPausedByPlayer"] = sideOrNull(model.lanState().pausedBy);
+  const NetworkMatchState& match = model.networkMatch();
+  state["lanPausedByPlayer"] = sideOrNull(match.isLan() ? match.pausedBy : std::nullopt);
   state["timeLimit"] = timers.timeLimit();
   state["player1TimeLeftMs"] = wholeMilliseconds(timers.player1Remaining());
   state["player2TimeLeftMs"] = wholeMilliseconds(timers.player2Remaining());

@@ -98,7 +98,7 @@ void LanSessionController::_setConnectionError(LanErrorKind kind, const QString&
 }
 
 bool LanSessionController::_matchActive() const {
-  return _model && _model->lanState().active;
+  return _model && _model->networkMatch().isLan();
 }
 
 bool LanSessionController::_matchOver() const {
@@ -179,7 +179,7 @@ QCoro::Task<> LanSessionController::reset() {
 
 void LanSessionController::dispose() {
   _disposed = true;
-  if (_matchActive()) _model->clearLanMatch(false);
+  if (_matchActive()) _model->clearNetworkMatch(false);
   runRecorded([&] { return reset(); });
 }
 

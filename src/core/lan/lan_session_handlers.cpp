@@ -276,7 +276,8 @@ QCoro::Task<> LanSessionController::startStandardMatch() {
 void LanSessionController::_prepareMatch(bool isHost, Player localPlayer,
                                          std::optional<CustomGameSetup> setup) {
   if (isHost) _matchToken = newLanSessionId() + newLanSessionId();
-  _model->configureLanMatch(isHost, localPlayer, std::make_shared<LanMatchPeer>(*this), true);
+  _model->configureNetworkMatch(
+      NetworkMatchSetup::lan(isHost, localPlayer, std::make_shared<LanMatchPeer>(*this)), true);
   _armMatchConnectionWatchdog(_timings.watchdogAfterSync);
   if (isHost) _startHostSnapshotSync();
   _startMatchHeartbeat();
@@ -548,7 +549,7 @@ QCoro::Task<> LanSessionController::submitLocalMove(Move move) {
           move.from, move.to, LanProtocol::promotionCharForMove(move)));
       co_await std::move(sending);
     } catch (...) {
-      if (self && _model) _model->completeLanMoveSubmission();
+      if (self && _model) _model->completeMoveSubmission();
       throw;
     }
     if (!self) co_return;
@@ -622,7 +623,7 @@ QCoro::Task<> LanSessionController::_handleMoveSubmit(LanMessage message) {
 }
 
 void LanSessionController::_handleMoveAccept(const LanMessage& message) {
-  if (_model) _model->completeLanMoveSubmission();
+  if (_model) _model->completeMoveSubmission();
   if (!_model || !_model->gameController()) {
     _messageFault(QStringLiteral("Received LAN move without an active game."));
     return;
@@ -641,7 +642,7 @@ void LanSessionController::_handleMoveAccept(const LanMessage& message) {
 }
 
 void LanSessionController::_handleMoveReject(const LanMessage& message) {
-  if (_model) _model->completeLanMoveSubmission();
+  if (_model) _model->completeMoveSubmission();
   const std::optional<QString> reason = LanProtocol::textField(message, "reason");
   if (reason && !reason->isEmpty()) {
     _appendLog(QStringLiteral("Host rejected the submitted LAN move: %1").arg(*reason));
@@ -684,15 +685,15 @@ void LanSessionController::_handleMatchPause(const LanMessage& message) {
 
 bool LanSessionController::_guestMayChangePause(bool paused) const {
   if (_matchOver()) return false;
-  const LanState& lan = _model->lanState();
+  const NetworkMatchState& match = _model->networkMatch();
   if (paused) {
     // A pause already running stays the side's that made it.
     return !_model->isPaused();
   }
   // The guest ends its own pause, or one that a lost connection left without a side; never the
   // host's own nor one the host's app is in the background for.
-  return _model->isPaused() && !lan.pausedInBackground &&
-         (!lan.pausedBy || *lan.pausedBy == Player::player2);
+  return _model->isPaused() && !match.lan.pausedInBackground &&
+         (!match.pausedBy || *match.pausedBy == Player::player2);
 }
 
 QCoro::Task<> LanSessionController::submitResign() {
@@ -705,15 +706,15 @@ QCoro::Task<> LanSessionController::submitResign() {
     co_await std::move(sending);
     co_return;
   }
-  _model->endMatchByResignation(_model->lanState().localPlayer.value_or(Player::player1));
+  _model->endMatchByResignation(_model->networkMatch().localPlayer.value_or(Player::player1));
   QCoro::Task<> publishing = _publishMatchChange();
   co_await std::move(publishing);
 }
 
 QCoro::Task<> LanSessionController::_handleMatchResign() {
   if (!_matchActive() || _matchOver()) co_return;
-  _model->clearLanDrawOfferPending();
-  const Player local = _model->lanState().localPlayer.value_or(Player::player1);
+  _model->clearLocalDrawOffer();
+  const Player local = _model->networkMatch().localPlayer.value_or(Player::player1);
   _model->endMatchByResignation(oppositePlayer(local));
   _appendLog(QStringLiteral("Remote peer resigned the LAN match."));
   QCoro::Task<> publishing = _publishMatchChange();
@@ -731,7 +732,7 @@ QCoro::Task<> LanSessionController::submitDrawOffer() {
 
 void LanSessionController::_handleDrawOffer() {
   if (!_matchActive() || _matchOver()) return;
-  _model->receiveLanDrawOffer();
+  _model->receiveDrawOffer();
   _appendLog(QStringLiteral("Remote peer offered a draw."));
   _model->update();
 }
@@ -757,8 +758,8 @@ QCoro::Task<> LanSessionController::_handleDrawResponse(LanMessage message) {
   QPointer<LanSessionController> self(this);
   if (!_matchActive() || _matchOver()) co_return;
   const bool accepted = LanProtocol::boolField(message, "accepted");
-  const bool ownOfferPending = _model->lanState().localDrawOfferPending;
-  _model->clearLanDrawOfferPending();
+  const bool ownOfferPending = _model->networkMatch().localDrawOfferPending;
+  _model->clearLocalDrawOffer();
   if (_state.isHost && accepted && ownOfferPending) {
     _model->endMatchByAgreement();
     _appendLog(QStringLiteral("Remote peer accepted the draw offer."));
@@ -798,7 +799,9 @@ QCoro::Task<> LanSessionController::_handleStateSync(LanMessage message) {
   const bool wasActive = _matchActive();
   // Entered once; every later snapshot keeps the match's notices, pause and draw offers.
   if (!wasActive) {
-    _model->configureLanMatch(false, Player::player2, std::make_shared<LanMatchPeer>(*this), false);
+    _model->configureNetworkMatch(
+        NetworkMatchSetup::lan(false, Player::player2, std::make_shared<LanMatchPeer>(*this)),
+        false);
   }
   bool restored = false;
   try {

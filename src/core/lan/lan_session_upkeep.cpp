@@ -67,7 +67,7 @@ void LanSessionController::_stopUpkeepTimers() {
 void LanSessionController::_recordInboundActivity() {
   if (!_matchActive()) return;
   _missedPeerUpdates = 0;
-  if (_model->lanState().connectionIssue) {
+  if (_model->networkMatch().lan.connectionIssue) {
     // The peer answered: this outage is over, and the next one gets a window of its own.
     _stopAutoReconnectWindow();
     _automaticRecoveryEnded = false;
@@ -360,7 +360,8 @@ QCoro::Task<> LanSessionController::_closeFinishedLanSession() {
   if (_closingFinishedMatch || !_model || !_matchOver()) co_return;
   _closingFinishedMatch = true;
   _appendLog(QStringLiteral("LAN match finished. Closing network session."));
-  _model->clearLanMatch(true, true);
+  // A LAN session never ends a match of another kind.
+  if (!_model->networkMatch().isOnline()) _model->clearNetworkMatch(true, true);
   if (_state.isHost) {
     QCoro::Task<> waiting = _awaitGuestFinishAck();
     co_await std::move(waiting);

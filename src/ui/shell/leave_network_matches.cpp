@@ -12,7 +12,7 @@ namespace zorvathan {
 QCoro::Task<> leaveNetworkMatches(AppModel& model, OnlineMatchSource* controller) {
   QPointer<AppModel> self(&model);
   QPointer<OnlineMatchSource> online(controller);
-  QCoro::Task<> closing = model.closeLanSession();
+  QCoro::Task<> closing = model.closeMatchSession();
   co_await std::move(closing);
   if (!self) co_return;
   if (online) {
@@ -20,8 +20,7 @@ QCoro::Task<> leaveNetworkMatches(AppModel& model, OnlineMatchSource* controller
     co_await std::move(leaving);
     if (!self) co_return;
   }
-  self->clearOnlineMatch(false);
-  self->clearLanMatch(false);
+  self->clearNetworkMatch(false);
 }
 
 QCoro::Task<> leaveNetworkMatches(QWidget* context, AppModel& model) {

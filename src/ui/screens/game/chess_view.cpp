@@ -155,8 +155,7 @@ QCoro::Task<> ChessView::_initializeGameAfterTransition() {
                      QStringLiteral("no readable autosaved game to resume"));
       restored = false;
     }
-  } else if ((_args.keepSession || model.lanState().active || model.onlineState().active) &&
-             model.gameController()) {
+  } else if ((_args.keepSession || model.networkMatch().active()) && model.gameController()) {
     // The match prepared by its own screen goes on unchanged.
   } else if (_args.customSetup) {
     model.newCustomGame(*_args.customSetup);

@@ -433,10 +433,10 @@ void exitLocalGameToPlayMenu(QWidget* context) {
 
 QCoro::Task<> exitFinishedGameToMainMenu(QWidget* context, AppModel& model) {
   QPointer<QWidget> screen(context);
-  if (model.lanState().active) {
+  if (model.networkMatch().isLan()) {
     QCoro::Task<> leaving = exitLanMatchToMainMenu(context, model);
     co_await std::move(leaving);
-  } else if (model.onlineState().active) {
+  } else if (model.networkMatch().isOnline()) {
     QCoro::Task<> leaving = exitOnlineMatchToMainMenu(context, model);
     co_await std::move(leaving);
   } else {
@@ -455,7 +455,7 @@ QCoro::Task<> exitOnlineMatchToMainMenu(QWidget* context, AppModel& model) {
     co_await std::move(leaving);
     if (!modelGuard) co_return;
   }
-  model.clearOnlineMatch(false);
+  model.clearNetworkMatch(false);
   model.exitChessView(true);
   if (stillShown(screen)) replaceStackByMainMenu(screen);
 }
@@ -463,7 +463,7 @@ QCoro::Task<> exitOnlineMatchToMainMenu(QWidget* context, AppModel& model) {
 QCoro::Task<> exitLanMatchToMainMenu(QWidget* context, AppModel& model) {
   QPointer<QWidget> screen(context);
   QPointer<AppModel> modelGuard(&model);
-  QCoro::Task<> closing = model.closeLanSession();
+  QCoro::Task<> closing = model.closeMatchSession();
   co_await std::move(closing);
   if (!modelGuard) co_return;
   model.exitChessView(true);
@@ -541,7 +541,7 @@ QCoro::Task<> showExitDialog(QWidget* context) {
 
   if (model.gameSession().gameOver() || model.finishedGameLocked()) {
     std::function<QCoro::Task<>()> leave;
-    if (!model.lanState().active && !model.onlineState().active && model.canSaveCurrentSession()) {
+    if (!model.networkMatch().active() && model.canSaveCurrentSession()) {
       leave = [screen, &model] { return showSaveBeforeExitDialog(screen, model); };
     } else {
       leave = [screen, &model] { return exitFinishedGameToMainMenu(screen, model); };
@@ -554,9 +554,9 @@ QCoro::Task<> showExitDialog(QWidget* context) {
   // The dialog's structure is fixed by the kind of match at opening; whether the local exits
   // are offered, whether the game can be saved and whether a draw offer is pending follow the
   // model while it is open.
-  const bool isLanMatch = model.lanState().active;
+  const bool isLanMatch = model.networkMatch().isLan();
   const bool lanHasMoves = isLanMatch && model.hasMovesInCurrentGame();
-  const bool isLiveOnlineMatch = model.onlineState().active && !model.isGameFinished();
+  const bool isLiveOnlineMatch = model.networkMatch().isOnline() && !model.isGameFinished();
   const bool onlineHasMoves = isLiveOnlineMatch && model.hasMovesInCurrentGame();
 
   const AppLocalizations& l10n = localizationsOf(context);
@@ -598,20 +598,20 @@ QCoro::Task<> showExitDialog(QWidget* context) {
   add(QStringLiteral("exit-dialog-return"), l10n.returnToGame(), Choice::returnToGame);
 
   auto refresh = [=, &model, &l10n] {
-    const bool lanActive = model.lanState().active;
+    const bool lanActive = model.networkMatch().isLan();
     message->setText(lanActive ? l10n.lanMatchTerminatedNotice() : l10n.leaveGameOptionsMessage());
     const bool localExits = !lanActive && !isLiveOnlineMatch;
     exit->setVisible(localExits);
     save->setVisible(localExits && model.canSaveCurrentSession());
     if (lanOfferDraw) {
       const bool pending =
-          model.lanState().localDrawOfferPending || model.lanState().peerDrawOfferPending;
+          model.networkMatch().localDrawOfferPending || model.networkMatch().peerDrawOfferPending;
       lanOfferDraw->setOnPressed(pending ? std::function<void()>()
                                          : closeWith(lanOfferDraw, Choice::lanOfferDraw));
     }
     if (onlineOfferDraw) {
       const bool pending =
-          model.onlineState().localDrawOfferPending || model.onlineState().peerDrawOfferPending;
+          model.networkMatch().localDrawOfferPending || model.networkMatch().peerDrawOfferPending;
       onlineOfferDraw->setOnPressed(pending ? std::function<void()>()
                                             : closeWith(onlineOfferDraw, Choice::onlineOfferDraw));
     }
@@ -634,16 +634,16 @@ QCoro::Task<> showExitDialog(QWidget* context) {
     case Choice::saveGame:
       action = [screen, &model] { return saveAndLeaveLocalGame(screen, model); };
       break;
-    case Choice::lanResign: action = [&model] { return model.submitLanResignation(); }; break;
-    case Choice::lanOfferDraw: action = [&model] { return model.submitLanDrawOffer(); }; break;
+    case Choice::lanResign: action = [&model] { return model.submitResignation(); }; break;
+    case Choice::lanOfferDraw: action = [&model] { return model.submitDrawOffer(); }; break;
     case Choice::onlineResign:
       action = [screen, &model] {
-        return tellingOnlineFailure(screen, [&model] { return model.submitOnlineResignation(); });
+        return tellingOnlineFailure(screen, [&model] { return model.submitResignation(); });
       };
       break;
     case Choice::onlineOfferDraw:
       action = [screen, &model] {
-        return tellingOnlineFailure(screen, [&model] { return model.submitOnlineDrawOffer(); });
+        return tellingOnlineFailure(screen, [&model] { return model.submitDrawOffer(); });
       };
       break;
     case Choice::lanMainMenu:
@@ -660,22 +660,20 @@ QCoro::Task<> showExitDialog(QWidget* context) {
 
 QCoro::Task<> showLanDrawOfferDialog(QWidget* context, AppModel& model,
                                      std::function<void()> onClosed) {
-  DrawOfferKind kind{[](const AppModel& m) { return m.lanState().peerDrawOfferPending; },
-                     [](QWidget*, AppModel& m, bool accepted) {
-                       return m.respondToLanDrawOffer(accepted);
-                     }};
+  DrawOfferKind kind{
+      [](const AppModel& m) { return m.networkMatch().peerDrawOfferPending; },
+      [](QWidget*, AppModel& m, bool accepted) { return m.respondToDrawOffer(accepted); }};
   QCoro::Task<> dialog = showDrawOfferDialog(context, model, std::move(onClosed), std::move(kind));
   co_await std::move(dialog);
 }
 
 QCoro::Task<> showOnlineDrawOfferDialog(QWidget* context, AppModel& model,
                                         std::function<void()> onClosed) {
-  DrawOfferKind kind{
-      [](const AppModel& m) { return m.onlineState().peerDrawOfferPending; },
-      [](QWidget* context, AppModel& m, bool accepted) {
-        return tellingOnlineFailure(context,
-                                    [&m, accepted] { return m.respondToOnlineDrawOffer(accepted); });
-      }};
+  DrawOfferKind kind{[](const AppModel& m) { return m.networkMatch().peerDrawOfferPending; },
+                     [](QWidget* context, AppModel& m, bool accepted) {
+                       return tellingOnlineFailure(
+                           context, [&m, accepted] { return m.respondToDrawOffer(accepted); });
+                     }};
   QCoro::Task<> dialog = showDrawOfferDialog(context, model, std::move(onClosed), std::move(kind));
   co_await std::move(dialog);
 }

@@ -145,7 +145,7 @@ void ChessViewSideEffects::runOnlineSyncPasses(AppModel& model, OnlineMatchSourc
 
 void ChessViewSideEffects::maybeApplyOnlinePauseState(AppModel& model,
                                                       OnlineMatchSource* controller) {
-  if (!model.onlineState().active || !controller) return;
+  if (!model.networkMatch().isOnline() || !controller) return;
   const std::optional<BackendGameSession> session = controller->session();
   if (!session) return;
   const std::optional<QString> myId = controller->currentUserId();
@@ -160,7 +160,7 @@ void ChessViewSideEffects::maybeApplyOnlinePauseState(AppModel& model,
 }
 
 void ChessViewSideEffects::maybeSyncOnlineClocks(AppModel& model, OnlineMatchSource* controller) {
-  if (!model.onlineState().active || !controller) return;
+  if (!model.networkMatch().isOnline() || !controller) return;
   const std::optional<BackendGameSession> session = controller->session();
   if (!session || !session->whiteRemainingMs || !session->blackRemainingMs) return;
   model.syncOnlineClocks(*session->whiteRemainingMs, *session->blackRemainingMs);
@@ -168,7 +168,7 @@ void ChessViewSideEffects::maybeSyncOnlineClocks(AppModel& model, OnlineMatchSou
 
 void ChessViewSideEffects::maybeApplyOnlineBackendMoves(AppModel& model,
                                                         OnlineMatchSource* controller) {
-  if (!model.onlineState().active || !controller || !model.gameController()) return;
+  if (!model.networkMatch().isOnline() || !controller || !model.gameController()) return;
   const std::optional<BackendGameSession> session = controller->session();
   std::vector<BackendGameSessionEvent> moveEvents;
   for (const BackendGameSessionEvent& event : controller->sessionEvents()) {
@@ -193,7 +193,7 @@ bool ChessViewSideEffects::applyBackendMoveDeltas(
     const std::vector<BackendGameSessionEvent>& moveEvents) {
   if (!model.gameController()) return false;
   std::int64_t applied =
-      std::min(model.onlineState().appliedMoveEvents, std::int64_t(moveEvents.size()));
+      std::min(model.networkMatch().online.appliedMoveEvents, std::int64_t(moveEvents.size()));
   model.setAppliedOnlineMoveEvents(applied);
   for (std::size_t i = std::size_t(applied); i < moveEvents.size(); ++i) {
     const BackendGameSessionEvent& event = moveEvents[i];
@@ -222,12 +222,12 @@ bool ChessViewSideEffects::reconcileOnlineBoardWithServerFen(
   if (currentFen.isEmpty() || currentFen == QLatin1String(kHiddenSetupPending)) return false;
   GameController* controller = model.gameController();
   if (!controller) return false;
-  const std::int64_t appliedBefore = model.onlineState().appliedMoveEvents;
+  const std::int64_t appliedBefore = model.networkMatch().online.appliedMoveEvents;
   const bool inSync = boardInSyncWith(model, currentFen);
   const std::int64_t boardMoves =
       std::int64_t(controller->board.moveStack.size() + controller->board.redoStack.size());
   if (!forceReload && inSync && boardMoves >= moveEventCount) return false;
-  if (!forceReload && (model.onlineState().moveSending ||
+  if (!forceReload && (model.networkMatch().moveSubmissionPending ||
                        (pliesPlayed && *pliesPlayed < moveEventCount) || catchUpInFlight)) {
     return false;
   }
@@ -251,7 +251,7 @@ bool ChessViewSideEffects::reconcileOnlineBoardWithServerFen(
 
 void ChessViewSideEffects::maybeApplyOnlineBackendGameEnd(AppModel& model,
                                                           OnlineMatchSource* controller) {
-  if (!model.onlineState().active || !controller) return;
+  if (!model.networkMatch().isOnline() || !controller) return;
   const std::optional<BackendGameSession> session = controller->session();
   const std::optional<QString> myId = controller->currentUserId();
   const auto mine = [&](const BackendGameSessionEvent& event) {
@@ -260,11 +260,11 @@ void ChessViewSideEffects::maybeApplyOnlineBackendGameEnd(AppModel& model,
   // The user's own move may be the one that ends the game, and the server's news of the end can
   // come before its answer to the move: the end waits until that move is on the board (or was
   // refused), or the mating move would never be shown.
-  const bool ending = !model.isGameFinished() && !model.onlineState().moveSending;
+  const bool ending = !model.isGameFinished() && !model.networkMatch().moveSubmissionPending;
   for (const BackendGameSessionEvent& event : controller->sessionEvents()) {
     const QString& type = event.eventType;
     if (type == QLatin1String("match_resigned") && ending) {
-      const Player local = model.onlineState().localPlayer.value_or(Player::player1);
+      const Player local = model.networkMatch().localPlayer.value_or(Player::player1);
       model.endMatchByResignation(mine(event) ? local : oppositePlayer(local));
       return;
     }
@@ -283,14 +283,14 @@ void ChessViewSideEffects::maybeApplyOnlineBackendGameEnd(AppModel& model,
       return;
     }
     if (type == QLatin1String("draw_offer") && !mine(event)) {
-      model.receiveOnlineDrawOffer(event.sequenceNo);
+      model.receiveDrawOffer(event.sequenceNo);
       continue;
     }
     // A response acts once, and only on a local offer that is still unanswered: an own offer
     // must stand between it and the response handled before it.
     if (type == QLatin1String("draw_response") && !mine(event) &&
-        event.sequenceNo > model.onlineState().lastDrawResponseEvent) {
-      const std::int64_t previous = model.onlineState().lastDrawResponseEvent;
+        event.sequenceNo > model.networkMatch().online.lastDrawResponseEvent) {
+      const std::int64_t previous = model.networkMatch().online.lastDrawResponseEvent;
       model.setLastOnlineDrawResponseEvent(event.sequenceNo);
       bool answersOpenOffer = false;
       for (const BackendGameSessionEvent& other : controller->sessionEvents()) {
@@ -299,7 +299,7 @@ void ChessViewSideEffects::maybeApplyOnlineBackendGameEnd(AppModel& model,
           answersOpenOffer = true;
         }
       }
-      if (!answersOpenOffer || !model.onlineState().localDrawOfferPending) continue;
+      if (!answersOpenOffer || !model.networkMatch().localDrawOfferPending) continue;
       bool accepted = false;
       try {
         const Json payload = payloadObject(event);
@@ -308,7 +308,7 @@ void ChessViewSideEffects::maybeApplyOnlineBackendGameEnd(AppModel& model,
       } catch (const std::exception&) {
         accepted = false;
       }
-      model.clearOnlineDrawOfferPending();
+      model.clearLocalDrawOffer();
       if (!accepted) model.showOnlineDrawDeclinedNotice();
     }
   }
@@ -321,7 +321,7 @@ void ChessViewSideEffects::applyServerGameEnd(AppModel& model, const std::option
                                               const std::optional<QString>& reason,
                                               const std::optional<QString>& termination,
                                               const std::optional<QString>& winnerUserId) {
-  const std::optional<Player> local = model.onlineState().localPlayer;
+  const std::optional<Player> local = model.networkMatch().localPlayer;
   if (!local) return;
   const Player winner = myId && winnerUserId == myId ? *local : oppositePlayer(*local);
   const Player toMove = model.gameSession().turn();
@@ -359,8 +359,8 @@ void ChessViewSideEffects::applyServerGameEnd(AppModel& model, const std::option
 
 void ChessViewSideEffects::maybeCloseFinishedOnlineSession(AppModel& model,
                                                            OnlineMatchSource* controller) {
-  if (!model.onlineState().active || !controller || !model.isGameFinished()) return;
-  model.clearOnlineMatch(true);
+  if (!model.networkMatch().isOnline() || !controller || !model.isGameFinished()) return;
+  model.clearNetworkMatch(true);
   runRecorded([&] { return controller->leaveGame(); });
 }
 

@@ -35,8 +35,8 @@ void ChessViewSideEffects::maybeShowPromotionDialog(
 
 void ChessViewSideEffects::maybeShowLanDrawOfferDialog(QWidget* screen, AppModel& model,
                                                        ChessViewLocalState& state) {
-  if (!model.lanState().peerDrawOfferPending) return;
-  const std::int64_t offer = model.lanState().peerDrawOfferCount;
+  if (!model.networkMatch().peerDrawOfferPending) return;
+  const std::int64_t offer = model.networkMatch().peerDrawOfferCount;
   if (state.handledLanDrawOfferId() >= offer || state.lanDrawOfferDialogVisible()) return;
   const std::int64_t handledBefore = state.handledLanDrawOfferId();
   state.setHandledLanDrawOfferId(offer);
@@ -51,7 +51,8 @@ void ChessViewSideEffects::maybeShowLanDrawOfferDialog(QWidget* screen, AppModel
       record->setLanDrawOfferDialogVisible(false);
       return;
     }
-    if (appModel->lanState().peerDrawOfferPending && appModel->lanState().peerDrawOfferCount == offer) {
+    if (appModel->networkMatch().peerDrawOfferPending &&
+        appModel->networkMatch().peerDrawOfferCount == offer) {
       runRecorded([context, appModel, record]() {
         return showLanDrawOfferDialog(context, *appModel, [record] {
           if (record) record->setLanDrawOfferDialogVisible(false);
@@ -65,8 +66,8 @@ void ChessViewSideEffects::maybeShowLanDrawOfferDialog(QWidget* screen, AppModel
 
 void ChessViewSideEffects::maybeShowOnlineDrawOfferDialog(QWidget* screen, AppModel& model,
                                                           ChessViewLocalState& state) {
-  if (!model.onlineState().peerDrawOfferPending) return;
-  const std::int64_t offer = model.onlineState().peerDrawOfferEvent;
+  if (!model.networkMatch().peerDrawOfferPending) return;
+  const std::int64_t offer = model.networkMatch().online.peerDrawOfferEvent;
   if (state.handledOnlineDrawOfferId() >= offer || state.onlineDrawOfferDialogVisible()) return;
   const std::int64_t handledBefore = state.handledOnlineDrawOfferId();
   state.setHandledOnlineDrawOfferId(offer);
@@ -81,8 +82,8 @@ void ChessViewSideEffects::maybeShowOnlineDrawOfferDialog(QWidget* screen, AppMo
       record->setOnlineDrawOfferDialogVisible(false);
       return;
     }
-    if (appModel->onlineState().peerDrawOfferPending &&
-        appModel->onlineState().peerDrawOfferEvent == offer) {
+    if (appModel->networkMatch().peerDrawOfferPending &&
+        appModel->networkMatch().online.peerDrawOfferEvent == offer) {
       runRecorded([context, appModel, record]() {
         return showOnlineDrawOfferDialog(context, *appModel, [record] {
           if (record) record->setOnlineDrawOfferDialogVisible(false);

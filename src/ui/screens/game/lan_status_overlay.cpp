@@ -25,8 +25,8 @@ LanStatusOverlay::LanStatusOverlay(AppModel& model, QWidget* parent)
 }
 
 std::optional<LanStatusOverlay::Message> LanStatusOverlay::currentMessage() {
-  const LanState& lan = _model.lanState();
-  if (!lan.active) return std::nullopt;
+  if (!_model.networkMatch().isLan()) return std::nullopt;
+  const LanMatchState& lan = _model.networkMatch().lan;
   const AppLocalizations& text = UiContext::of(this)->localizations();
   const bool over = _model.gameSession().gameOver() || _model.finishedGameLocked();
   QPointer<LanStatusOverlay> self(this);

@@ -55,7 +55,7 @@ OnlineStatusOverlay::OnlineStatusOverlay(AppModel& model, OnlineMatchSource& con
   _sendingDelay.setSingleShot(true);
   _sendingDelay.setInterval(_timings.sendingNoticeDelay);
   connect(&_sendingDelay, &QTimer::timeout, this, [this] {
-    if (!_model.onlineState().moveSending) return;
+    if (!_model.networkMatch().moveSubmissionPending) return;
     _showSendingNotice = true;
     refresh();
   });
@@ -94,9 +94,10 @@ OnlineStatusOverlay::Message OnlineStatusOverlay::_connectionMessage(const QStri
 }
 
 std::optional<OnlineStatusOverlay::Message> OnlineStatusOverlay::currentMessage() {
-  if (!_controller || !_model.onlineState().active || _model.isGameFinished()) return std::nullopt;
+  if (!_controller || !_model.networkMatch().isOnline() || _model.isGameFinished())
+    return std::nullopt;
   const OnlineMatchSource& controller = *_controller;
-  const OnlineMatchState& match = _model.onlineState();
+  const NetworkMatchState& match = _model.networkMatch();
   const AppLocalizations& text = UiContext::of(this)->localizations();
 
   const std::optional<QDateTime>& lostSince = controller.connectionLostSince();
@@ -145,20 +146,20 @@ std::optional<OnlineStatusOverlay::Message> OnlineStatusOverlay::currentMessage(
     return notice(text.onlineDrawOfferTitle(),
                   mine ? text.onlineDrawOfferBodySent() : text.onlineDrawOfferBodyReceived());
   }
-  if (match.drawDeclinedNotice) {
+  if (match.online.drawDeclinedNotice) {
     return notice(text.onlineDrawOfferDeclinedTitle(), text.onlineDrawOfferDeclinedBody());
   }
-  if (match.moveNotSentNotice) {
+  if (match.online.moveNotSentNotice) {
     return notice(text.onlineMoveNotSentTitle(), text.onlineMoveNotSentBody(), true);
   }
-  if (_showSendingNotice && match.moveSending) {
+  if (_showSendingNotice && match.moveSubmissionPending) {
     return notice(text.onlineMoveSendingTitle(), text.onlineMoveSendingBody());
   }
   return std::nullopt;
 }
 
 void OnlineStatusOverlay::_syncSendingState() {
-  if (_model.onlineState().moveSending && !_model.isGameFinished()) {
+  if (_model.networkMatch().moveSubmissionPending && !_model.isGameFinished()) {
     if (!_showSendingNotice && !_sendingDelay.isActive()) _sendingDelay.start();
     return;
   }

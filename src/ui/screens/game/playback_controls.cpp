@@ -254,22 +254,18 @@ void ChessViewHistoryNavigationRow::_rebuild() {
     bool enabled = true;
     if (over) {
       enabled = false;
-    } else if (model.lanState().active && paused && !model.canLocalPlayerResumeLanMatch()) {
-      enabled = false;
-    } else if (model.onlineState().active) {
-      enabled =
-          paused ? model.canLocalPlayerResumeOnlineMatch() : model.canLocalPlayerPauseOnlineMatch();
+    } else if (model.networkMatch().active()) {
+      enabled = paused ? model.canLocalPlayerResumeNetworkMatch()
+                       : model.canLocalPlayerPauseNetworkMatch();
     }
     const bool showsPaused = paused && !over;
     PlaybackTile* tile = _tile(QStringLiteral("history-action-button"));
     tile->setIcon(showsPaused ? &AppIcons::play : &AppIcons::pause);
     tile->setBaseColor(QColor::fromRgba(showsPaused ? kGreen : kAmber));
     tile->setOnPressed(!enabled ? std::function<void()>() : [this, &model] {
-      if (model.lanState().active) {
-        model.toggleLanMatchPause();
-      } else if (model.onlineState().active) {
+      if (model.networkMatch().active()) {
         runRecorded([this, &model] {
-          return tellingOnlineFailure(this, [&model] { return model.toggleOnlineMatchPause(); });
+          return tellingOnlineFailure(this, [&model] { return model.toggleNetworkMatchPause(); });
         });
       } else {
         model.toggleMatchPause();

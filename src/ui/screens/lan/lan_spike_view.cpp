@@ -119,7 +119,7 @@ QCoro::Task<> LanSpikeView::exitToMainMenu() {
   QPointer<AppModel> model(&_model);
   QCoro::Task<> resetting = _session->reset();
   co_await std::move(resetting);
-  if (model && model->lanState().active) model->clearLanMatch(false);
+  if (model && model->networkMatch().isLan()) model->clearNetworkMatch(false);
   if (!self || !stillShown(self)) co_return;
   if (Navigator* navigator = Navigator::of(this)) navigator->replaceAllByHome();
 }

@@ -363,10 +363,12 @@ bool OnlineLobbyView::_configureOnlineMatch() {
   }
   const BackendGameSession& session = *controller->session();
   _navigatedSessionId = session.id;
-  _model.configureOnlineMatch(session.baseSeconds,
-                              controller->localSide().value_or(Player::player1),
-                              controller->currentUser()->id, session.id,
-                              std::make_shared<OnlineMatchPeer>(*controller, session.id));
+  _model.configureNetworkMatch(
+      NetworkMatchSetup::online(session.baseSeconds,
+                                controller->localSide().value_or(Player::player1),
+                                controller->currentUser()->id, session.id,
+                                std::make_shared<OnlineMatchPeer>(*controller, session.id)),
+      false);
   _model.newCustomGame(*setup);
   return true;
 }
