@@ -130,6 +130,52 @@ TEST(OnlineMoveRefusalTest, ALateAnswerKeepsTheBoardLockedAndThenPlaysTheMoveOnc
   EXPECT_EQ(server->moves.size(), 1u);
 }
 
+// What the other side does arrives as its peer's signals; once the peer is no longer the match's
+// (another entered, or the match left), what it still says is not heard.
+TEST(NetworkMatchPeerTest, ThePeersSignalsReachTheMatchOnlyWhileItIsTheMatchs) {
+  testing::ensureApplication();
+  AppModel model;
+  model.setPlayerCount(2);
+  auto first = std::make_shared<testing::RecordingNetworkMatchPeer>();
+  model.configureNetworkMatch(NetworkMatchSetup::lan(false, Player::player1, first));
+  model.newGame();
+  const NetworkMatchState& match = model.networkMatch();
+
+  emit first->drawOffered(std::nullopt);
+  EXPECT_TRUE(match.peerDrawOfferPending);
+  EXPECT_EQ(match.peerDrawOfferCount, 1);
+  testing::awaitTask(model.respondToDrawOffer(false));
+  testing::awaitTask(model.submitDrawOffer());
+  ASSERT_TRUE(match.localDrawOfferPending);
+  emit first->localDrawOfferAnswered();
+  EXPECT_FALSE(match.localDrawOfferPending);
+  ASSERT_TRUE(model.beginMoveSubmission());
+  emit first->moveAnswered();
+  EXPECT_FALSE(match.moveSubmissionPending);
+  emit first->pauseChanged(true);
+  EXPECT_TRUE(model.isPaused());
+  EXPECT_EQ(match.pausedBy, Player::player2);
+  emit first->pauseChanged(false);
+  EXPECT_FALSE(model.isPaused());
+
+  auto second = std::make_shared<testing::RecordingNetworkMatchPeer>();
+  model.configureNetworkMatch(NetworkMatchSetup::lan(false, Player::player1, second));
+  ASSERT_TRUE(model.beginMoveSubmission());
+  emit first->drawOffered(std::nullopt);
+  emit first->moveAnswered();
+  emit first->pauseChanged(true);
+  EXPECT_FALSE(match.peerDrawOfferPending);
+  EXPECT_TRUE(match.moveSubmissionPending);
+  EXPECT_FALSE(model.isPaused());
+  emit second->moveAnswered();
+  EXPECT_FALSE(match.moveSubmissionPending);
+
+  model.clearNetworkMatch(false);
+  emit second->drawOffered(std::nullopt);
+  EXPECT_FALSE(match.peerDrawOfferPending);
+  EXPECT_EQ(match.peerDrawOfferCount, 1);
+}
+
 // A peer whose draw offer waits until the test lets it through.
 class HeldPeer : public testing::RecordingNetworkMatchPeer {
  public:

@@ -373,6 +373,8 @@ class AppModel : public QObject {
   void _notifyNetworkMatch();
   void _showLanNotice(LanMatchNoticeType notice, std::chrono::milliseconds duration);
   void _toggleLanMatchPause();
+  // Makes this the match's peer and hears its signals (none: no peer).
+  void _listenTo(std::shared_ptr<NetworkMatchPeer> peer);
   void _startLanPause(std::optional<Player> by);
   void _clearLanPause();
   void _finalizeSyncedLanGameIfNeeded(bool wasOver);

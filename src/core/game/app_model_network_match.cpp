@@ -17,7 +17,7 @@ void AppModel::configureNetworkMatch(NetworkMatchSetup setup, bool notify) {
   _match.pendingPromotionMove.reset();
   _match.lan.queuedPromotionType.reset();
   _match.pausedBy.reset();
-  _peer = std::move(setup.peer);
+  _listenTo(std::move(setup.peer));
   if (online) {
     // The server's session says whether a draw offer is pending; it is read on the next pass.
     _match.online.appliedMoveEvents = 0;
@@ -56,7 +56,7 @@ void AppModel::clearNetworkMatch(bool notify, bool preserveLocalPlayer) {
     (*timer)->deleteLater();
     *timer = nullptr;
   }
-  _peer.reset();
+  _listenTo(nullptr);
   _match.kind = NetworkMatchKind::none;
   if (!preserveLocalPlayer) _match.localPlayer.reset();
   _match.moveSubmissionPending = false;
@@ -78,10 +78,23 @@ void AppModel::clearNetworkMatch(bool notify, bool preserveLocalPlayer) {
 
 QCoro::Task<> AppModel::closeMatchSession() {
   // Taken out first, so that a reset that notifies cannot leave twice.
-  std::shared_ptr<NetworkMatchPeer> peer = std::move(_peer);
+  std::shared_ptr<NetworkMatchPeer> peer = _peer;
+  _listenTo(nullptr);
   if (!peer) co_return;
   QCoro::Task<> leaving = peer->leave();
   co_await std::move(leaving);
+}
+
+void AppModel::_listenTo(std::shared_ptr<NetworkMatchPeer> peer) {
+  // A peer no longer the match's may still finish a call; what it says then is not heard.
+  if (_peer) disconnect(_peer.get(), nullptr, this, nullptr);
+  _peer = std::move(peer);
+  if (!_peer) return;
+  NetworkMatchPeer* heard = _peer.get();
+  connect(heard, &NetworkMatchPeer::moveAnswered, this, &AppModel::completeMoveSubmission);
+  connect(heard, &NetworkMatchPeer::drawOffered, this, &AppModel::receiveDrawOffer);
+  connect(heard, &NetworkMatchPeer::localDrawOfferAnswered, this, &AppModel::clearLocalDrawOffer);
+  connect(heard, &NetworkMatchPeer::pauseChanged, this, &AppModel::receiveLanPauseState);
 }
 
 void AppModel::_notifyNetworkMatch() {

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QObject>
 #include <QString>
+#include <cstdint>
+#include <optional>
 
 #include "core/platform/network_match_refusal.h"
 #include "rules/move.h"
@@ -23,9 +26,12 @@ struct NetworkMatchMove {
 // implement it, and AppModel owns the one of the running match. Every call completes when the
 // other side has taken the message; a failure of the transport reaches the caller as a
 // NetworkMatchRefusal (a request superseded by another, OnlineRequestAbandoned, stays as it is).
-class NetworkMatchPeer {
+// What the other side does by itself arrives as the peer's signals, which AppModel hears while
+// the peer is its match's.
+class NetworkMatchPeer : public QObject {
+  Q_OBJECT
  public:
-  virtual ~NetworkMatchPeer() = default;
+  ~NetworkMatchPeer() override = default;
 
   virtual QCoro::Task<> sendMove(NetworkMatchMove move) = 0;
   // Tells the other side that the local player paused (true) or resumed (false) the match.
@@ -38,6 +44,16 @@ class NetworkMatchPeer {
   virtual QCoro::Task<> leave() { co_return; }
   // Asks a lost session to connect again; only a LAN guest can.
   virtual QCoro::Task<> reconnect() { co_return; }
+
+ signals:
+  // The other side answered the local move that waited for it (played it or refused it).
+  void moveAnswered();
+  // The opponent offered a draw; a game server numbers its offers, so that each counts once.
+  void drawOffered(std::optional<std::int64_t> eventNo);
+  // The opponent answered the local draw offer.
+  void localDrawOfferAnswered();
+  // The opponent paused (true) or resumed (false) the match.
+  void pauseChanged(bool paused);
 };
 
 }  // namespace zorvathan

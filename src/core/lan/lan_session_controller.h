@@ -23,6 +23,7 @@ namespace zorvathan {
 class AppModel;
 class LanClientService;
 class LanHostService;
+class LanMatchPeer;
 
 // Runs one LAN session from either side: hosting or finding and joining a host, the lobby, the
 // hidden-setup exchange and the match, in which the host is the authority over every move. The
@@ -179,6 +180,9 @@ class LanSessionController : public QObject {
   LanClientService* _clientService = nullptr;
   LanSessionState _state;
   QPointer<AppModel> _model;
+  // The match's side of this session, as handed to AppModel: what the other side does reaches
+  // the model through its signals. Gone once the model dropped it.
+  QPointer<LanMatchPeer> _matchPeer;
   std::optional<CustomGameSetup> _hostHiddenSetup;
   std::optional<CustomGameSetup> _guestHiddenSetup;
   QTimer _hostSnapshotTimer;

@@ -276,8 +276,9 @@ QCoro::Task<> LanSessionController::startStandardMatch() {
 void LanSessionController::_prepareMatch(bool isHost, Player localPlayer,
                                          std::optional<CustomGameSetup> setup) {
   if (isHost) _matchToken = newLanSessionId() + newLanSessionId();
-  _model->configureNetworkMatch(
-      NetworkMatchSetup::lan(isHost, localPlayer, std::make_shared<LanMatchPeer>(*this)), true);
+  auto peer = std::make_shared<LanMatchPeer>(*this);
+  _matchPeer = peer.get();
+  _model->configureNetworkMatch(NetworkMatchSetup::lan(isHost, localPlayer, std::move(peer)), true);
   _armMatchConnectionWatchdog(_timings.watchdogAfterSync);
   if (isHost) _startHostSnapshotSync();
   _startMatchHeartbeat();
@@ -623,7 +624,7 @@ QCoro::Task<> LanSessionController::_handleMoveSubmit(LanMessage message) {
 }
 
 void LanSessionController::_handleMoveAccept(const LanMessage& message) {
-  if (_model) _model->completeMoveSubmission();
+  if (_matchPeer) emit _matchPeer->moveAnswered();
   if (!_model || !_model->gameController()) {
     _messageFault(QStringLiteral("Received LAN move without an active game."));
     return;
@@ -642,7 +643,7 @@ void LanSessionController::_handleMoveAccept(const LanMessage& message) {
 }
 
 void LanSessionController::_handleMoveReject(const LanMessage& message) {
-  if (_model) _model->completeMoveSubmission();
+  if (_matchPeer) emit _matchPeer->moveAnswered();
   const std::optional<QString> reason = LanProtocol::textField(message, "reason");
   if (reason && !reason->isEmpty()) {
     _appendLog(QStringLiteral("Host rejected the submitted LAN move: %1").arg(*reason));
@@ -678,7 +679,7 @@ void LanSessionController::_handleMatchPause(const LanMessage& message) {
                       : QStringLiteral("Ignored the guest's resume of a pause it did not make."));
     return;
   }
-  _model->receiveLanPauseState(paused);
+  if (_matchPeer) emit _matchPeer->pauseChanged(paused);
   _appendLog(paused ? QStringLiteral("Remote peer paused the LAN match.")
                     : QStringLiteral("Remote peer resumed the LAN match."));
 }
@@ -713,7 +714,7 @@ QCoro::Task<> LanSessionController::submitResign() {
 
 QCoro::Task<> LanSessionController::_handleMatchResign() {
   if (!_matchActive() || _matchOver()) co_return;
-  _model->clearLocalDrawOffer();
+  if (_matchPeer) emit _matchPeer->localDrawOfferAnswered();
   const Player local = _model->networkMatch().localPlayer.value_or(Player::player1);
   _model->endMatchByResignation(oppositePlayer(local));
   _appendLog(QStringLiteral("Remote peer resigned the LAN match."));
@@ -732,7 +733,7 @@ QCoro::Task<> LanSessionController::submitDrawOffer() {
 
 void LanSessionController::_handleDrawOffer() {
   if (!_matchActive() || _matchOver()) return;
-  _model->receiveDrawOffer();
+  if (_matchPeer) emit _matchPeer->drawOffered(std::nullopt);
   _appendLog(QStringLiteral("Remote peer offered a draw."));
   _model->update();
 }
@@ -759,7 +760,7 @@ QCoro::Task<> LanSessionController::_handleDrawResponse(LanMessage message) {
   if (!_matchActive() || _matchOver()) co_return;
   const bool accepted = LanProtocol::boolField(message, "accepted");
   const bool ownOfferPending = _model->networkMatch().localDrawOfferPending;
-  _model->clearLocalDrawOffer();
+  if (_matchPeer) emit _matchPeer->localDrawOfferAnswered();
   if (_state.isHost && accepted && ownOfferPending) {
     _model->endMatchByAgreement();
     _appendLog(QStringLiteral("Remote peer accepted the draw offer."));
@@ -799,9 +800,10 @@ QCoro::Task<> LanSessionController::_handleStateSync(LanMessage message) {
   const bool wasActive = _matchActive();
   // Entered once; every later snapshot keeps the match's notices, pause and draw offers.
   if (!wasActive) {
-    _model->configureNetworkMatch(
-        NetworkMatchSetup::lan(false, Player::player2, std::make_shared<LanMatchPeer>(*this)),
-        false);
+    auto peer = std::make_shared<LanMatchPeer>(*this);
+    _matchPeer = peer.get();
+    _model->configureNetworkMatch(NetworkMatchSetup::lan(false, Player::player2, std::move(peer)),
+                                  false);
   }
   bool restored = false;
   try {
