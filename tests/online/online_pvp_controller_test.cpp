@@ -324,6 +324,40 @@ TEST_F(OnlinePvpControllerTest, NoHeartbeatGoesOutWhileARequestIsInFlight) {
   ASSERT_TRUE(waitUntil([&] { return server.requestsTo(kHeartbeatPath) > 0; }));
 }
 
+TEST_F(OnlinePvpControllerTest, LeavingWaitsForAHeartbeatOnItsWay) {
+  // The heartbeat's own wait gives up long before its request ends: the leave must still wait.
+  makeController(OnlinePvpTimings{30ms, 100ms, 4s}, true);
+  resumeWith({});
+  // Taking up the session reported this player present.
+  const int presenceReports = server.requestsTo(kPresencePath);
+  server.answer(kHeartbeatPath, {.status = 200, .body = sessionBody(), .held = true});
+  ASSERT_TRUE(waitUntil([&] { return server.requestsTo(kHeartbeatPath) > 0; }));
+  bool left = false;
+  [](OnlinePvpController* controller, bool& left) -> QCoro::Task<> {
+    QCoro::Task<> leaving = controller->leaveGame();
+    co_await std::move(leaving);
+    left = true;
+  }(controller.get(), left);
+  // A probe's ticks give a presence report sent at once its chances to arrive.
+  int ticks = 0;
+  QTimer probe;
+  probe.setInterval(30ms);
+  QObject::connect(&probe, &QTimer::timeout, [&] { ++ticks; });
+  probe.start();
+  ASSERT_TRUE(waitUntil([&] { return ticks >= 8; }));
+  EXPECT_FALSE(left);
+  EXPECT_EQ(server.requestsTo(kPresencePath), presenceReports);
+  const qsizetype beforeRelease = server.requests().size();
+  server.release();
+  ASSERT_TRUE(waitUntil([&] { return left; }));
+  ASSERT_EQ(server.requestsTo(kPresencePath), presenceReports + 1);
+  // Nothing of this player reaches the server after it said it left.
+  const QList<LocalHttpServer::Request>& requests = server.requests();
+  EXPECT_GE(requests.size(), beforeRelease + 1);
+  EXPECT_EQ(requests.back().path, kPresencePath);
+  EXPECT_EQ(Json::parse(requests.back().body.toStdString())["connected"], false);
+}
+
 TEST_F(OnlinePvpControllerTest, RefusedMovesAndFlagFalls) {
   resumeWith({});
   const QByteArray movesPath = "/api/game-sessions/s1/moves";

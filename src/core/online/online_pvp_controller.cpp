@@ -12,6 +12,7 @@
 #include "core/platform/bounded_json.h"
 #include "core/platform/online_request_abandoned.h"
 #include "core/platform/recorded_task.h"
+#include "core/platform/signal_wait.h"
 
 namespace zorvathan {
 
@@ -565,8 +566,7 @@ QCoro::Task<> OnlinePvpController::_pingHealth() {
   const std::uint64_t generation = _requestGeneration;
   std::optional<BackendGameSession> answer;
   try {
-    QCoro::Task<BackendGameSession> request =
-        _client.heartbeatSession(_session->id, _currentUser->id);
+    QCoro::Task<BackendGameSession> request = _sendHeartbeat(_session->id, _currentUser->id);
     QCoro::Task<BackendGameSession> beating =
         boundedBy(std::move(request), _timings.heartbeatTimeout);
     answer = co_await std::move(beating);
@@ -590,6 +590,23 @@ QCoro::Task<> OnlinePvpController::_pingHealth() {
     runRecorded([&] { return _resyncAfterReconnect(); }, AppErrorCode::onlineResync);
   }
   emit changed();
+}
+
+QCoro::Task<BackendGameSession> OnlinePvpController::_sendHeartbeat(QString sessionId,
+                                                                    QString userId) {
+  QPointer<OnlinePvpController> self(this);
+  ++_heartbeatsInFlight;
+  std::optional<BackendGameSession> answer;
+  std::exception_ptr failure;
+  try {
+    QCoro::Task<BackendGameSession> request = _client.heartbeatSession(sessionId, userId);
+    answer = co_await std::move(request);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (self && --_heartbeatsInFlight == 0) emit heartbeatsSettled();
+  if (failure) std::rethrow_exception(failure);
+  co_return std::move(*answer);
 }
 
 QCoro::Task<> OnlinePvpController::_resyncAfterReconnect() {
@@ -750,6 +767,13 @@ QCoro::Task<> OnlinePvpController::leaveGame() {
   const std::optional<QString> userId = currentUserId();
   delete _heartbeatTimer;
   _heartbeatTimer = nullptr;
+  // The server reads a heartbeat as being present: one that reached it after the leave would
+  // show this player back. Each request ends by the client's own time-out at the latest.
+  while (_heartbeatsInFlight > 0) {
+    SignalWait settling(this, &OnlinePvpController::heartbeatsSettled, _timings.heartbeatTimeout);
+    co_await settling;
+    if (!self) co_return;
+  }
   if (sessionId && userId) {
     try {
       QCoro::Task<BackendGameSession> leaving =

@@ -109,11 +109,16 @@ class OnlinePvpController : public OnlineMatchSource {
   void discardFinishedGame();
   void clearError();
   void requestEventsCatchUp() override;
-  // Leaves lobby and game: answers still on their way are dropped, the server is told that the
-  // user left, the push channel closes and everything but the client is forgotten.
+  // Leaves lobby and game: answers still on their way are dropped, heartbeats on their way are
+  // awaited, the server is told that the user left, the push channel closes and everything but
+  // the client is forgotten.
   QCoro::Task<> leaveGame() override;
   // At application shutdown: stops everything and closes the client.
   void dispose();
+
+ signals:
+  // The last heartbeat request in flight has ended.
+  void heartbeatsSettled();
 
  private:
   template <typename T>
@@ -141,6 +146,8 @@ class OnlinePvpController : public OnlineMatchSource {
   void _recordFailure(std::exception_ptr error);
   void _ensureHeartbeat();
   QCoro::Task<> _pingHealth();
+  // The heartbeat request itself, counted until it ends even when _pingHealth stopped waiting.
+  QCoro::Task<BackendGameSession> _sendHeartbeat(QString sessionId, QString userId);
   QCoro::Task<> _resyncAfterReconnect();
   QCoro::Task<> _connectSignalR();
   void _joinLobbyGroupInBackground(const QString& lobbyId);
@@ -175,6 +182,7 @@ class OnlinePvpController : public OnlineMatchSource {
   // Raised by leaveGame only: a request that started under an older value was abandoned.
   std::uint64_t _requestGeneration = 0;
   QTimer* _heartbeatTimer = nullptr;
+  int _heartbeatsInFlight = 0;
   QPointer<OnlineSignalRService> _signalR;
   std::vector<QMetaObject::Connection> _signalRConnections;
   bool _disposed = false;
