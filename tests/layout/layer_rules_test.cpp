@@ -65,7 +65,7 @@ int rankOf(const std::string& layer) {
 const std::map<std::string, std::vector<std::string>> kSubLayers = {
     {"core",
      {"platform", "settings", "engine_binding", "analysis", "persistence", "editor", "online",
-      "game", "lan"}},
+      "game", "lan", "online_match"}},
     {"ui", {"shell", "kit", "update", "screens", "root"}},
 };
 

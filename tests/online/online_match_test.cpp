@@ -36,8 +36,7 @@ struct OnlinePlayer : testing::OnlineTestStack {
 int moveEvents(const OnlinePlayer& player) {
   int count = 0;
   for (const auto& event : player.controller.sessionEvents()) {
-    count += event.eventType == QLatin1String("move_accepted") ||
-             event.eventType == QLatin1String("MoveSubmitted");
+    count += event.isMove();
   }
   return count;
 }

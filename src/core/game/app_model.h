@@ -280,15 +280,9 @@ class AppModel : public QObject {
   // Ends a player's pause whose time is up; the overlay asks once a second.
   void maybeAutoResumeLanPause();
   void showOnlineMoveNotSentNotice();
-  // The game screen's reading of the server's session: these store quietly, the pass that calls
-  // them notifies.
-  void setOnlineConnectionProblem(bool problem) { _match.online.connectionProblem = problem; }
-  void setOnlinePauseBlocked(bool blocked) { _match.online.pauseBlocked = blocked; }
-  void setAppliedOnlineMoveEvents(std::int64_t count) { _match.online.appliedMoveEvents = count; }
-  // Remembers the opponent's draw response with this event number as handled.
-  void setLastOnlineDrawResponseEvent(std::int64_t sequenceNo) {
-    _match.online.lastDrawResponseEvent = sequenceNo;
-  }
+  // What the game server last said of the match: connection, pause and clocks, in one step.
+  // Notifies when a flag changed.
+  void applyOnlineSnapshot(const OnlineServerSnapshot& snapshot);
 
   // The game screen's side of LAN and online matches: pauses, clocks and notices.
   void showLanMatchNotice(LanMatchNoticeType notice, bool persistent = false);
@@ -298,8 +292,6 @@ class AppModel : public QObject {
   // the host, or when nothing is lost.
   QCoro::Task<> reconnectLanMatch();
   void showOnlineDrawDeclinedNotice();
-  void syncOnlineClocks(std::int64_t whiteRemainingMs, std::int64_t blackRemainingMs);
-  void applyOnlinePauseState(bool paused, bool pausedByLocalPlayer);
 
   void playMovedSound();
 
@@ -352,6 +344,8 @@ class AppModel : public QObject {
   void _preferencesNotStored(const std::exception& error);
   void _stopActiveGame(bool clearSavedState = false);
   void _clearStaleOnlineReportIds();
+  void _syncOnlineClocks(std::int64_t whiteRemainingMs, std::int64_t blackRemainingMs);
+  void _applyOnlinePauseState(bool paused, bool pausedByLocalPlayer);
   void _configurePlayerSideForNewGame();
   void _classifyGameOverAtStart(GameController& controller);
   void _scheduleBoardRotationEnable();

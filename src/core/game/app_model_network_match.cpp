@@ -20,7 +20,6 @@ void AppModel::configureNetworkMatch(NetworkMatchSetup setup, bool notify) {
   _listenTo(std::move(setup.peer));
   if (online) {
     // The server's session says whether a draw offer is pending; it is read on the next pass.
-    _match.online.appliedMoveEvents = 0;
     _match.online.playerUserId = std::move(setup.playerUserId);
     _match.online.sessionId = std::move(setup.sessionId);
     _match.online.pauseBlocked = false;

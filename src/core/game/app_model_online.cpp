@@ -38,7 +38,23 @@ void AppModel::showOnlineDrawDeclinedNotice() {
   _notifyNetworkMatch();
 }
 
-void AppModel::syncOnlineClocks(std::int64_t whiteRemainingMs, std::int64_t blackRemainingMs) {
+void AppModel::applyOnlineSnapshot(const OnlineServerSnapshot& snapshot) {
+  bool flagsChanged = std::exchange(_match.online.connectionProblem, snapshot.connectionLost) !=
+                      snapshot.connectionLost;
+  if (_match.isOnline() && snapshot.paused) {
+    if (snapshot.pauseUsed) {
+      flagsChanged |=
+          std::exchange(_match.online.pauseBlocked, *snapshot.pauseUsed) != *snapshot.pauseUsed;
+    }
+    _applyOnlinePauseState(*snapshot.paused, snapshot.pausedByLocalPlayer);
+  }
+  if (snapshot.whiteRemainingMs && snapshot.blackRemainingMs) {
+    _syncOnlineClocks(*snapshot.whiteRemainingMs, *snapshot.blackRemainingMs);
+  }
+  if (flagsChanged) _notifyNetworkMatch();
+}
+
+void AppModel::_syncOnlineClocks(std::int64_t whiteRemainingMs, std::int64_t blackRemainingMs) {
   if (!_match.isOnline() || _timers->timeLimit() == 0) return;
   _timers->syncRemaining(std::chrono::milliseconds(whiteRemainingMs),
                          std::chrono::milliseconds(blackRemainingMs));
@@ -47,7 +63,7 @@ void AppModel::syncOnlineClocks(std::int64_t whiteRemainingMs, std::int64_t blac
   }
 }
 
-void AppModel::applyOnlinePauseState(bool paused, bool pausedByLocalPlayer) {
+void AppModel::_applyOnlinePauseState(bool paused, bool pausedByLocalPlayer) {
   if (!_match.isOnline() || isGameFinished()) return;
   if (paused && !_gamePaused) {
     const std::optional<Player> local = _match.localPlayer;

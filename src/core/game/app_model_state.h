@@ -42,4 +42,18 @@ struct EngineState {
   std::chrono::milliseconds engineMoveDelay{3000};
 };
 
+// What the game server's session says of the running online match, as the match's sync reads
+// it; AppModel::applyOnlineSnapshot takes it in one step.
+struct OnlineServerSnapshot {
+  // Requests or heartbeats get no answer.
+  bool connectionLost = false;
+  // None without a session.
+  std::optional<bool> paused;
+  bool pausedByLocalPlayer = false;
+  // Whether the local player's one pause is used; none when the session does not list the player.
+  std::optional<bool> pauseUsed;
+  std::optional<std::int64_t> whiteRemainingMs;
+  std::optional<std::int64_t> blackRemainingMs;
+};
+
 }  // namespace zorvathan

@@ -31,13 +31,10 @@ struct LanMatchState {
 
 // What only an online match has: the game server's session as last read.
 struct OnlineMatchState {
-  std::int64_t appliedMoveEvents = 0;
   std::optional<QString> playerUserId;
   std::optional<QString> sessionId;
   std::int64_t peerDrawOfferEvent = 0;
   std::int64_t lastDrawOfferEvent = -1;
-  // Sequence number of the last draw response taken over; each response acts once.
-  std::int64_t lastDrawResponseEvent = -1;
   bool drawDeclinedNotice = false;
   bool moveNotSentNotice = false;
   bool connectionProblem = false;

@@ -111,7 +111,7 @@ struct BackendGameSessionPlayer {
 struct BackendGameSession {
   QString id;
   QString status;
-  // Always set by fromJson; optional so that the game screen's sync can be fed partial records.
+  // Always set by fromJson; optional so that the match's sync can be fed partial records.
   std::optional<QString> initialFen;
   std::optional<QString> currentFen;
   std::optional<std::int64_t> pliesPlayed;
@@ -151,6 +151,12 @@ struct BackendGameSessionEvent {
   std::optional<QString> actorUserId;
   // A JSON text; its keys depend on the event type.
   QString payloadJson;
+
+  // A move the server took; a server may name the event either way.
+  bool isMove() const {
+    return eventType == QLatin1String("move_accepted") ||
+           eventType == QLatin1String("MoveSubmitted");
+  }
 
   static BackendGameSessionEvent fromJson(const nlohmann::ordered_json& object);
   friend bool operator==(const BackendGameSessionEvent&, const BackendGameSessionEvent&) = default;

@@ -11,10 +11,11 @@
 
 namespace zorvathan {
 
-// The online match as the game screen follows it: the signed-in user, the current session, the
-// events received so far and the connection state. Emits changed() after every change of any of
-// them. OnlinePvpController is the one the application uses; tests put a stand-in in its place.
-// The game screen only reads it and asks for catch-ups and for leaving.
+// The online match as the match's sync and the game screen follow it: the signed-in user, the
+// current session, the events received so far and the connection state. Emits changed() after
+// every change of any of them. OnlinePvpController is the one the application uses; tests put a
+// stand-in in its place. The sync asks for catch-ups and leaves a finished session; the screen
+// reads it and leaves on the user's word.
 class OnlineMatchSource : public QObject {
   Q_OBJECT
 

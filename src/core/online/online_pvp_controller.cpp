@@ -454,11 +454,7 @@ QCoro::Task<bool> OnlinePvpController::_moveWasTaken(QString sessionId, QString 
   if (!self) throw OnlineRequestAbandoned();
   bool taken = false;
   for (const BackendGameSessionEvent& event : _events) {
-    if (event.sequenceNo <= after || event.actorUserId != userId) continue;
-    if (event.eventType != QLatin1String("move_accepted") &&
-        event.eventType != QLatin1String("MoveSubmitted")) {
-      continue;
-    }
+    if (event.sequenceNo <= after || event.actorUserId != userId || !event.isMove()) continue;
     const QByteArray payload = event.payloadJson.toUtf8();
     const auto json =
         parseBoundedJson(std::string_view(payload.constData(), std::size_t(payload.size())));

@@ -22,6 +22,7 @@
 #include "ui/screens/game/lan_status_overlay.h"
 #include "ui/screens/game/online_status_overlay.h"
 #include "ui/screens/game/promotion_dialog.h"
+#include "ui/shell/after_frame.h"
 #include "ui/shell/app_shell.h"
 #include "ui/shell/dialog_layer.h"
 #include "ui/shell/leave_network_matches.h"
@@ -103,10 +104,6 @@ ChessView::~ChessView() {
   _appModel.updateScreenAwakeForChessView(false);
 }
 
-OnlineMatchSource* ChessView::_onlineController() const {
-  return _online.data();
-}
-
 QCoro::Task<> ChessView::_leaveMatches() {
   QCoro::Task<> leave = leaveNetworkMatches(_appModel, _online.data());
   co_await std::move(leave);
@@ -118,7 +115,6 @@ QCoro::Task<> ChessView::_initializeGameAfterTransition() {
     _onlineLookedUp = true;
     if (AppShell* shell = AppShell::of(this)) _online = shell->onlineMatchSource();
     if (_online) {
-      _followModel->follow(_online.data(), &OnlineMatchSource::changed);
       _onlineOverlay = new OnlineStatusOverlay(_appModel, *_online, this);
       _layoutLayers();
     }
@@ -216,7 +212,6 @@ void ChessView::_build() {
     }
   }
   _runSideEffects();
-  _scheduleOnlineSync();
 }
 
 void ChessView::_askForPromotionPiece() {
@@ -234,16 +229,6 @@ void ChessView::_runSideEffects() {
   ChessViewSideEffects::maybeShowLanDrawOfferDialog(this, _appModel, *_state);
   ChessViewSideEffects::maybeShowOnlineDrawOfferDialog(this, _appModel, *_state);
   ChessViewSideEffects::maybeShowGameResultDialog(this, _appModel, *_state);
-}
-
-void ChessView::_scheduleOnlineSync() {
-  OnlineMatchSource* online = _onlineController();
-  if (online) ChessViewSideEffects::syncOnlineConnectionState(_appModel, *online);
-  QPointer<ChessView> self(this);
-  _onlineSync.schedule(this, [self] {
-    if (!self || !stillShown(self)) return;
-    ChessViewSideEffects::runOnlineSyncPasses(self->_appModel, self->_onlineController());
-  });
 }
 
 void ChessView::handleAppLifecycleState(Qt::ApplicationState state) {

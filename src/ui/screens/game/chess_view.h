@@ -5,7 +5,6 @@
 #include <QWidget>
 #include <optional>
 
-#include "ui/shell/after_frame.h"
 #include "ui/shell/screen_pages.h"
 
 namespace zorvathan {
@@ -23,7 +22,7 @@ class BackgroundPattern;
 // The screen on which every game is played and reviewed. Once the page is on its way in it
 // restores, starts or keeps the game in AppModel; it attaches a new board renderer whenever
 // AppModel holds a new controller, turns the models' flags into dialogs and the celebration,
-// keeps an online match in step with the game server, and pauses and saves the game when the
+// shows an online match's state over the board, and pauses and saves the game when the
 // application leaves the foreground. A back action opens the exit dialog instead of leaving.
 class ChessView : public QWidget {
   Q_OBJECT
@@ -59,8 +58,6 @@ class ChessView : public QWidget {
   void _runSideEffects();
   // Opens the promotion dialog for a request that waits in the session.
   void _askForPromotionPiece();
-  void _scheduleOnlineSync();
-  OnlineMatchSource* _onlineController() const;
   void _layoutLayers();
   void _placeBanners();
 
@@ -78,7 +75,6 @@ class ChessView : public QWidget {
   bool _onlineLookedUp = false;
   bool _started = false;
   bool _backGuardInstalled = false;
-  AfterFrameOnce _onlineSync;
   // Rebuilds once for the model's signals that fire together.
   ModelRefresh* _followModel = nullptr;
 };

@@ -6,10 +6,12 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/game/app_model.h"
 #include "core/online/backend_api_exception.h"
 #include "core/online/online_pvp_controller.h"
+#include "core/online_match/online_match_peer.h"
 #include "core/persistence/game_state_storage.h"
 #include "core/platform/app_log.h"
 #include "core/platform/online_request_abandoned.h"
@@ -21,7 +23,6 @@
 #include "ui/kit/style_helpers.h"
 #include "ui/kit/text_block.h"
 #include "ui/kit/text_field.h"
-#include "ui/screens/online/online_match_peer.h"
 #include "ui/screens/online/online_setup_submitter.h"
 #include "ui/shell/app_shell.h"
 #include "ui/shell/navigator.h"
@@ -195,18 +196,13 @@ QCoro::Task<> OnlineLobbyView::_maybeOfferResume() {
   });
   co_await std::move(resuming);
   if (!self || !controller || !controller->session()) co_return;
-  // A resumed session has no lobby; it opens the game screen straight away.
-  if (!_configureOnlineMatch()) co_return;
-  _hideContent = true;
   // Events already on the board count as applied; later ones are new.
-  std::int64_t moves = 0;
-  for (const BackendGameSessionEvent& event : controller->sessionEvents()) {
-    if (event.eventType == QLatin1String("move_accepted") ||
-        event.eventType == QLatin1String("MoveSubmitted")) {
-      ++moves;
-    }
-  }
-  _model.setAppliedOnlineMoveEvents(moves);
+  const std::vector<BackendGameSessionEvent> events = controller->sessionEvents();
+  const auto moves = std::count_if(events.begin(), events.end(),
+                                   [](const BackendGameSessionEvent& event) { return event.isMove(); });
+  // A resumed session has no lobby; it opens the game screen straight away.
+  if (!_configureOnlineMatch(moves)) co_return;
+  _hideContent = true;
   _openMatchScreen();
 }
 
@@ -349,7 +345,7 @@ QCoro::Task<> OnlineLobbyView::openSetupEditor() {
   _scheduleRebuild();
 }
 
-bool OnlineLobbyView::_configureOnlineMatch() {
+bool OnlineLobbyView::_configureOnlineMatch(std::int64_t appliedMoveEvents) {
   OnlinePvpController* controller = _online();
   if (!controller || !controller->session() || !controller->currentUser()) return false;
   const std::optional<QString> initialFen = controller->revealedInitialFen();
@@ -364,10 +360,10 @@ bool OnlineLobbyView::_configureOnlineMatch() {
   const BackendGameSession& session = *controller->session();
   _navigatedSessionId = session.id;
   _model.configureNetworkMatch(
-      NetworkMatchSetup::online(session.baseSeconds,
-                                controller->localSide().value_or(Player::player1),
-                                controller->currentUser()->id, session.id,
-                                std::make_shared<OnlineMatchPeer>(*controller, session.id)),
+      NetworkMatchSetup::online(
+          session.baseSeconds, controller->localSide().value_or(Player::player1),
+          controller->currentUser()->id, session.id,
+          std::make_shared<OnlineMatchPeer>(_model, *controller, session.id, appliedMoveEvents)),
       false);
   _model.newCustomGame(*setup);
   return true;

@@ -70,8 +70,9 @@ class OnlineLobbyView : public LanViewScaffold {
   void _syncSessionNavigation();
   void _maybeAutoOpenSetupEditor();
   // Sets up AppModel's match from the controller's session and starts its board; false when
-  // the session cannot be played.
-  bool _configureOnlineMatch();
+  // the session cannot be played. `appliedMoveEvents`: the session's move events to count as on
+  // the board already.
+  bool _configureOnlineMatch(std::int64_t appliedMoveEvents = 0);
   void _openMatchScreen();
 
   AppModel& _model;

@@ -1,4 +1,4 @@
-#include "ui/screens/online/online_match_peer.h"
+#include "core/online_match/online_match_peer.h"
 
 #include "core/online/online_match_refusal.h"
 #include "core/online/online_pvp_controller.h"
@@ -20,8 +20,13 @@ QCoro::Task<> refusing(QCoro::Task<BackendGameSession> request) {
 
 }  // namespace
 
-OnlineMatchPeer::OnlineMatchPeer(OnlinePvpController& controller, QString sessionId)
-    : _controller(&controller), _sessionId(std::move(sessionId)) {}
+OnlineMatchPeer::OnlineMatchPeer(AppModel& model, OnlinePvpController& controller,
+                                 QString sessionId, std::int64_t appliedMoveEvents)
+    : _controller(&controller),
+      _sessionId(std::move(sessionId)),
+      _sync(std::make_unique<OnlineMatchSync>(model, controller, appliedMoveEvents)) {}
+
+OnlineMatchPeer::~OnlineMatchPeer() = default;
 
 QCoro::Task<> OnlineMatchPeer::sendMove(NetworkMatchMove move) {
   QPointer<OnlinePvpController> controller = _controller;

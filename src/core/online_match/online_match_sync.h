@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "core/online/online_match_source.h"
+
+namespace zorvathan {
+
+class AppModel;
+
+// The incoming half of an online match: follows the game server's session and events and keeps
+// AppModel's match in step with them. It plays the opponent's moves, rebuilds the board from the
+// server's position when the two part ways, takes over pause, clocks and connection state, draw
+// offers and answers, and the end of the game, and leaves a finished session. A pass runs after
+// any change of the source or the model; several changes at once make one pass.
+class OnlineMatchSync : public QObject {
+  Q_OBJECT
+
+ public:
+  // `appliedMoveEvents`: the move events already on the board when the match opens (a resumed
+  // session's).
+  OnlineMatchSync(AppModel& model, OnlineMatchSource& source, std::int64_t appliedMoveEvents = 0,
+                  QObject* parent = nullptr);
+
+  // One pass now: snapshot, moves, the end, and leaving a finished session, in that order.
+  void runPasses();
+
+  // How many of the session's move events are on the board.
+  std::int64_t appliedMoveEvents() const { return _appliedMoveEvents; }
+
+  // True when the board was rebuilt from the server's position (`currentFen`): by replaying
+  // `moveStrings` from `initialFen` when both can be read, else from the position itself. Holds
+  // while a move is being sent or events are missing, unless `forceReload`.
+  bool reconcileWithServerFen(bool catchUpInFlight, const std::optional<QString>& initialFen,
+                              std::int64_t moveEventCount,
+                              const std::function<std::optional<std::vector<QString>>()>& moveStrings,
+                              const QString& currentFen, std::optional<std::int64_t> pliesPlayed,
+                              bool forceReload);
+
+  // The local board's placement equals the FEN's, and so does the side to move when given.
+  static bool boardInSyncWith(AppModel& model, const QString& fen);
+
+ private:
+  void _schedule();
+  void _applySnapshot();
+  void _applyMoves();
+  // True when the board must be rebuilt from the server.
+  bool _applyMoveDeltas(const std::optional<QString>& myId,
+                        const std::vector<BackendGameSessionEvent>& moveEvents);
+  void _applyGameEnd();
+  void _applyServerGameEnd(const std::optional<QString>& myId,
+                           const std::optional<QString>& reason,
+                           const std::optional<QString>& termination,
+                           const std::optional<QString>& winnerUserId);
+  void _closeFinishedSession();
+
+  AppModel& _model;
+  QPointer<OnlineMatchSource> _source;
+  std::int64_t _appliedMoveEvents;
+  // Sequence number of the last draw response taken over; each response acts once.
+  std::int64_t _lastDrawResponseEvent = -1;
+  // The match was seen active; once it is not, this object stops following.
+  bool _followed = false;
+  QTimer _pass;
+};
+
+}  // namespace zorvathan
