@@ -36,6 +36,8 @@ const QString kOpponentRecovering =
 const QString kOpponentClockRuns =
     "Other player disconnected:The other player lost connection — their clock keeps running.:"
     "Main Menu";
+const QString kPositionRefused =
+    "Position refused:The server sent a position that is not a valid game.:Main Menu";
 const QString kPausedByMe = "Online match paused:Match paused on both screens.:-";
 const QString kPausedByOpponent = "Online match paused:The other player paused the match.:-";
 const QString kPausedForDisconnect =
@@ -129,6 +131,11 @@ TEST_F(OnlineStatusOverlayTest, TheFirstIssueByPriorityIsTheOneShown) {
     t.session().isPaused = true;
     t.session().pausedByUserId = QStringLiteral("them");
   };
+  const auto refusePosition = [](OnlineStatusOverlayTest& t) {
+    OnlineServerSnapshot snapshot;
+    snapshot.positionRefused = true;
+    t.model().applyOnlineSnapshot(snapshot);
+  };
   const Case cases[] = {
       {"nothing wrong", [](auto&) {}, QString()},
       {"a request without an answer",
@@ -152,6 +159,18 @@ TEST_F(OnlineStatusOverlayTest, TheFirstIssueByPriorityIsTheOneShown) {
       {"a request without an answer during a pause",
        [&](auto& t) {
          paused(t);
+         t.controller.lostSince = QDateTime::currentDateTime();
+       },
+       kRecovering},
+      {"a position that is not a game, during a pause",
+       [&](auto& t) {
+         paused(t);
+         refusePosition(t);
+       },
+       kPositionRefused},
+      {"a position that is not a game and a request without an answer",
+       [&](auto& t) {
+         refusePosition(t);
          t.controller.lostSince = QDateTime::currentDateTime();
        },
        kRecovering},

@@ -297,5 +297,73 @@ TEST_F(OnlineBoardSyncTest, ASyncStopsOnceItsMatchWasLeft) {
   EXPECT_EQ(plies(), 1u);
 }
 
+// A server move the board refuses has the board rebuilt from the server's position once; the
+// rebuilt board lacks the server's move list, which must not start the rebuild over and over.
+TEST_F(OnlineBoardSyncTest, ARefusedServerMoveIsRepairedOnceNotInALoop) {
+  playOwn("e2e4");
+  controller.addMove(kThem, QStringLiteral("e2e5"));
+  controller.record->currentFen = kAfterE4E5;
+  controller.record->pliesPlayed = 2;
+  const int logged = testing::recordsOf(AppErrorCode::onlineMovePlay);
+  controller.touch();
+  ASSERT_TRUE(waitUntil([&] { return OnlineMatchSync::boardInSyncWith(*model, kAfterE4E5); }));
+  for (int i = 0; i < 5; ++i) {
+    controller.touch();
+    runEventsFor(50ms);
+  }
+  // Each rebuild that fails to replay the server's moves logs once.
+  EXPECT_EQ(testing::recordsOf(AppErrorCode::onlineMovePlay) - logged, 1);
+  EXPECT_TRUE(OnlineMatchSync::boardInSyncWith(*model, kAfterE4E5));
+}
+
+// A position that is not a game (read as a pasted one is) is refused and told; the board keeps
+// the last one that was and waits for the server's next position.
+TEST_F(OnlineBoardSyncTest, APositionThatIsNotAGameIsRefusedAndTold) {
+  struct Case {
+    const char* name;
+    const char* currentFen;
+    const char* initialFen;
+  };
+  const char* start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+  const Case cases[] = {
+      {"sixteen kings", "kkkkkkkk/8/8/8/4P3/8/8/KKKKKKKK b - - 0 1", start},
+      {"no kings", "rnbq1bnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQ1BNR b - - 0 1", start},
+      {"unknown letters", "rnbqkbnr/xxxxxxxx/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1", start},
+      {"a side to move of x", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR x KQkq - 0 1",
+       start},
+      {"a start with three white kings",
+       "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1",
+       "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/KNBQKBNK w - - 0 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    model->newGame();
+    sync = std::make_unique<OnlineMatchSync>(*model, controller);
+    controller.events.clear();
+    controller.record->initialFen = QString::fromLatin1(c.initialFen);
+    playOwn("e2e4");
+    controller.record->currentFen = QString::fromLatin1(c.currentFen);
+    controller.record->pliesPlayed = 1;
+    const int logged = testing::recordsOf(AppErrorCode::onlineMovePlay);
+    for (int i = 0; i < 5; ++i) {
+      controller.touch();
+      runEventsFor(50ms);
+    }
+    EXPECT_TRUE(model->networkMatch().online.positionRefused);
+    EXPECT_FALSE(model->canAcceptLocalBoardInput());
+    // Not rebuilt: the own move stands and no rebuild was tried.
+    EXPECT_EQ(plies(), 1u);
+    EXPECT_EQ(testing::recordsOf(AppErrorCode::onlineMovePlay), logged);
+    // The server's next position, a game again, is taken.
+    controller.record->initialFen = QString::fromLatin1(start);
+    controller.addMove(kThem, QStringLiteral("e7e5"));
+    controller.record->currentFen = kAfterE4E5;
+    controller.record->pliesPlayed = 2;
+    controller.touch();
+    EXPECT_TRUE(waitUntil(
+        [&] { return plies() == 2u && !model->networkMatch().online.positionRefused; }));
+  }
+}
+
 }  // namespace
 }  // namespace zorvathan

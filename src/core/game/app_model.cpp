@@ -139,7 +139,8 @@ bool AppModel::isLocalPlayersTurn() const {
 
 bool AppModel::canAcceptLocalBoardInput() const {
   if (isGameFinished() || _playerCount == 3 || isAIsTurn() || isPaused()) return false;
-  if (_match.isOnline() && (_match.online.connectionProblem || _match.moveSubmissionPending)) {
+  if (_match.isOnline() && (_match.online.connectionProblem || _match.moveSubmissionPending ||
+                            _match.online.positionRefused)) {
     return false;
   }
   return isLocalPlayersTurn();

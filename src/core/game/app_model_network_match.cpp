@@ -23,6 +23,7 @@ void AppModel::configureNetworkMatch(NetworkMatchSetup setup, bool notify) {
     _match.online.playerUserId = std::move(setup.playerUserId);
     _match.online.sessionId = std::move(setup.sessionId);
     _match.online.pauseBlocked = false;
+    _match.online.positionRefused = false;
     _timers->configure(setup.baseSeconds ? static_cast<int>(*setup.baseSeconds / 60) : 0);
   } else {
     _match.lan.isHost = setup.isHost;

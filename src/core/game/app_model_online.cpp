@@ -41,6 +41,8 @@ void AppModel::showOnlineDrawDeclinedNotice() {
 void AppModel::applyOnlineSnapshot(const OnlineServerSnapshot& snapshot) {
   bool flagsChanged = std::exchange(_match.online.connectionProblem, snapshot.connectionLost) !=
                       snapshot.connectionLost;
+  flagsChanged |= std::exchange(_match.online.positionRefused, snapshot.positionRefused) !=
+                  snapshot.positionRefused;
   if (_match.isOnline() && snapshot.paused) {
     if (snapshot.pauseUsed) {
       flagsChanged |=

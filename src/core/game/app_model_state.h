@@ -47,6 +47,8 @@ struct EngineState {
 struct OnlineServerSnapshot {
   // Requests or heartbeats get no answer.
   bool connectionLost = false;
+  // The session's position or start is not a game (read as a pasted position is).
+  bool positionRefused = false;
   // None without a session.
   std::optional<bool> paused;
   bool pausedByLocalPlayer = false;

@@ -38,6 +38,9 @@ struct OnlineMatchState {
   bool drawDeclinedNotice = false;
   bool moveNotSentNotice = false;
   bool connectionProblem = false;
+  // The server's position is not a game: the board keeps the last one that was, the user is told
+  // and cannot move until the server sends one that is.
+  bool positionRefused = false;
   bool pauseBlocked = false;
 };
 

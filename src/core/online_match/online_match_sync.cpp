@@ -13,6 +13,7 @@
 #include "core/platform/app_log.h"
 #include "core/platform/bounded_json.h"
 #include "core/platform/recorded_task.h"
+#include "rules/extended_fen.h"
 
 namespace zorvathan {
 
@@ -75,9 +76,13 @@ void playServerMove(AppModel& model, const QString& text) {
   }
 }
 
+// A position still hidden, or none yet, is no position to read.
+bool isPosition(const std::optional<QString>& fen) {
+  return fen && !fen->isEmpty() && *fen != BackendGameSession::hiddenSetupPending;
+}
+
 void restartFromServerFen(AppModel& model, const QString& fen) {
-  const std::optional<CustomGameSetup> setup =
-      GameStateStorage::parseFenToCustomSetup(fen.toStdString());
+  const std::optional<CustomGameSetup> setup = readServerPosition(fen);
   if (!setup) {
     AppLog::record(AppErrorCode::onlineMovePlay,
                    QStringLiteral("The server position cannot be read: ") + fen);
@@ -92,8 +97,7 @@ bool rebuildBoardByReplay(AppModel& model, const QString& initialFen,
   const AudioService::Silence replaying = model.silenceSounds();
   bool result = false;
   try {
-    const std::optional<CustomGameSetup> setup =
-        GameStateStorage::parseFenToCustomSetup(initialFen.toStdString());
+    const std::optional<CustomGameSetup> setup = readServerPosition(initialFen);
     if (!setup) throw std::runtime_error("The server's start position cannot be read.");
     model.restartCustomGameInPlace(*setup, false);
     if (model.gameController()) {
@@ -122,6 +126,10 @@ bool displayedClockAtZero(AppModel& model) {
 }
 
 }  // namespace
+
+std::optional<CustomGameSetup> readServerPosition(const QString& fen) {
+  return importPositionFen(fen.toStdString()).setup;
+}
 
 OnlineMatchSync::OnlineMatchSync(AppModel& model, OnlineMatchSource& source,
                                  std::int64_t appliedMoveEvents, QObject* parent)
@@ -186,6 +194,10 @@ void OnlineMatchSync::_applySnapshot() {
     }
     snapshot.whiteRemainingMs = session->whiteRemainingMs;
     snapshot.blackRemainingMs = session->blackRemainingMs;
+    const auto refused = [](const std::optional<QString>& fen) {
+      return isPosition(fen) && !readServerPosition(*fen);
+    };
+    snapshot.positionRefused = refused(session->currentFen) || refused(session->initialFen);
   }
   _model.applyOnlineSnapshot(snapshot);
 }
@@ -202,7 +214,8 @@ void OnlineMatchSync::_applyMoves() {
   if (session->pliesPlayed && std::int64_t(moveEvents.size()) < *session->pliesPlayed) {
     _source->requestEventsCatchUp();
   }
-  if (session->currentFen) {
+  // A refused position stays as it is until the server sends another.
+  if (session->currentFen && !_model.networkMatch().online.positionRefused) {
     reconcileWithServerFen(
         _source->isEventsCatchUpInFlight(), session->initialFen, std::int64_t(moveEvents.size()),
         [&moveEvents] { return moveStringsFromEvents(moveEvents); }, *session->currentFen,
@@ -249,15 +262,20 @@ bool OnlineMatchSync::reconcileWithServerFen(
   const bool inSync = boardInSyncWith(_model, currentFen);
   const std::int64_t boardMoves =
       std::int64_t(controller->board.moveStack.size() + controller->board.redoStack.size());
-  if (!forceReload && inSync && boardMoves >= moveEventCount) return false;
+  if (!forceReload && inSync && boardMoves >= moveEventCount) {
+    // In step again: a later divergence from this same position is repaired once more.
+    _rebuiltFor.reset();
+    return false;
+  }
   if (!forceReload && (_model.networkMatch().moveSubmissionPending ||
                        (pliesPlayed && *pliesPlayed < moveEventCount) || catchUpInFlight)) {
     return false;
   }
+  const std::pair<QString, std::int64_t> target{currentFen, moveEventCount};
+  if (_rebuiltFor == target) return false;
+  _rebuiltFor = target;
   std::optional<QString> initial = initialFen;
-  if (initial && (initial->isEmpty() || *initial == BackendGameSession::hiddenSetupPending)) {
-    initial.reset();
-  }
+  if (!isPosition(initial)) initial.reset();
   std::optional<std::vector<QString>> moves;
   if (initial) moves = moveStrings();
   if (!initial || !moves) {

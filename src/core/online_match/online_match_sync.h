@@ -10,10 +10,15 @@
 #include <vector>
 
 #include "core/online/online_match_source.h"
+#include "rules/custom_game_setup.h"
 
 namespace zorvathan {
 
 class AppModel;
+
+// A position the game server sent, read as a pasted one is: one king a side, known piece
+// letters, w or b to move, the side that just moved not in check. None when it is not a game.
+std::optional<CustomGameSetup> readServerPosition(const QString& fen);
 
 // The incoming half of an online match: follows the game server's session and events and keeps
 // AppModel's match in step with them. It plays the opponent's moves, rebuilds the board from the
@@ -37,7 +42,8 @@ class OnlineMatchSync : public QObject {
 
   // True when the board was rebuilt from the server's position (`currentFen`): by replaying
   // `moveStrings` from `initialFen` when both can be read, else from the position itself. Holds
-  // while a move is being sent or events are missing, unless `forceReload`.
+  // while a move is being sent or events are missing, unless `forceReload`. A server position
+  // is rebuilt for once: when the board still differs, it waits for the next one.
   bool reconcileWithServerFen(bool catchUpInFlight, const std::optional<QString>& initialFen,
                               std::int64_t moveEventCount,
                               const std::function<std::optional<std::vector<QString>>()>& moveStrings,
@@ -68,6 +74,8 @@ class OnlineMatchSync : public QObject {
   std::int64_t _lastDrawResponseEvent = -1;
   // The match was seen active; once it is not, this object stops following.
   bool _followed = false;
+  // The server position (and move count) the board was last rebuilt for.
+  std::optional<std::pair<QString, std::int64_t>> _rebuiltFor;
   QTimer _pass;
 };
 

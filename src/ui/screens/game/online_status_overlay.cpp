@@ -107,6 +107,13 @@ std::optional<OnlineStatusOverlay::Message> OnlineStatusOverlay::currentMessage(
       lost ? text.onlineRecoveryFailedReason() : text.lanRecoveringDisconnectReason();
   // Only an unanswered request is a connection problem; a refused move has its own notice.
   if (lostSince) return _connectionMessage(text.onlineConnectionLostTitle(), connectionBody);
+  // The board keeps the last position that was a game; the user can only leave or wait.
+  if (match.online.positionRefused) {
+    Message message =
+        notice(text.onlinePositionRefusedTitle(), text.onlinePositionRefusedBody(), true);
+    message.actionLabel = text.mainMenu();
+    return message;
+  }
 
   const std::optional<BackendGameSession> session = controller.session();
   if (!session || session->status != BackendGameSession::statusActive) return std::nullopt;

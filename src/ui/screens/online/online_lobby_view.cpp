@@ -12,7 +12,7 @@
 #include "core/online/backend_api_exception.h"
 #include "core/online/online_pvp_controller.h"
 #include "core/online_match/online_match_peer.h"
-#include "core/persistence/game_state_storage.h"
+#include "core/online_match/online_match_sync.h"
 #include "core/platform/app_log.h"
 #include "core/platform/online_request_abandoned.h"
 #include "core/platform/recorded_task.h"
@@ -350,11 +350,16 @@ bool OnlineLobbyView::_configureOnlineMatch(std::int64_t appliedMoveEvents) {
   if (!controller || !controller->session() || !controller->currentUser()) return false;
   const std::optional<QString> initialFen = controller->revealedInitialFen();
   if (!initialFen) return false;
-  const std::optional<CustomGameSetup> setup =
-      GameStateStorage::parseFenToCustomSetup(initialFen->toStdString());
+  const std::optional<CustomGameSetup> setup = readServerPosition(*initialFen);
   if (!setup) {
     AppLog::record(AppErrorCode::onlineMovePlay,
-                   QStringLiteral("The session's start position cannot be read: ") + *initialFen);
+                   QStringLiteral("The session's start position is not a game: ") + *initialFen);
+    const AppLocalizations text = UiContext::of(this)->localizations();
+    runRecorded([&] {
+      return showCustomAlertDialog<bool>(
+          this, text.onlinePositionRefusedTitle(), text.onlinePositionRefusedBody(),
+          {CustomAlertDialogAction<bool>{text.ok(), true, std::nullopt}});
+    });
     return false;
   }
   const BackendGameSession& session = *controller->session();
