@@ -16,6 +16,7 @@ import argparse
 import asyncio
 import collections
 import json
+import os
 import re
 import signal
 import sys
@@ -141,6 +142,9 @@ def report():
             total = sum(n for _, n in rows)
             peak = max(n for _, n in rows)
             out.write(f"{kind}: total {total}, mean {total / seconds:.1f}/s, peak {peak}/s\n")
+        out.write("second,request,count\n")
+        for (second, kind), n in sorted(counts.items()):
+            out.write(f"{second},{kind},{n}\n")
 
 
 async def main():
@@ -159,9 +163,10 @@ async def main():
     for sig in (signal.SIGINT, signal.SIGTERM):
         asyncio.get_running_loop().add_signal_handler(sig, stop.set)
     print(f"http://127.0.0.1:{args.listen}", flush=True)
-    async with server:
-        await stop.wait()
+    await stop.wait()
+    # Open hub connections would hold a graceful close; the report is all that is left to do.
     report()
+    os._exit(0)
 
 
 if __name__ == "__main__":

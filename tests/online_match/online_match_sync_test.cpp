@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QTimer>
 
 #include <nlohmann/json.hpp>
 
@@ -363,6 +364,31 @@ TEST_F(OnlineBoardSyncTest, APositionThatIsNotAGameIsRefusedAndTold) {
     EXPECT_TRUE(waitUntil(
         [&] { return plies() == 2u && !model->networkMatch().online.positionRefused; }));
   }
+}
+
+// A server that reports plies its events lack, and answers every catch-up without them, is asked
+// again after longer and longer waits, not at once each time. Meanwhile the board shows the
+// server's position; the events, once there, bring the moves back.
+TEST_F(OnlineBoardSyncTest, ALaggingServerIsAskedAgainAfterGrowingWaits) {
+  controller.onCatchUp = [&] {
+    QTimer::singleShot(0, &controller, [&] {
+      controller.catchUpInFlight = false;
+      controller.touch();
+    });
+  };
+  playOwn("e2e4");
+  controller.record->currentFen = kAfterE4E5;
+  controller.record->pliesPlayed = 2;
+  controller.touch();
+  ASSERT_TRUE(waitUntil([&] { return controller.catchUps >= 2; }));
+  runEventsFor(1s);
+  // Waits of 0.2, 0.4 and 0.8 s leave room for at most four in the first 1.4 s.
+  EXPECT_LE(controller.catchUps, 4);
+  EXPECT_TRUE(OnlineMatchSync::boardInSyncWith(*model, kAfterE4E5));
+  controller.addMove(kThem, QStringLiteral("e7e5"));
+  controller.touch();
+  EXPECT_TRUE(waitUntil([&] { return plies() == 2u; }));
+  EXPECT_TRUE(OnlineMatchSync::boardInSyncWith(*model, kAfterE4E5));
 }
 
 }  // namespace

@@ -23,6 +23,8 @@ class FakeOnlineController : public OnlineMatchSource {
   int leaves = 0;
   // Runs inside leaveGame, to see what the caller had done by then.
   std::function<void()> whileLeaving;
+  // Runs when a catch-up is asked for (it may answer it later).
+  std::function<void()> onCatchUp;
 
   std::optional<QString> currentUserId() const override { return userId; }
   const std::optional<BackendGameSession>& session() const override { return record; }
@@ -32,6 +34,7 @@ class FakeOnlineController : public OnlineMatchSource {
   void requestEventsCatchUp() override {
     ++catchUps;
     catchUpInFlight = true;
+    if (onCatchUp) onCatchUp();
   }
   QCoro::Task<> leaveGame() override {
     ++leaves;

@@ -20,6 +20,11 @@ namespace zorvathan {
 namespace {
 
 using Json = nlohmann::ordered_json;
+using namespace std::chrono_literals;
+
+// A server that keeps reporting plies its events lack is asked again after these waits, doubling.
+constexpr std::chrono::milliseconds kFirstCatchUpWait = 200ms;
+constexpr std::chrono::milliseconds kLongestCatchUpWait = 5s;
 
 QString fenPlacement(const QString& fen) {
   return fen.section(QLatin1Char(' '), 0, 0);
@@ -138,6 +143,8 @@ OnlineMatchSync::OnlineMatchSync(AppModel& model, OnlineMatchSource& source,
   _pass.setSingleShot(true);
   _pass.setInterval(16);
   connect(&_pass, &QTimer::timeout, this, &OnlineMatchSync::runPasses);
+  _catchUpWait.setSingleShot(true);
+  connect(&_catchUpWait, &QTimer::timeout, this, &OnlineMatchSync::_schedule);
   connect(&source, &OnlineMatchSource::changed, this, &OnlineMatchSync::_schedule);
   connect(&model, &AppModel::changed, this, &OnlineMatchSync::_schedule);
   connect(&model, &AppModel::gameStateChanged, this, &OnlineMatchSync::_schedule);
@@ -155,6 +162,7 @@ void OnlineMatchSync::runPasses() {
     _followed = true;
   } else if (_followed) {
     _pass.stop();
+    _catchUpWait.stop();
     disconnect(&_model, nullptr, this, nullptr);
     if (_source) disconnect(_source, nullptr, this, nullptr);
     return;
@@ -212,7 +220,9 @@ void OnlineMatchSync::_applyMoves() {
   const bool forceReload = _applyMoveDeltas(_source->currentUserId(), moveEvents);
   if (!session || !_source) return;
   if (session->pliesPlayed && std::int64_t(moveEvents.size()) < *session->pliesPlayed) {
-    _source->requestEventsCatchUp();
+    _catchUp(std::int64_t(moveEvents.size()));
+  } else {
+    _catchUpRound = 0;
   }
   // A refused position stays as it is until the server sends another.
   if (session->currentFen && !_model.networkMatch().online.positionRefused) {
@@ -221,6 +231,24 @@ void OnlineMatchSync::_applyMoves() {
         [&moveEvents] { return moveStringsFromEvents(moveEvents); }, *session->currentFen,
         session->pliesPlayed, forceReload);
   }
+}
+
+void OnlineMatchSync::_catchUp(std::int64_t moveEvents) {
+  if (_source->isEventsCatchUpInFlight()) return;
+  // Events came since the last one: the server is catching up, so the next may go at once.
+  if (moveEvents > _moveEventsAtCatchUp) _catchUpRound = 0;
+  if (_catchUpRound > 0 && !_nextCatchUp.hasExpired()) {
+    if (!_catchUpWait.isActive()) {
+      _catchUpWait.start(std::chrono::milliseconds(_nextCatchUp.remainingTime()));
+    }
+    return;
+  }
+  _moveEventsAtCatchUp = moveEvents;
+  const auto wait = std::min<std::chrono::milliseconds>(
+      kFirstCatchUpWait * (1 << std::min(_catchUpRound, 8)), kLongestCatchUpWait);
+  _nextCatchUp.setRemainingTime(wait);
+  ++_catchUpRound;
+  _source->requestEventsCatchUp();
 }
 
 bool OnlineMatchSync::_applyMoveDeltas(const std::optional<QString>& myId,

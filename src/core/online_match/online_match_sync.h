@@ -3,7 +3,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QDeadlineTimer>
 #include <QTimer>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -55,6 +57,9 @@ class OnlineMatchSync : public QObject {
 
  private:
   void _schedule();
+  // Asks for the events the session reports and the list lacks, waiting longer each time the
+  // answer brought none of them.
+  void _catchUp(std::int64_t moveEvents);
   void _applySnapshot();
   void _applyMoves();
   // True when the board must be rebuilt from the server.
@@ -77,6 +82,11 @@ class OnlineMatchSync : public QObject {
   // The server position (and move count) the board was last rebuilt for.
   std::optional<std::pair<QString, std::int64_t>> _rebuiltFor;
   QTimer _pass;
+  // Catch-ups in a row that found the list still short, and when the next may go.
+  int _catchUpRound = 0;
+  std::int64_t _moveEventsAtCatchUp = 0;
+  QDeadlineTimer _nextCatchUp;
+  QTimer _catchUpWait;
 };
 
 }  // namespace zorvathan
