@@ -161,6 +161,7 @@ TEST_F(OnlineBoardSyncTest, DrawOffersOfThePeerAreTakenOverOnce) {
   runSync();
   EXPECT_FALSE(model->networkMatch().peerDrawOfferPending);  // own offer: ignored
   controller.add(QStringLiteral("draw_offer"), kThem, QStringLiteral("{}"));
+  controller.record->pendingDrawOfferByUserId = kThem;
   runSync();
   EXPECT_TRUE(model->networkMatch().peerDrawOfferPending);
   EXPECT_FALSE(model->networkMatch().localDrawOfferPending);
@@ -389,6 +390,40 @@ TEST_F(OnlineBoardSyncTest, ALaggingServerIsAskedAgainAfterGrowingWaits) {
   controller.touch();
   EXPECT_TRUE(waitUntil([&] { return plies() == 2u; }));
   EXPECT_TRUE(OnlineMatchSync::boardInSyncWith(*model, kAfterE4E5));
+}
+
+// A match resumed after a restart reads the session's old events again: an offer already
+// answered, or one the session no longer names as pending, is not offered to the user again.
+TEST_F(OnlineBoardSyncTest, AStaleOfferIsNotOfferedAgainAfterAResume) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<QString, QString>> events;  // type, actor
+    std::optional<QString> pendingOffer;
+    bool offered;
+  };
+  const QString offer = QStringLiteral("draw_offer");
+  const QString response = QStringLiteral("draw_response");
+  const Case cases[] = {
+      {"declined before the restart", {{offer, kThem}, {response, kMe}}, std::nullopt, false},
+      {"declined, then a new offer", {{offer, kThem}, {response, kMe}, {offer, kThem}}, kThem,
+       true},
+      {"no longer pending on the server", {{offer, kThem}}, std::nullopt, false},
+      {"still pending", {{offer, kThem}}, kThem, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    model->clearNetworkMatch(false);
+    model->configureNetworkMatch(NetworkMatchSetup::online(std::nullopt, Player::player1,
+                                                           std::nullopt, std::nullopt, server),
+                                 false);
+    model->newGame();
+    controller.events.clear();
+    for (const auto& [type, actor] : c.events) controller.add(type, actor, QStringLiteral("{}"));
+    controller.record->pendingDrawOfferByUserId = c.pendingOffer;
+    sync = std::make_unique<OnlineMatchSync>(*model, controller);
+    runSync();
+    EXPECT_EQ(model->networkMatch().peerDrawOfferPending, c.offered);
+  }
 }
 
 }  // namespace

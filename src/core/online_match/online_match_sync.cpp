@@ -352,7 +352,14 @@ void OnlineMatchSync::_applyGameEnd() {
       return;
     }
     if (type == QLatin1String("draw_offer") && !mine(event)) {
-      _model.receiveDrawOffer(event.sequenceNo);
+      // Only an open offer is taken over: a match resumed after a restart reads its old offers
+      // again. A later response closes it; so does a session that names no offer of the opponent.
+      const bool answered = std::any_of(events.begin(), events.end(), [&](const auto& other) {
+        return other.sequenceNo > event.sequenceNo &&
+               other.eventType == QLatin1String("draw_response");
+      });
+      const bool pending = !session || session->pendingDrawOfferByUserId == event.actorUserId;
+      if (!answered && pending) _model.receiveDrawOffer(event.sequenceNo);
       continue;
     }
     // A response acts once, and only on a local offer that is still unanswered: an own offer
