@@ -182,6 +182,8 @@ TEST_F(OnlineMatchScreen, AMoveTheServerRefusesIsToldAsNotSentAndTheBoardStaysOp
                  !model->networkMatch().moveSubmissionPending;
         },
         kScreenWait));
+    // The banner follows the model after the frame.
+    pumpUntil([&] { return shownBanner() == notSent; }, kScreenWait);
     EXPECT_EQ(shownBanner(), notSent);
     EXPECT_EQ(movesOnBoard(), 0u);
     // The server answered: no lost connection, and the board takes the next try at once.
