@@ -30,6 +30,15 @@ int tileOf(const char* square) {
   return ('8' - square[1]) * 8 + (square[0] - 'a');
 }
 
+// How many open dialogs hold a widget of this name.
+int openDialogsWith(DialogLayer* dialogs, const QString& widgetName) {
+  int open = 0;
+  for (DialogRoute* shown : dialogs->routes()) {
+    if (shown->findChild<QWidget*>(widgetName)) ++open;
+  }
+  return open;
+}
+
 class GameScreenPlayTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -205,11 +214,7 @@ TEST_F(GameScreenPlayTest, APromotionIsAskedForOnceHoweverItReachesTheScreen) {
     }
     DialogLayer* dialogs = DialogLayer::of(&harness->shell());
     const auto promotionDialogs = [&] {
-      int open = 0;
-      for (DialogRoute* shown : dialogs->routes()) {
-        if (shown->findChild<QWidget*>(QStringLiteral("promotion-dialog"))) ++open;
-      }
-      return open;
+      return openDialogsWith(dialogs, QStringLiteral("promotion-dialog"));
     };
     ASSERT_TRUE(pumpUntil([&] { return promotionDialogs() == 1; }));
     m.update();
@@ -245,11 +250,7 @@ TEST_F(GameScreenPlayTest, TwoGameScreensOpenOneResultDialog) {
   ASSERT_TRUE(harness->waitForBoard());
   DialogLayer* dialogs = DialogLayer::of(&harness->shell());
   const auto resultDialogs = [&] {
-    int open = 0;
-    for (DialogRoute* shown : dialogs->routes()) {
-      if (shown->findChild<QWidget*>(QStringLiteral("game-result-title"))) ++open;
-    }
-    return open;
+    return openDialogsWith(dialogs, QStringLiteral("game-result-title"));
   };
   m.endMatchByResignation(Player::player2);
   ASSERT_TRUE(pumpUntil([&] { return resultDialogs() > 0; }));
