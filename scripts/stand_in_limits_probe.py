@@ -64,20 +64,31 @@ def request(origin, method, path, body=None, token=None, scheme="Bearer"):
         return error.code, None
 
 
+def send_megabytes(conn, megabytes):
+    """Sends filler a megabyte at a time, then waits for an answer or the close; returns how many
+    megabytes went out before the server cut the connection."""
+    chunk = b"x" * (1024 * 1024)
+    sent = 0
+    try:
+        for _ in range(megabytes):
+            conn.sendall(chunk)
+            sent += 1
+        conn.settimeout(20)
+        conn.recv(100)
+    except OSError:
+        pass
+    return sent
+
+
 def big_body(port, megabytes, results):
     head = ("POST /api/app-reports HTTP/1.1\r\nHost: 127.0.0.1\r\n"
             "Content-Type: application/json\r\n"
             f"Content-Length: {megabytes * 1024 * 1024}\r\n\r\n").encode()
-    chunk = b"x" * (1024 * 1024)
     sent = 0
     try:
         with socket.create_connection(("127.0.0.1", port)) as conn:
             conn.sendall(head)
-            for _ in range(megabytes):
-                conn.sendall(chunk)
-                sent += 1
-            conn.settimeout(20)
-            conn.recv(100)
+            sent = send_megabytes(conn, megabytes)
     except OSError:
         pass
     results.append(sent)
@@ -102,12 +113,7 @@ def hub_frame(origin, port, token, megabytes, results):
             # A client frame must be masked; a mask of zeros leaves the payload as it is.
             length = megabytes * 1024 * 1024
             conn.sendall(bytes([0x81, 0xFF]) + length.to_bytes(8, "big") + bytes(4))
-            chunk = b"x" * (1024 * 1024)
-            for _ in range(megabytes):
-                conn.sendall(chunk)
-                sent += 1
-            conn.settimeout(20)
-            conn.recv(100)
+            sent = send_megabytes(conn, megabytes)
     except OSError:
         pass
     results.append(sent)

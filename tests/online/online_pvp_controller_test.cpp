@@ -143,6 +143,17 @@ class FakeSignalRService : public OnlineSignalRService {
   QStringList joined;
 };
 
+// Lets a timer of this period fire this many times: whatever a timer of the same period, started
+// earlier, would do in that time has had its chances (no wall-clock window).
+void letTimerTicksPass(std::chrono::milliseconds period, int count) {
+  int ticks = 0;
+  QTimer probe;
+  probe.setInterval(period);
+  QObject::connect(&probe, &QTimer::timeout, [&] { ++ticks; });
+  probe.start();
+  ASSERT_TRUE(waitUntil([&] { return ticks >= count; }));
+}
+
 class OnlinePvpControllerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -309,12 +320,7 @@ TEST_F(OnlinePvpControllerTest, NoHeartbeatGoesOutWhileARequestIsInFlight) {
   }(controller.get(), done);
   ASSERT_TRUE(waitUntil([&] { return server.requestsTo(kEventsPath) == 1; }));
   // Started after the heartbeat's timer with its period, a probe's ticks count its chances.
-  int ticks = 0;
-  QTimer probe;
-  probe.setInterval(30ms);
-  QObject::connect(&probe, &QTimer::timeout, [&] { ++ticks; });
-  probe.start();
-  ASSERT_TRUE(waitUntil([&] { return ticks >= 8; }));
+  ASSERT_NO_FATAL_FAILURE(letTimerTicksPass(30ms, 8));
   EXPECT_FALSE(done);
   EXPECT_TRUE(controller->isBusy());
   EXPECT_EQ(server.requestsTo(kHeartbeatPath), 0);
@@ -339,12 +345,7 @@ TEST_F(OnlinePvpControllerTest, LeavingWaitsForAHeartbeatOnItsWay) {
     left = true;
   }(controller.get(), left);
   // A probe's ticks give a presence report sent at once its chances to arrive.
-  int ticks = 0;
-  QTimer probe;
-  probe.setInterval(30ms);
-  QObject::connect(&probe, &QTimer::timeout, [&] { ++ticks; });
-  probe.start();
-  ASSERT_TRUE(waitUntil([&] { return ticks >= 8; }));
+  ASSERT_NO_FATAL_FAILURE(letTimerTicksPass(30ms, 8));
   EXPECT_FALSE(left);
   EXPECT_EQ(server.requestsTo(kPresencePath), presenceReports);
   const qsizetype beforeRelease = server.requests().size();
