@@ -9,6 +9,7 @@
 #include "core/engine_binding/native_engine_gateway.h"
 #include "core/game/game_controller.h"
 #include "core/online/backend_api_exception.h"
+#include "core/persistence/game_state_storage.h"
 #include "core/platform/network_match_refusal.h"
 #include "support/game_test_support.h"
 #include "support/recording_network_match_peer.h"
@@ -174,6 +175,116 @@ TEST(NetworkMatchPeerTest, ThePeersSignalsReachTheMatchOnlyWhileItIsTheMatchs) {
   emit second->drawOffered(std::nullopt);
   EXPECT_FALSE(match.peerDrawOfferPending);
   EXPECT_EQ(match.peerDrawOfferCount, 1);
+}
+
+// Each event of the other side reaches the running match as the matching operation would; sent
+// by a peer that another replaced, it changes nothing.
+TEST(NetworkMatchPeerTest, EachEventOfTheOtherSideActsOnlyThroughTheMatchsPeer) {
+  testing::ensureApplication();
+  using Peer = NetworkMatchPeer;
+  const auto move = [](const char* text) { return GameStateStorage::parseMoveString(text); };
+  const auto ended = [](GameEndReason reason, std::optional<Player> winner) {
+    return [reason, winner](AppModel& m) {
+      return m.isGameFinished() && m.gameSession().endReason() == reason &&
+             m.gameSession().resultWinner() == winner;
+    };
+  };
+  const auto plies = [](AppModel& m) { return m.gameController()->board.moveStack.size(); };
+  const CustomGameSetup start = *GameStateStorage::parseFenToCustomSetup(
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  struct Case {
+    const char* what;
+    bool online;
+    std::function<void(Peer&)> send;
+    std::function<bool(AppModel&)> happened;
+    std::function<void(AppModel&)> prepare = nullptr;
+  };
+  const Case cases[] = {
+      {"a move", true, [&](Peer& p) { emit p.moveReceived(move("e2e4")); },
+       [&](AppModel& m) { return plies(m) == 1; }},
+      {"a position replayed up to a refused move", true,
+       [&](Peer& p) {
+         emit p.positionReceived({start, {move("e2e4"), move("e2e5"), move("g1f3")}, false});
+       },
+       [&](AppModel& m) {
+         const ChessBoard& board = m.gameController()->board;
+         return plies(m) == 1 && board.tiles[std::size_t(testing::tileOf("e4"))] &&
+                !board.tiles[std::size_t(testing::tileOf("d4"))];
+       },
+       [&](AppModel& m) { ASSERT_TRUE(m.gameController()->applyResolvedEngineMove(move("d2d4"))); }},
+      {"a resignation", false,
+       [](Peer& p) { emit p.matchEnded({GameEndReason::resignation, Player::player2}); },
+       ended(GameEndReason::resignation, Player::player1)},
+      {"a checkmate", true,
+       [](Peer& p) { emit p.matchEnded({GameEndReason::checkmate, Player::player2}); },
+       ended(GameEndReason::checkmate, Player::player2)},
+      {"a timeout", true,
+       [](Peer& p) { emit p.matchEnded({GameEndReason::timeout, Player::player1}); },
+       ended(GameEndReason::timeout, Player::player1)},
+      {"a draw on time", true,
+       [](Peer& p) {
+         emit p.matchEnded({GameEndReason::timeoutInsufficientMaterial, Player::player1});
+       },
+       ended(GameEndReason::timeoutInsufficientMaterial, std::nullopt)},
+      {"a plain win", true,
+       [](Peer& p) { emit p.matchEnded({GameEndReason::none, Player::player2}); },
+       ended(GameEndReason::none, Player::player2)},
+      {"an end without a winner", true,
+       [](Peer& p) { emit p.matchEnded({GameEndReason::none, std::nullopt}); },
+       ended(GameEndReason::drawAgreement, std::nullopt)},
+      {"a stalemate", true,
+       [](Peer& p) { emit p.matchEnded({GameEndReason::stalemate, std::nullopt}); },
+       ended(GameEndReason::stalemate, std::nullopt)},
+      {"an abort", true, [](Peer& p) { emit p.matchEnded({GameEndReason::aborted, std::nullopt}); },
+       ended(GameEndReason::aborted, std::nullopt)},
+      {"the session closed", true, [](Peer& p) { emit p.matchClosed(); },
+       [](AppModel& m) { return !m.networkMatch().active(); }},
+      {"the server's snapshot", true,
+       [](Peer& p) {
+         OnlineServerSnapshot snapshot;
+         snapshot.connectionLost = true;
+         emit p.snapshotReceived(snapshot);
+       },
+       [](AppModel& m) { return m.networkMatch().online.connectionProblem; }},
+      {"an online offer declined", true, [](Peer& p) { emit p.localDrawOfferDeclined(); },
+       [](AppModel& m) { return m.networkMatch().online.drawDeclinedNotice; }},
+      {"a LAN offer declined", false, [](Peer& p) { emit p.localDrawOfferDeclined(); },
+       [](AppModel& m) {
+         return m.networkMatch().lan.notice == LanMatchNoticeType::drawDeclinedByPeer;
+       }},
+      {"the LAN peer lost", false,
+       [](Peer& p) { emit p.connectionLost(LanDisconnectReasonType::recovering); },
+       [](AppModel& m) {
+         return m.networkMatch().lan.connectionIssue && m.isPaused() &&
+                m.networkMatch().lan.disconnectReason == LanDisconnectReasonType::recovering;
+       }},
+      {"the LAN peer back", false, [](Peer& p) { emit p.connectionRestored(); },
+       [](AppModel& m) { return !m.networkMatch().lan.connectionIssue && !m.isPaused(); },
+       [](AppModel& m) { m.markLanPeerDisconnected(LanDisconnectReasonType::recovering); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AppModel model;
+    model.setPlayerCount(2);
+    const auto enter = [&](std::shared_ptr<Peer> peer) {
+      model.configureNetworkMatch(
+          c.online ? NetworkMatchSetup::online(std::nullopt, Player::player1, std::nullopt,
+                                               std::nullopt, std::move(peer))
+                   : NetworkMatchSetup::lan(false, Player::player1, std::move(peer)),
+          false);
+    };
+    auto replaced = std::make_shared<testing::RecordingNetworkMatchPeer>();
+    auto current = std::make_shared<testing::RecordingNetworkMatchPeer>();
+    enter(replaced);
+    enter(current);
+    model.newGame();
+    if (c.prepare) c.prepare(model);
+    ASSERT_FALSE(c.happened(model));
+    c.send(*replaced);
+    EXPECT_FALSE(c.happened(model));
+    c.send(*current);
+    EXPECT_TRUE(c.happened(model));
+  }
 }
 
 // A peer whose draw offer waits until the test lets it through.

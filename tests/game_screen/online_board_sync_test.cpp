@@ -23,12 +23,12 @@ TEST(OnlineBoardSyncTest, TheScreenFollowsTheControllerAfterEveryChange) {
   harness.shell().setOnlineMatchSource(online.get());
   AppModel& screenModel = harness.model();
   screenModel.setPlayerCount(2);
+  auto server = std::make_shared<testing::RecordingNetworkMatchPeer>();
   screenModel.configureNetworkMatch(
-      NetworkMatchSetup::online(std::nullopt, Player::player2, std::nullopt, std::nullopt,
-                                std::make_shared<testing::RecordingNetworkMatchPeer>()),
+      NetworkMatchSetup::online(std::nullopt, Player::player2, std::nullopt, std::nullopt, server),
       false);
   screenModel.newGame();
-  OnlineMatchSync sync(screenModel, *online);
+  OnlineMatchSync sync(screenModel, *online, *server);
   ChessViewArgs args;
   args.keepSession = true;
   harness.open(args);

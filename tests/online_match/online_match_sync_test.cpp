@@ -46,7 +46,7 @@ class OnlineBoardSyncTest : public ::testing::Test {
     controller.record = BackendGameSession{};
     controller.record->status = QStringLiteral("Active");
     controller.record->initialFen = kStart;
-    sync = std::make_unique<OnlineMatchSync>(*model, controller);
+    sync = std::make_unique<OnlineMatchSync>(*model, controller, *server);
   }
   void TearDown() override {
     sync.reset();
@@ -208,7 +208,7 @@ TEST_F(OnlineBoardSyncTest, ServerEndsAreAppliedAndTheMatchIsClosed) {
                                  false);
     model->newGame();
     // Each match has its own sync, as each has its own peer.
-    sync = std::make_unique<OnlineMatchSync>(*model, controller);
+    sync = std::make_unique<OnlineMatchSync>(*model, controller, *server);
     controller.events.clear();
     controller.leaves = 0;
     nlohmann::json payload = {{"termination", c.termination}};
@@ -242,7 +242,7 @@ TEST_F(OnlineBoardSyncTest, AnEndToldWhileTheOwnMoveIsSentWaitsForThatMove) {
         GameStateStorage::parseMoveString(move)));
     controller.addMove(actor, QString::fromLatin1(move));
   }
-  sync = std::make_unique<OnlineMatchSync>(*model, controller, 3);
+  sync = std::make_unique<OnlineMatchSync>(*model, controller, *server, 3);
   server->onMove = [&](const NetworkMatchMove&) {
     controller.addMove(kMe, QStringLiteral("d8h4"));
     controller.add(QStringLiteral("session_completed"), kMe,
@@ -294,7 +294,7 @@ TEST_F(OnlineBoardSyncTest, ASyncStopsOnceItsMatchWasLeft) {
   controller.touch();
   runEventsFor(100ms);
   EXPECT_EQ(plies(), 0u);
-  OnlineMatchSync next(*model, controller);
+  OnlineMatchSync next(*model, controller, *server);
   next.runPasses();
   EXPECT_EQ(plies(), 1u);
 }
@@ -340,7 +340,7 @@ TEST_F(OnlineBoardSyncTest, APositionThatIsNotAGameIsRefusedAndTold) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     model->newGame();
-    sync = std::make_unique<OnlineMatchSync>(*model, controller);
+    sync = std::make_unique<OnlineMatchSync>(*model, controller, *server);
     controller.events.clear();
     controller.record->initialFen = QString::fromLatin1(c.initialFen);
     playOwn("e2e4");
@@ -420,7 +420,7 @@ TEST_F(OnlineBoardSyncTest, AStaleOfferIsNotOfferedAgainAfterAResume) {
     controller.events.clear();
     for (const auto& [type, actor] : c.events) controller.add(type, actor, QStringLiteral("{}"));
     controller.record->pendingDrawOfferByUserId = c.pendingOffer;
-    sync = std::make_unique<OnlineMatchSync>(*model, controller);
+    sync = std::make_unique<OnlineMatchSync>(*model, controller, *server);
     runSync();
     EXPECT_EQ(model->networkMatch().peerDrawOfferPending, c.offered);
   }

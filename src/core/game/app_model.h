@@ -369,6 +369,11 @@ class AppModel : public QObject {
   void _toggleLanMatchPause();
   // Makes this the match's peer and hears its signals (none: no peer).
   void _listenTo(std::shared_ptr<NetworkMatchPeer> peer);
+  // What the match's peer signals.
+  void _playPeerMove(const Move& move);
+  void _takePeerPosition(const NetworkMatchPosition& position);
+  void _endMatchAsPeerSaid(const NetworkMatchEnd& end);
+  void _showDrawDeclinedNotice();
   void _startLanPause(std::optional<Player> by);
   void _clearLanPause();
   void _finalizeSyncedLanGameIfNeeded(bool wasOver);

@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "core/game/app_model.h"
+#include "core/game/game_controller.h"
 #include "core/persistence/game_state_storage.h"
 #include "core/platform/recorded_task.h"
 
@@ -94,7 +95,67 @@ void AppModel::_listenTo(std::shared_ptr<NetworkMatchPeer> peer) {
   connect(heard, &NetworkMatchPeer::moveAnswered, this, &AppModel::completeMoveSubmission);
   connect(heard, &NetworkMatchPeer::drawOffered, this, &AppModel::receiveDrawOffer);
   connect(heard, &NetworkMatchPeer::localDrawOfferAnswered, this, &AppModel::clearLocalDrawOffer);
+  connect(heard, &NetworkMatchPeer::localDrawOfferDeclined, this,
+          &AppModel::_showDrawDeclinedNotice);
   connect(heard, &NetworkMatchPeer::pauseChanged, this, &AppModel::receiveLanPauseState);
+  connect(heard, &NetworkMatchPeer::moveReceived, this, &AppModel::_playPeerMove);
+  connect(heard, &NetworkMatchPeer::positionReceived, this, &AppModel::_takePeerPosition);
+  connect(heard, &NetworkMatchPeer::matchEnded, this, &AppModel::_endMatchAsPeerSaid);
+  connect(heard, &NetworkMatchPeer::matchClosed, this, [this] { clearNetworkMatch(true); });
+  connect(heard, &NetworkMatchPeer::snapshotReceived, this, &AppModel::applyOnlineSnapshot);
+  connect(heard, &NetworkMatchPeer::connectionLost, this, &AppModel::markLanPeerDisconnected);
+  connect(heard, &NetworkMatchPeer::connectionRestored, this,
+          [this] { recoverLanPeerConnection(); });
+}
+
+void AppModel::_playPeerMove(const Move& move) {
+  if (_gameController) _gameController->applyResolvedEngineMove(move);
+}
+
+void AppModel::_takePeerPosition(const NetworkMatchPosition& position) {
+  {
+    // Replayed moves were heard as they came; the user's sound setting stays as it is.
+    std::optional<AudioService::Silence> replaying;
+    if (!position.moves.empty()) replaying.emplace(*_audio);
+    restartCustomGameInPlace(position.start, false);
+    for (const Move& move : position.moves) {
+      if (!_gameController || !_gameController->applyResolvedEngineMove(move)) break;
+    }
+  }
+  if (position.newMoves) playMovedSound();
+  notifyListeners();
+}
+
+void AppModel::_endMatchAsPeerSaid(const NetworkMatchEnd& end) {
+  const Player side = end.side.value_or(Player::player1);
+  switch (end.reason) {
+    case GameEndReason::none:
+      if (end.side) {
+        endMatchByWin(side);
+      } else {
+        endMatchByAgreement();
+      }
+      return;
+    case GameEndReason::checkmate: endMatchByCheckmate(side); return;
+    case GameEndReason::resignation: endMatchByResignation(side); return;
+    case GameEndReason::timeout: endMatchByTimeout(side); return;
+    case GameEndReason::timeoutInsufficientMaterial: endMatchByTimeoutDraw(side); return;
+    case GameEndReason::drawAgreement: endMatchByAgreement(); return;
+    case GameEndReason::aborted: endMatchByAbort(); return;
+    case GameEndReason::stalemate:
+    case GameEndReason::threefoldRepetition:
+    case GameEndReason::fivefoldRepetition:
+    case GameEndReason::seventyFiveMoveRule:
+    case GameEndReason::insufficientMaterial: endMatchByAutomaticDraw(end.reason); return;
+  }
+}
+
+void AppModel::_showDrawDeclinedNotice() {
+  if (_match.isLan()) {
+    showLanMatchNotice(LanMatchNoticeType::drawDeclinedByPeer);
+  } else {
+    showOnlineDrawDeclinedNotice();
+  }
 }
 
 void AppModel::_notifyNetworkMatch() {

@@ -5,8 +5,12 @@
 #include <QString>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
+#include "core/game/app_model_state.h"
 #include "core/platform/network_match_refusal.h"
+#include "rules/custom_game_setup.h"
+#include "rules/game_end_reason.h"
 #include "rules/move.h"
 
 namespace zorvathan {
@@ -20,6 +24,23 @@ struct NetworkMatchMove {
   // The extended FEN of the position after the move, the other side to move; empty for a LAN
   // move, whose result only the host decides.
   QString fenAfter;
+};
+
+// How the other side says the match ended.
+struct NetworkMatchEnd {
+  GameEndReason reason = GameEndReason::none;
+  // The winner (a plain win, checkmate, timeout), the side that resigned, or the side whose clock
+  // ran out (a draw on time); none for the other draws and an abort.
+  std::optional<Player> side;
+};
+
+// A position of the other side to put on the board in place of the local one: its start and
+// the moves played from there.
+struct NetworkMatchPosition {
+  CustomGameSetup start;
+  std::vector<Move> moves;
+  // Moves of the opponent came with it: one move sound is heard for them.
+  bool newMoves = false;
 };
 
 // The other side of a LAN or online match: the LAN session and the online match controller each
@@ -52,8 +73,22 @@ class NetworkMatchPeer : public QObject {
   void drawOffered(std::optional<std::int64_t> eventNo);
   // The opponent answered the local draw offer.
   void localDrawOfferAnswered();
+  // The opponent declined the local draw offer.
+  void localDrawOfferDeclined();
   // The opponent paused (true) or resumed (false) the match.
   void pauseChanged(bool paused);
+  // The opponent's move, played on the board as it is; a move the board refuses changes nothing.
+  void moveReceived(Move move);
+  // The board is rebuilt from the other side's position (the local one went astray).
+  void positionReceived(NetworkMatchPosition position);
+  void matchEnded(NetworkMatchEnd end);
+  // The finished match's session is closed on the other side: the match is left.
+  void matchClosed();
+  // What the game server last said of the session: connection, pause and clocks.
+  void snapshotReceived(OnlineServerSnapshot snapshot);
+  // The connection to a LAN peer is lost, and why; the match waits for it.
+  void connectionLost(LanDisconnectReasonType reason);
+  void connectionRestored();
 };
 
 }  // namespace zorvathan

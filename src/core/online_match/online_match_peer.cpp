@@ -24,7 +24,7 @@ OnlineMatchPeer::OnlineMatchPeer(AppModel& model, OnlinePvpController& controlle
                                  QString sessionId, std::int64_t appliedMoveEvents)
     : _controller(&controller),
       _sessionId(std::move(sessionId)),
-      _sync(std::make_unique<OnlineMatchSync>(model, controller, appliedMoveEvents)) {}
+      _sync(std::make_unique<OnlineMatchSync>(model, controller, *this, appliedMoveEvents)) {}
 
 OnlineMatchPeer::~OnlineMatchPeer() = default;
 

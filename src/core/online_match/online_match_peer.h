@@ -14,8 +14,9 @@ class AppModel;
 class OnlinePvpController;
 
 // The game server's side of one online session as AppModel's match reaches it: each call goes
-// to the controller for this session, and what the server reports comes back through the
-// match's sync, which lives as long as this peer. Once the controller is gone nothing is sent.
+// to the controller for this session, and what the server reports comes back as this peer's
+// signals, sent by the match's sync, which lives as long as this peer. Once the controller is
+// gone nothing is sent.
 class OnlineMatchPeer : public NetworkMatchPeer {
  public:
   // `appliedMoveEvents`: the session's move events already on the board (a resumed session's).

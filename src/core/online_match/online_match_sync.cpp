@@ -9,6 +9,7 @@
 
 #include "core/game/app_model.h"
 #include "core/game/game_controller.h"
+#include "core/game/network_match_peer.h"
 #include "core/persistence/game_state_storage.h"
 #include "core/platform/app_log.h"
 #include "core/platform/bounded_json.h"
@@ -71,57 +72,17 @@ std::optional<std::vector<QString>> moveStringsFromEvents(
   return moves;
 }
 
-// Plays a server move; a move the board refuses is an error like an unreadable one.
-void playServerMove(AppModel& model, const QString& text) {
-  GameController* controller = model.gameController();
-  if (!controller) throw std::runtime_error("No game to play the move on.");
-  const Move move = GameStateStorage::parseMoveString(text.toStdString());
-  if (!controller->applyResolvedEngineMove(move)) {
-    throw std::runtime_error("The board refused the server's move " + text.toStdString() + ".");
-  }
-}
-
 // A position still hidden, or none yet, is no position to read.
 bool isPosition(const std::optional<QString>& fen) {
   return fen && !fen->isEmpty() && *fen != BackendGameSession::hiddenSetupPending;
 }
 
-void restartFromServerFen(AppModel& model, const QString& fen) {
-  const std::optional<CustomGameSetup> setup = readServerPosition(fen);
-  if (!setup) {
-    AppLog::record(AppErrorCode::onlineMovePlay,
-                   QStringLiteral("The server position cannot be read: ") + fen);
-    return;
-  }
-  model.restartCustomGameInPlace(*setup, false);
-}
-
-bool rebuildBoardByReplay(AppModel& model, const QString& initialFen,
-                          const std::vector<QString>& moves, const QString& currentFen) {
-  // The moves were heard as they came; the user's sound setting stays as it is.
-  const AudioService::Silence replaying = model.silenceSounds();
-  bool result = false;
-  try {
-    const std::optional<CustomGameSetup> setup = readServerPosition(initialFen);
-    if (!setup) throw std::runtime_error("The server's start position cannot be read.");
-    model.restartCustomGameInPlace(*setup, false);
-    if (model.gameController()) {
-      for (const QString& move : moves) playServerMove(model, move);
-      result = OnlineMatchSync::boardInSyncWith(model, currentFen);
-    }
-  } catch (const std::exception& error) {
-    AppLog::record(AppErrorCode::onlineMovePlay, error);
-    result = false;
-  }
-  return result;
-}
-
-void playMoveSoundForReloadedPlies(AppModel& model, std::int64_t moveEventCount,
-                                   std::optional<std::int64_t> pliesPlayed,
-                                   std::int64_t appliedBefore) {
+// The opponent's moves reached the board, or will with its rebuild: one move sound for them.
+bool bringsNewMoves(std::int64_t moveEventCount, std::optional<std::int64_t> pliesPlayed,
+                    std::int64_t appliedBefore) {
   std::int64_t target = moveEventCount;
   if (pliesPlayed && *pliesPlayed > target) target = *pliesPlayed;
-  if (appliedBefore < target) model.playMovedSound();
+  return appliedBefore < target;
 }
 
 bool displayedClockAtZero(AppModel& model) {
@@ -136,9 +97,13 @@ std::optional<CustomGameSetup> readServerPosition(const QString& fen) {
   return importPositionFen(fen.toStdString()).setup;
 }
 
-OnlineMatchSync::OnlineMatchSync(AppModel& model, OnlineMatchSource& source,
+OnlineMatchSync::OnlineMatchSync(AppModel& model, OnlineMatchSource& source, NetworkMatchPeer& peer,
                                  std::int64_t appliedMoveEvents, QObject* parent)
-    : QObject(parent), _model(model), _source(&source), _appliedMoveEvents(appliedMoveEvents) {
+    : QObject(parent),
+      _model(model),
+      _source(&source),
+      _peer(peer),
+      _appliedMoveEvents(appliedMoveEvents) {
   // A burst of changes makes one pass; a frame's time is soon enough for the board.
   _pass.setSingleShot(true);
   _pass.setInterval(16);
@@ -207,7 +172,7 @@ void OnlineMatchSync::_applySnapshot() {
     };
     snapshot.positionRefused = refused(session->currentFen) || refused(session->initialFen);
   }
-  _model.applyOnlineSnapshot(snapshot);
+  emit _peer.snapshotReceived(snapshot);
 }
 
 void OnlineMatchSync::_applyMoves() {
@@ -269,7 +234,13 @@ bool OnlineMatchSync::_applyMoveDeltas(const std::optional<QString>& myId,
     const std::optional<QString> move = moveOf(event);
     if (!move) return true;
     try {
-      playServerMove(_model, *move);
+      const Move parsed = GameStateStorage::parseMoveString(move->toStdString());
+      const std::size_t before = _boardPlies();
+      emit _peer.moveReceived(parsed);
+      if (_boardPlies() != before + 1) {
+        throw std::runtime_error("The board refused the server's move " + move->toStdString() +
+                                 ".");
+      }
     } catch (const std::exception& error) {
       AppLog::record(AppErrorCode::onlineMoveEventApply, error);
       return true;
@@ -306,16 +277,54 @@ bool OnlineMatchSync::reconcileWithServerFen(
   if (!isPosition(initial)) initial.reset();
   std::optional<std::vector<QString>> moves;
   if (initial) moves = moveStrings();
-  if (!initial || !moves) {
-    if (!forceReload && inSync) return false;
-    restartFromServerFen(_model, currentFen);
-  } else if (!rebuildBoardByReplay(_model, *initial, *moves, currentFen)) {
-    restartFromServerFen(_model, currentFen);
-  }
+  if ((!initial || !moves) && !forceReload && inSync) return false;
   _appliedMoveEvents = moveEventCount;
-  playMoveSoundForReloadedPlies(_model, moveEventCount, pliesPlayed, appliedBefore);
-  _model.notifyListeners();
+  const bool newMoves = bringsNewMoves(moveEventCount, pliesPlayed, appliedBefore);
+  bool announced = false;
+  if (!initial || !moves || !_replayServerGame(*initial, *moves, currentFen, newMoves, announced)) {
+    _takeServerPosition(currentFen, newMoves && !announced);
+  }
   return true;
+}
+
+void OnlineMatchSync::_takeServerPosition(const QString& fen, bool newMoves) {
+  const std::optional<CustomGameSetup> setup = readServerPosition(fen);
+  if (!setup) {
+    AppLog::record(AppErrorCode::onlineMovePlay,
+                   QStringLiteral("The server position cannot be read: ") + fen);
+    return;
+  }
+  emit _peer.positionReceived(NetworkMatchPosition{*setup, {}, newMoves});
+}
+
+bool OnlineMatchSync::_replayServerGame(const QString& initialFen,
+                                        const std::vector<QString>& moves,
+                                        const QString& currentFen, bool newMoves, bool& announced) {
+  try {
+    const std::optional<CustomGameSetup> setup = readServerPosition(initialFen);
+    if (!setup) throw std::runtime_error("The server's start position cannot be read.");
+    NetworkMatchPosition position{*setup, {}, newMoves};
+    for (const QString& move : moves) {
+      position.moves.push_back(GameStateStorage::parseMoveString(move.toStdString()));
+    }
+    emit _peer.positionReceived(position);
+    announced = true;
+    if (!_model.gameController()) return false;
+    const std::size_t played = _boardPlies();
+    if (played < moves.size()) {
+      throw std::runtime_error("The board refused the server's move " +
+                               moves[played].toStdString() + ".");
+    }
+    return boardInSyncWith(_model, currentFen);
+  } catch (const std::exception& error) {
+    AppLog::record(AppErrorCode::onlineMovePlay, error);
+    return false;
+  }
+}
+
+std::size_t OnlineMatchSync::_boardPlies() const {
+  const GameController* controller = _model.gameController();
+  return controller ? controller->board.moveStack.size() : 0;
 }
 
 void OnlineMatchSync::_applyGameEnd() {
@@ -334,7 +343,8 @@ void OnlineMatchSync::_applyGameEnd() {
     const QString& type = event.eventType;
     if (type == QLatin1String("match_resigned") && ending) {
       const Player local = _model.networkMatch().localPlayer.value_or(Player::player1);
-      _model.endMatchByResignation(mine(event) ? local : oppositePlayer(local));
+      emit _peer.matchEnded(
+          {GameEndReason::resignation, mine(event) ? local : oppositePlayer(local)});
       return;
     }
     if (type == QLatin1String("session_completed") && ending) {
@@ -359,7 +369,7 @@ void OnlineMatchSync::_applyGameEnd() {
                other.eventType == QLatin1String("draw_response");
       });
       const bool pending = !session || session->pendingDrawOfferByUserId == event.actorUserId;
-      if (!answered && pending) _model.receiveDrawOffer(event.sequenceNo);
+      if (!answered && pending) emit _peer.drawOffered(event.sequenceNo);
       continue;
     }
     // A response acts once, and only on a local offer that is still unanswered: an own offer
@@ -380,8 +390,8 @@ void OnlineMatchSync::_applyGameEnd() {
         const auto found = payload->find("accepted");
         accepted = found != payload->end() && found->is_boolean() && found->get<bool>();
       }
-      _model.clearLocalDrawOffer();
-      if (!accepted) _model.showOnlineDrawDeclinedNotice();
+      emit _peer.localDrawOfferAnswered();
+      if (!accepted) emit _peer.localDrawOfferDeclined();
     }
   }
   if (session && session->completedAtUtc && ending) {
@@ -393,48 +403,49 @@ void OnlineMatchSync::_applyServerGameEnd(const std::optional<QString>& myId,
                                           const std::optional<QString>& reason,
                                           const std::optional<QString>& termination,
                                           const std::optional<QString>& winnerUserId) {
-  AppModel& model = _model;
-  const std::optional<Player> local = model.networkMatch().localPlayer;
+  const std::optional<Player> local = _model.networkMatch().localPlayer;
   if (!local) return;
   const Player winner = myId && winnerUserId == myId ? *local : oppositePlayer(*local);
-  const Player toMove = model.gameSession().turn();
+  const Player toMove = _model.gameSession().turn();
   const QString kind = termination.value_or(QString());
+  NetworkMatchEnd end;
   if (kind == QLatin1String("Aborted")) {
-    model.endMatchByAbort();
+    end = {GameEndReason::aborted, std::nullopt};
   } else if (kind == QLatin1String("Timeout")) {
-    model.endMatchByTimeout(winnerUserId ? winner : oppositePlayer(toMove));
+    end = {GameEndReason::timeout, winnerUserId ? winner : oppositePlayer(toMove)};
   } else if (kind == QLatin1String("Draw")) {
     const QString why = reason.value_or(QString());
     if (why == QLatin1String("timeout_insufficient_material") ||
-        (!reason && displayedClockAtZero(model))) {
-      model.endMatchByTimeoutDraw(toMove);
+        (!reason && displayedClockAtZero(_model))) {
+      end = {GameEndReason::timeoutInsufficientMaterial, toMove};
     } else if (why == QLatin1String("fivefold_repetition")) {
-      model.endMatchByAutomaticDraw(GameEndReason::fivefoldRepetition);
+      end = {GameEndReason::fivefoldRepetition, std::nullopt};
     } else if (why == QLatin1String("seventy_five_move_rule")) {
-      model.endMatchByAutomaticDraw(GameEndReason::seventyFiveMoveRule);
+      end = {GameEndReason::seventyFiveMoveRule, std::nullopt};
     } else if (why == QLatin1String("insufficient_material")) {
-      model.endMatchByAutomaticDraw(GameEndReason::insufficientMaterial);
+      end = {GameEndReason::insufficientMaterial, std::nullopt};
     } else if (why == QLatin1String("stalemate")) {
-      model.endMatchByAutomaticDraw(GameEndReason::stalemate);
+      end = {GameEndReason::stalemate, std::nullopt};
     } else {
-      model.endMatchByAgreement();
+      end = {GameEndReason::drawAgreement, std::nullopt};
     }
   } else if (kind == QLatin1String("Checkmate")) {
-    model.endMatchByCheckmate(winnerUserId ? winner : oppositePlayer(toMove));
+    end = {GameEndReason::checkmate, winnerUserId ? winner : oppositePlayer(toMove)};
   } else if (kind == QLatin1String("Resignation")) {
-    model.endMatchByResignation(winnerUserId ? oppositePlayer(winner) : toMove);
+    end = {GameEndReason::resignation, winnerUserId ? oppositePlayer(winner) : toMove};
   } else if (winnerUserId) {
-    model.endMatchByWin(winner);
+    end = {GameEndReason::none, winner};
   } else {
-    model.endMatchByAgreement();
+    end = {GameEndReason::drawAgreement, std::nullopt};
   }
+  emit _peer.matchEnded(end);
 }
 
 void OnlineMatchSync::_closeFinishedSession() {
   if (!_model.networkMatch().isOnline() || !_source || !_model.isGameFinished()) return;
-  // Clearing the match may destroy this object: only locals from here on.
+  // Leaving the match may destroy this object and its peer: only locals from here on.
   QPointer<OnlineMatchSource> source = _source;
-  _model.clearNetworkMatch(true);
+  emit _peer.matchClosed();
   if (source) runRecorded([&] { return source->leaveGame(); });
 }
 

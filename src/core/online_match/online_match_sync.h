@@ -17,24 +17,26 @@
 namespace zorvathan {
 
 class AppModel;
+class NetworkMatchPeer;
 
 // A position the game server sent, read as a pasted one is: one king a side, known piece
 // letters, w or b to move, the side that just moved not in check. None when it is not a game.
 std::optional<CustomGameSetup> readServerPosition(const QString& fen);
 
-// The incoming half of an online match: follows the game server's session and events and keeps
-// AppModel's match in step with them. It plays the opponent's moves, rebuilds the board from the
-// server's position when the two part ways, takes over pause, clocks and connection state, draw
-// offers and answers, and the end of the game, and leaves a finished session. A pass runs after
-// any change of the source or the model; several changes at once make one pass.
+// The incoming half of an online match: follows the game server's session and events and tells
+// AppModel's match what happened through the signals of the match's peer: the opponent's moves,
+// the server's position when the board parted from it, pause, clocks and connection state, draw
+// offers and answers, the end of the game, and the close of a finished session. It reads the
+// model, and changes it only through those signals. A pass runs after any change of the source
+// or the model; several changes at once make one pass.
 class OnlineMatchSync : public QObject {
   Q_OBJECT
 
  public:
   // `appliedMoveEvents`: the move events already on the board when the match opens (a resumed
   // session's).
-  OnlineMatchSync(AppModel& model, OnlineMatchSource& source, std::int64_t appliedMoveEvents = 0,
-                  QObject* parent = nullptr);
+  OnlineMatchSync(AppModel& model, OnlineMatchSource& source, NetworkMatchPeer& peer,
+                  std::int64_t appliedMoveEvents = 0, QObject* parent = nullptr);
 
   // One pass now: snapshot, moves, the end, and leaving a finished session, in that order.
   void runPasses();
@@ -65,6 +67,13 @@ class OnlineMatchSync : public QObject {
   // True when the board must be rebuilt from the server.
   bool _applyMoveDeltas(const std::optional<QString>& myId,
                         const std::vector<BackendGameSessionEvent>& moveEvents);
+  // Puts the server's position on the board, unless it cannot be read.
+  void _takeServerPosition(const QString& fen, bool newMoves);
+  // The board replayed from the server's start and moves; false when that fails or does not
+  // reach `currentFen`. `announced` tells whether the board was rebuilt with `newMoves`.
+  bool _replayServerGame(const QString& initialFen, const std::vector<QString>& moves,
+                         const QString& currentFen, bool newMoves, bool& announced);
+  std::size_t _boardPlies() const;
   void _applyGameEnd();
   void _applyServerGameEnd(const std::optional<QString>& myId,
                            const std::optional<QString>& reason,
@@ -74,6 +83,7 @@ class OnlineMatchSync : public QObject {
 
   AppModel& _model;
   QPointer<OnlineMatchSource> _source;
+  NetworkMatchPeer& _peer;
   std::int64_t _appliedMoveEvents;
   // Sequence number of the last draw response taken over; each response acts once.
   std::int64_t _lastDrawResponseEvent = -1;
