@@ -222,7 +222,9 @@ QCoro::Task<> LanSessionController::_startHostService(QString hostName, int port
     self->_helloDeadlineTimer.stop();
     self->_stopHostSnapshotSync();
     self->_stopMatchHeartbeat();
-    if (self->_model) self->_model->markLanPeerDisconnected(LanDisconnectReasonType::guestDisconnected);
+    if (self->_matchPeer) {
+      emit self->_matchPeer->connectionLost(LanDisconnectReasonType::guestDisconnected);
+    }
     LanSessionState next = self->_state;
     next.status = LanSessionStatus::hosting;
     next.guestName.reset();

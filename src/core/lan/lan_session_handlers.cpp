@@ -188,7 +188,7 @@ QCoro::Task<> LanSessionController::handleIncomingMessage(LanMessage message) {
 }
 
 QCoro::Task<> LanSessionController::_handleHello(LanMessage message) {
-  if (_model) _model->recoverLanPeerConnection();
+  if (_matchPeer) emit _matchPeer->connectionRestored();
   const QString guestName =
       LanProtocol::textField(message, "playerName").value_or(QStringLiteral("Guest"));
   const QString hostName = _state.hostName.value_or(QStringLiteral("Zorvathan Host"));
@@ -480,7 +480,7 @@ void LanSessionController::_refuseHostPosition(const QString& reason) {
   if (_matchActive()) {
     // The match cannot go on from there, and a reconnect would only bring the same position.
     _automaticRecoveryEnded = true;
-    _model->markLanPeerDisconnected(LanDisconnectReasonType::recoveryFailed);
+    if (_matchPeer) emit _matchPeer->connectionLost(LanDisconnectReasonType::recoveryFailed);
     if (_clientService) runRecorded([&] { return _clientService->disconnect(); });
   }
   _setError(text);
@@ -714,9 +714,11 @@ QCoro::Task<> LanSessionController::submitResign() {
 
 QCoro::Task<> LanSessionController::_handleMatchResign() {
   if (!_matchActive() || _matchOver()) co_return;
-  if (_matchPeer) emit _matchPeer->localDrawOfferAnswered();
   const Player local = _model->networkMatch().localPlayer.value_or(Player::player1);
-  _model->endMatchByResignation(oppositePlayer(local));
+  if (_matchPeer) {
+    emit _matchPeer->localDrawOfferAnswered();
+    emit _matchPeer->matchEnded({GameEndReason::resignation, oppositePlayer(local)});
+  }
   _appendLog(QStringLiteral("Remote peer resigned the LAN match."));
   QCoro::Task<> publishing = _publishMatchChange();
   co_await std::move(publishing);
@@ -762,13 +764,13 @@ QCoro::Task<> LanSessionController::_handleDrawResponse(LanMessage message) {
   const bool ownOfferPending = _model->networkMatch().localDrawOfferPending;
   if (_matchPeer) emit _matchPeer->localDrawOfferAnswered();
   if (_state.isHost && accepted && ownOfferPending) {
-    _model->endMatchByAgreement();
+    if (_matchPeer) emit _matchPeer->matchEnded({GameEndReason::drawAgreement, std::nullopt});
     _appendLog(QStringLiteral("Remote peer accepted the draw offer."));
     QCoro::Task<> publishing = _publishMatchChange();
     co_await std::move(publishing);
     co_return;
   }
-  if (!accepted) _model->showLanMatchNotice(LanMatchNoticeType::drawDeclinedByPeer);
+  if (!accepted && _matchPeer) emit _matchPeer->localDrawOfferDeclined();
   _appendLog(accepted ? QStringLiteral("Remote peer accepted the draw offer.")
                       : QStringLiteral("Remote peer declined the draw offer."));
   _model->update();

@@ -7,6 +7,7 @@
 #include "core/game/app_model.h"
 #include "core/lan/lan_client_service.h"
 #include "core/lan/lan_host_service.h"
+#include "core/lan/lan_match_peer.h"
 #include "core/lan/lan_resume_seat.h"
 #include "core/lan/lan_session_controller.h"
 #include "core/persistence/game_state_storage.h"
@@ -71,7 +72,7 @@ void LanSessionController::_recordInboundActivity() {
     // The peer answered: this outage is over, and the next one gets a window of its own.
     _stopAutoReconnectWindow();
     _automaticRecoveryEnded = false;
-    _model->recoverLanPeerConnection();
+    if (_matchPeer) emit _matchPeer->connectionRestored();
   }
   _armMatchConnectionWatchdog();
 }
@@ -91,7 +92,7 @@ QCoro::Task<> LanSessionController::_onWatchdogExpired() {
       _appendLog(QStringLiteral("Host watchdog missed peer update (%1/%2).")
                      .arg(_missedPeerUpdates)
                      .arg(_timings.hostMissedUpdateLimit));
-      _model->markLanPeerDisconnected(LanDisconnectReasonType::recovering);
+      if (_matchPeer) emit _matchPeer->connectionLost(LanDisconnectReasonType::recovering);
       _armMatchConnectionWatchdog();
       co_return;
     }
@@ -99,7 +100,9 @@ QCoro::Task<> LanSessionController::_onWatchdogExpired() {
                    .arg(_missedPeerUpdates));
     _missedPeerUpdates = 0;
   }
-  _model->markLanPeerDisconnected(_peerLostReason(LanDisconnectReasonType::recovering));
+  if (_matchPeer) {
+    emit _matchPeer->connectionLost(_peerLostReason(LanDisconnectReasonType::recovering));
+  }
   QCoro::Task<> recovering =
       _state.isHost ? _recoverHostFromStaleClientConnection() : _recoverGuestFromStaleHostConnection();
   co_await std::move(recovering);
@@ -159,7 +162,7 @@ void LanSessionController::_handleGuestDisconnected(bool preservePhase,
   _helloDeadlineTimer.stop();
   _stopUpkeepTimers();
   _beginReconnectWindow();
-  if (_model) _model->markLanPeerDisconnected(_peerLostReason(reason));
+  if (_matchPeer) emit _matchPeer->connectionLost(_peerLostReason(reason));
   LanSessionState next = _state;
   next.status = LanSessionStatus::idle;
   next.phase = preservePhase ? _connectedPhase() : LanSessionPhase::start;
@@ -191,7 +194,7 @@ void LanSessionController::_onReconnectWindowExpired() {
   _stopAutoReconnectWindow();
   if (_hasMatchConnectionIssue()) {
     _automaticRecoveryEnded = true;
-    _model->markLanPeerDisconnected(LanDisconnectReasonType::recoveryFailed);
+    if (_matchPeer) emit _matchPeer->connectionLost(LanDisconnectReasonType::recoveryFailed);
     _appendLog(QStringLiteral("Automatic reconnect window expired. Closing recovery attempts."));
   }
 }
@@ -336,7 +339,9 @@ QCoro::Task<> LanSessionController::manualReconnect() {
     co_return;
   }
   _stopAutoReconnectWindow();
-  if (_hasMatchConnectionIssue()) _model->markLanPeerDisconnected(LanDisconnectReasonType::recovering);
+  if (_hasMatchConnectionIssue() && _matchPeer) {
+    emit _matchPeer->connectionLost(LanDisconnectReasonType::recovering);
+  }
   QCoro::Task<> connecting = _connect(*_reconnectHost, playerName, *_reconnectPort, true, true, false);
   co_await std::move(connecting);
   if (!self) co_return;
@@ -351,7 +356,7 @@ QCoro::Task<> LanSessionController::manualReconnect() {
   if (!reached() && _hasMatchConnectionIssue()) {
     // Nothing reached: the player may try again, nothing tries by itself.
     _automaticRecoveryEnded = true;
-    _model->markLanPeerDisconnected(LanDisconnectReasonType::recoveryFailed);
+    if (_matchPeer) emit _matchPeer->connectionLost(LanDisconnectReasonType::recoveryFailed);
   }
 }
 
