@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QSet>
 
+#include "core/game/game_controller.h"
 #include "core/settings/app_themes.h"
 #include "game_screen_test_support.h"
 #include "l10n/localization_lookup.h"

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/game/app_model.h"
+#include "core/game/game_controller.h"
 #include "core/lan/in_process_lan_mdns.h"
 #include "core/lan/lan_line_reader.h"
 #include "core/lan/lan_session_controller.h"

@@ -86,6 +86,8 @@ QCoro::Task<> AppModel::_initializeNativeEngineOnStartup() {
   co_await std::move(starting);
 }
 
+GameController* AppModel::gameController() const { return _gameController; }
+
 void AppModel::notifyListeners() {
   if (_disposed) return;
   emit changed();

@@ -11,7 +11,6 @@
 #include "core/engine_binding/engine_gateway.h"
 #include "core/game/app_model_state.h"
 #include "core/game/app_model_timings.h"
-#include "core/game/game_controller.h"
 #include "core/game/game_session_controller.h"
 #include "core/game/network_match_state.h"
 #include "core/game/timer_service.h"
@@ -26,7 +25,9 @@ class QTimer;
 
 namespace zorvathan {
 
+class ChessBoard;
 class GameAutosave;
+class GameController;
 
 // What AppModel runs on; each part left empty takes its default.
 struct AppModelServices {
@@ -78,7 +79,7 @@ class AppModel : public QObject {
   TimerService& timers() { return *_timers; }
   GameSessionController& gameSession() { return *_gameSession; }
   const GameSessionController& gameSession() const { return *_gameSession; }
-  GameController* gameController() const { return _gameController; }
+  GameController* gameController() const;
   const std::optional<CustomGameSetup>& customSetup() const { return _customSetup; }
   bool initialized() const { return _initialized; }
   // Starts the engine now if the preferences are loaded, else as soon as they are. A game that

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/game/app_model.h"
+#include "core/game/game_controller.h"
 #include "core/persistence/game_state_storage.h"
 #include "core/persistence/state_map_codecs.h"
 #include "core/platform/app_log.h"

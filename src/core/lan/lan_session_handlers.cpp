@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/game/app_model.h"
+#include "core/game/game_controller.h"
 #include "core/lan/lan_client_service.h"
 #include "core/lan/lan_host_service.h"
 #include "core/lan/lan_match_peer.h"

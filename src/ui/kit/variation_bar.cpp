@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/game/app_model.h"
+#include "core/game/game_controller.h"
 #include "l10n/app_localizations.h"
 #include "ui/kit/move_history_source.h"
 #include "ui/kit/style_helpers.h"

@@ -16,6 +16,7 @@
 
 #include "board/piece_svg_cache.h"
 #include "core/game/app_model.h"
+#include "core/game/game_controller.h"
 #include "core/game/game_result_status_text.h"
 #include "core/game/game_status_view_model.h"
 #include "l10n/app_localizations.h"

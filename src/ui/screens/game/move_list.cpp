@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "core/game/app_model.h"
+#include "core/game/game_controller.h"
 #include "core/settings/game_palette.h"
 #include "l10n/app_localizations.h"
 #include "ui/kit/review_graph.h"

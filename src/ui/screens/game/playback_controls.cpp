@@ -9,6 +9,7 @@
 #include <map>
 
 #include "core/game/app_model.h"
+#include "core/game/game_controller.h"
 #include "core/platform/recorded_task.h"
 #include "l10n/app_localizations.h"
 #include "ui/kit/game_face.h"

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "core/game/app_model.h"
+#include "core/game/game_controller.h"
 #include "core/settings/game_palette.h"
 #include "ui/kit/move_history_source.h"
 #include "ui/kit/review_mark_style.h"
