@@ -39,7 +39,7 @@ AppModel::AppModel(AppModelServices services, QObject* parent)
   connect(_timers, &TimerService::changed, this, [this] {
     if (!_disposed) emit clocksChanged();
   });
-  _timers->onTimeExpired = [this] { handleTimeExpired(); };
+  _timers->onTimeExpired = [this] { _handleTimeExpired(); };
   _audio->setEnabled(_preferences.soundEnabled());
   _watchEngineStatus();
   runRecorded([this] { return _initialize(); });
@@ -122,19 +122,19 @@ bool AppModel::isAIsTurn() const {
   return _playerCount == 1 && _gameSession->turn() == aiTurn();
 }
 
-bool AppModel::isEngineTurn() const {
+bool AppModel::_isEngineTurn() const {
   return _playerCount == 3 || isAIsTurn();
 }
 
 bool AppModel::shouldAutoRunEngine() const {
-  return isEngineTurn() && !isPaused() && !isGameFinished();
+  return _isEngineTurn() && !isPaused() && !isGameFinished();
 }
 
 bool AppModel::isSharedDeviceGame() const {
   return _playerCount == 2 && !_match.active();
 }
 
-bool AppModel::isLocalPlayersTurn() const {
+bool AppModel::_isLocalPlayersTurn() const {
   if (!_match.active()) return true;
   return !_match.localPlayer || *_match.localPlayer == _gameSession->turn();
 }
@@ -145,7 +145,7 @@ bool AppModel::canAcceptLocalBoardInput() const {
                             _match.online.positionRefused)) {
     return false;
   }
-  return isLocalPlayersTurn();
+  return _isLocalPlayersTurn();
 }
 
 bool AppModel::isBoardInverted() const {
@@ -176,7 +176,7 @@ void AppModel::setPlayerCount(std::optional<std::int64_t> count, bool notify) {
   if (!count) return;
   setPreferredTimeLimit(_playerCount, _timers->timeLimit());
   _playerCount = *count;
-  const std::int64_t limit = preferredTimeLimit(_playerCount);
+  const std::int64_t limit = _preferredTimeLimit(_playerCount);
   if (limit != _timers->timeLimit()) _timers->configure(static_cast<int>(limit));
   if (notify) notifyListeners();
 }
@@ -190,7 +190,7 @@ void AppModel::setPreferredTimeLimit(std::int64_t mode, std::int64_t minutes) {
   }
 }
 
-std::int64_t AppModel::preferredTimeLimit(std::int64_t mode) const {
+std::int64_t AppModel::_preferredTimeLimit(std::int64_t mode) const {
   switch (mode) {
     case 1: return _onePlayerTimeLimit;
     case 2: return _twoPlayerTimeLimit;
@@ -332,7 +332,7 @@ void AppModel::setPlayerSide(std::optional<Player> side) {
 
 // --- End of game -------------------------------------------------------------------------
 
-std::optional<Player> AppModel::resolveWinnerAtGameEnd() const {
+std::optional<Player> AppModel::_resolveWinnerAtGameEnd() const {
   if (_gameSession->resultWinner()) return _gameSession->resultWinner();
   if (!_gameSession->stalemate()) {
     switch (_gameSession->endReason()) {
@@ -345,7 +345,7 @@ std::optional<Player> AppModel::resolveWinnerAtGameEnd() const {
   return std::nullopt;
 }
 
-Player AppModel::effectivePerspectivePlayer() const {
+Player AppModel::_effectivePerspectivePlayer() const {
   if (_match.active() && _match.localPlayer) return *_match.localPlayer;
   return _playerSide;
 }
@@ -377,9 +377,9 @@ void AppModel::endGame(bool silent) {
                                                                 : _selectedSide == Player::player2);
   }
 
-  const std::optional<Player> winner = resolveWinnerAtGameEnd();
+  const std::optional<Player> winner = _resolveWinnerAtGameEnd();
   session.setResultWinner(winner);
-  const Player perspective = effectivePerspectivePlayer();
+  const Player perspective = _effectivePerspectivePlayer();
   const bool userWon = _playerCount != 3 && winner && *winner == perspective;
   session.setUserWon(userWon);
   session.setCelebrateResult(userWon ||

@@ -88,8 +88,6 @@ class AppModel : public QObject {
   bool disposed() const { return _disposed; }
   EngineGateway* engine() const { return _engine.get(); }
   const AudioService& audio() const { return *_audio; }
-  // No sound starts while the returned guard lives; the user's sound setting stays as it is.
-  [[nodiscard]] AudioService::Silence silenceSounds() { return AudioService::Silence(*_audio); }
 
   // Notification; silent after dispose.
   void notifyListeners();
@@ -144,7 +142,6 @@ class AppModel : public QObject {
   void setPlayerSide(std::optional<Player> side);
   void setPreferredTimeLimit(std::int64_t mode, std::int64_t minutes);
   void setLanPausedAt(std::optional<QDateTime> at);
-  void setLanPausedByPlayer(std::optional<Player> player) { _match.pausedBy = player; }
   // Whether the running game has moves that no library entry holds yet.
   void setHasUnsavedMoves(bool unsaved) { _hasUnsavedMoves = unsaved; }
   // The running game was stored as this library entry: later saves go over it, and it no longer
@@ -196,13 +193,11 @@ class AppModel : public QObject {
   void undoAllMoves();
   void redoAllMoves();
   void goToPosition(int ply);
-  void endMatchByWin(Player winner);
   void endMatchByCheckmate(Player winner);
   void endMatchByResignation(Player side);
   void endMatchByTimeout(Player winner);
   void endMatchByTimeoutDraw(Player side);
   void endMatchByAgreement();
-  void endMatchByAutomaticDraw(GameEndReason reason);
   void endMatchByAbort();
 
   // End of game (app_model).
@@ -322,19 +317,15 @@ class AppModel : public QObject {
 
  private:
   // Read and decided only inside the model.
-  bool hasUnsavedMoves() const { return _hasUnsavedMoves; }
-  const ScreenAwakeService& screenAwake() const { return *_screenAwake; }
-  bool hasAnyAI() const { return _playerCount == 1 || _playerCount == 3; }
-  bool isEngineTurn() const;
-  bool isLocalPlayersTurn() const;
-  const QStringList& pieceThemes() const { return sortedPieceThemes(); }
+  bool _hasAnyAI() const { return _playerCount == 1 || _playerCount == 3; }
+  bool _isEngineTurn() const;
+  bool _isLocalPlayersTurn() const;
   // The clock limit a mode (1, 2 or 3 players) brings back when it is chosen again.
-  std::int64_t preferredTimeLimit(std::int64_t mode) const;
-  std::optional<Player> resolveWinnerAtGameEnd() const;
-  Player effectivePerspectivePlayer() const;
-  bool hasFivefoldRepetition() const { return repetitionCount() > 4; }
-  bool hasSeventyFiveMoveAutomaticDraw() const;
-  void handleTimeExpired();
+  std::int64_t _preferredTimeLimit(std::int64_t mode) const;
+  std::optional<Player> _resolveWinnerAtGameEnd() const;
+  Player _effectivePerspectivePlayer() const;
+  bool _hasSeventyFiveMoveAutomaticDraw() const;
+  void _handleTimeExpired();
 
   QCoro::Task<> _initialize();
   QCoro::Task<> _initializeNativeEngineOnStartup();
@@ -358,6 +349,8 @@ class AppModel : public QObject {
   void _zeroClockFor(Player side);
   void _endMatch(bool draw, std::optional<Player> winner, std::optional<Player> turn,
                  GameEndReason reason);
+  void _endMatchByWin(Player winner);
+  void _endMatchByAutomaticDraw(GameEndReason reason);
   Player _resolveTimeoutWinner() const;
   bool _shouldRecordMainMenuStats() const;
   // Counts a game that has just ended in the main menu's statistics, where its mode counts.

@@ -12,7 +12,7 @@ std::int64_t AppModel::halfmoveClock() const {
   return _gameController ? halfmoveClockOfMoves(_gameController->board) : 0;
 }
 
-bool AppModel::hasSeventyFiveMoveAutomaticDraw() const {
+bool AppModel::_hasSeventyFiveMoveAutomaticDraw() const {
   return _gameController &&
          _gameController->board.rulesProfile == ZorvathanRulesProfile::standard &&
          halfmoveClock() >= 150;
@@ -60,7 +60,7 @@ Player AppModel::_resolveTimeoutWinner() const {
   return oppositePlayer(_gameSession->turn());
 }
 
-void AppModel::handleTimeExpired() {
+void AppModel::_handleTimeExpired() {
   if (_gameSession->gameOver()) return;
   if (_match.isOnline() || (_match.isLan() && !_match.lan.isHost)) {
     _timers->pause();

@@ -60,7 +60,7 @@ void AppModel::promote(ChessPieceType type) {
 
 bool AppModel::canNavigateHistory() const {
   if (_gameSession->gameOver() || _finishedGameLocked) return true;
-  return (hasAnyAI() || _restoredSession) && isPaused();
+  return (_hasAnyAI() || _restoredSession) && isPaused();
 }
 
 bool AppModel::canUndo() const {
@@ -128,7 +128,7 @@ void AppModel::_endMatch(bool draw, std::optional<Player> winner, std::optional<
   _gameSession->setEndReason(reason);
 }
 
-void AppModel::endMatchByWin(Player winner) {
+void AppModel::_endMatchByWin(Player winner) {
   _endMatch(false, winner, oppositePlayer(winner), GameEndReason::none);
   endGame(true);
 }
@@ -162,7 +162,7 @@ void AppModel::endMatchByAgreement() {
   endGame(true);
 }
 
-void AppModel::endMatchByAutomaticDraw(GameEndReason reason) {
+void AppModel::_endMatchByAutomaticDraw(GameEndReason reason) {
   _endMatch(true, std::nullopt, std::nullopt, reason);
   endGame(true);
 }

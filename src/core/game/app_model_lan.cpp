@@ -298,8 +298,8 @@ void AppModel::_finalizeSyncedLanGameIfNeeded(bool wasOver) {
   // The host ended the game: the result dialog shows here too.
   _restoredFinishedGame = false;
   GameSessionController& session = *_gameSession;
-  const std::optional<Player> winner = resolveWinnerAtGameEnd();
-  const Player perspective = effectivePerspectivePlayer();
+  const std::optional<Player> winner = _resolveWinnerAtGameEnd();
+  const Player perspective = _effectivePerspectivePlayer();
   const bool userWon = _playerCount != 3 && winner && *winner == perspective;
   session.setUserWon(userWon);
   session.setCelebrateResult(userWon);

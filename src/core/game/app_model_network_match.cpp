@@ -48,7 +48,7 @@ void AppModel::clearNetworkMatch(bool notify, bool preserveLocalPlayer) {
   if (wasOnline) {
     const auto player1 = _timers->player1Remaining();
     const auto player2 = _timers->player2Remaining();
-    _timers->configure(static_cast<int>(preferredTimeLimit(_playerCount)));
+    _timers->configure(static_cast<int>(_preferredTimeLimit(_playerCount)));
     _timers->syncRemaining(player1, player2);
   }
   for (QTimer** timer : {&_lanNoticeTimer, &_onlineNoticeTimer, &_drawDeclinedTimer}) {
@@ -131,7 +131,7 @@ void AppModel::_endMatchAsPeerSaid(const NetworkMatchEnd& end) {
   switch (end.reason) {
     case GameEndReason::none:
       if (end.side) {
-        endMatchByWin(side);
+        _endMatchByWin(side);
       } else {
         endMatchByAgreement();
       }
@@ -146,7 +146,7 @@ void AppModel::_endMatchAsPeerSaid(const NetworkMatchEnd& end) {
     case GameEndReason::threefoldRepetition:
     case GameEndReason::fivefoldRepetition:
     case GameEndReason::seventyFiveMoveRule:
-    case GameEndReason::insufficientMaterial: endMatchByAutomaticDraw(end.reason); return;
+    case GameEndReason::insufficientMaterial: _endMatchByAutomaticDraw(end.reason); return;
   }
 }
 
