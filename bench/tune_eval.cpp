@@ -31,10 +31,11 @@ namespace {
 // The weights as one vector: every pair of weights.h as two entries (mg, eg), then the king
 // attack weights and the safe-check weight (middle game only).
 struct Layout {
-  int material = 0, mobility = 0, square = 0, passed = 0, passedBlocked = 0, scalars = 0;
+  int material = 0, mobility = 0, square = 0, passed = 0, passedBlocked = 0, passedFree = 0;
+  int passedKingRace = 0, scalars = 0;
   int kingAttack = 0, safeCheck = 0, size = 0;
 };
-constexpr int kScalarCount = 10;
+constexpr int kScalarCount = 11;
 
 Layout makeLayout() {
   Layout l;
@@ -44,6 +45,8 @@ Layout makeLayout() {
   l.square = n, n += kPieceTypeCount * 32;
   l.passed = n, n += 8;
   l.passedBlocked = n, n += 8;
+  l.passedFree = n, n += 8;
+  l.passedKingRace = n, n += 8;
   l.scalars = n, n += kScalarCount;
   // Pairs so far; the king's weights follow as single entries.
   l.kingAttack = 2 * n;
@@ -56,11 +59,11 @@ const EvalPair* scalarWeights[kScalarCount] = {
     &weights::kDoubled,      &weights::kIsolated,      &weights::kRookOpenFile,
     &weights::kRookHalfOpenFile, &weights::kBishopPair, &weights::kShelterNear,
     &weights::kShelterFar,   &weights::kThreatByPawn,  &weights::kThreatByMinor,
-    &weights::kHanging};
+    &weights::kHanging,      &weights::kThreatByMajor};
 const char* scalarNames[kScalarCount] = {"Doubled",     "Isolated",    "RookOpenFile",
                                          "RookHalfOpenFile", "BishopPair", "ShelterNear",
                                          "ShelterFar",  "ThreatByPawn", "ThreatByMinor",
-                                         "Hanging"};
+                                         "Hanging",     "ThreatByMajor"};
 
 std::vector<double> initialWeights(const Layout& l) {
   std::vector<double> w(l.size);
@@ -77,6 +80,8 @@ std::vector<double> initialWeights(const Layout& l) {
   for (int r = 0; r < 8; ++r) {
     pair(l.passed + r, weights::kPassed[r]);
     pair(l.passedBlocked + r, weights::kPassedBlocked[r]);
+    pair(l.passedFree + r, weights::kPassedFree[r]);
+    pair(l.passedKingRace + r, weights::kPassedKingRace[r]);
   }
   for (int i = 0; i < kScalarCount; ++i) pair(l.scalars + i, *scalarWeights[i]);
   w[l.safeCheck] = weights::kSafeCheckWeight;
@@ -107,11 +112,13 @@ Sample sampleOf(const Layout& l, const EvalTrace& t, Color stm) {
   for (int r = 0; r < 8; ++r) {
     add(l.passed + r, t.passed[r]);
     add(l.passedBlocked + r, t.passedBlocked[r]);
+    add(l.passedFree + r, t.passedFree[r]);
+    add(l.passedKingRace + r, t.passedKingRace[r]);
   }
   const int scalars[kScalarCount] = {t.doubled,     t.isolated,   t.rookOpenFile,
                                      t.rookHalfOpenFile, t.bishopPair, t.shelterNear,
                                      t.shelterFar,  t.threatByPawn, t.threatByMinor,
-                                     t.hanging};
+                                     t.hanging,     t.threatByMajor};
   for (int i = 0; i < kScalarCount; ++i) add(l.scalars + i, scalars[i]);
   for (int c = 0; c < 2; ++c) {
     for (int p = 0; p < kPieceTypeCount; ++p) s.kingAttackers[c][p] = t.kingAttackers[c][p];
@@ -305,6 +312,8 @@ void writeHeader(const Layout& l, const std::vector<double>& w, const char* path
   out += "};\n";
   out += "constexpr EvalPair kPassed[8] = " + row(l.passed, 8) + ";\n";
   out += "constexpr EvalPair kPassedBlocked[8] = " + row(l.passedBlocked, 8) + ";\n";
+  out += "constexpr EvalPair kPassedFree[8] = " + row(l.passedFree, 8) + ";\n";
+  out += "constexpr EvalPair kPassedKingRace[8] = " + row(l.passedKingRace, 8) + ";\n";
   for (int i = 0; i < kScalarCount; ++i)
     out += std::string("constexpr EvalPair k") + scalarNames[i] + " = " + pair(l.scalars + i) +
            ";\n";

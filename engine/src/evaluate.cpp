@@ -17,6 +17,7 @@ using namespace weights;
 constexpr int kPhaseWeight[kPieceTypeCount] = {0, 1, 1, 2, 4, 3, 4, 6, 0};
 constexpr int kMaxPhase = 24;
 constexpr int kTempo = 12;
+constexpr int kMajorThreatMask = 1 << kRook | 1 << kQueen | 1 << kArchbishop | 1 << kChancellor;
 
 Bitboard gForwardFiles[2][64];  // squares ahead on the same and adjacent files
 Bitboard gAdjacentFiles[8];
@@ -35,6 +36,10 @@ void initTables() {
   }
   for (int f = 0; f < 8; ++f)
     gAdjacentFiles[f] = (f > 0 ? kFileA << (f - 1) : 0) | (f < 7 ? kFileA << (f + 1) : 0);
+}
+
+int distance(int a, int b) {
+  return std::max(std::abs(fileOf(a) - fileOf(b)), std::abs(rankOf(a) - rankOf(b)));
 }
 
 int relativeRank(Color c, int sq) {
@@ -94,6 +99,10 @@ void evaluateSide(const Position& pos, int& phase, SideInfo<Traced>& info) {
 
   for (int t = kKnight; t <= kAmazon; ++t) {
     Bitboard b = pos.pieces(Us, PieceType(t));
+    Bitboard heavier = 0;
+    if (b && (kMajorThreatMask >> t & 1))
+      for (int u = kKnight; u <= kAmazon; ++u)
+        if (kSeeValue[u] > kSeeValue[t]) heavier |= pos.pieces(Them, PieceType(u));
     while (b) {
       int sq = popLsb(b);
       phase += kPhaseWeight[t];
@@ -118,6 +127,8 @@ void evaluateSide(const Position& pos, int& phase, SideInfo<Traced>& info) {
       if (kDiagonalMask >> t & 1) checks |= diagonalChecks;
       if (kStraightMask >> t & 1) checks |= straightChecks;
       info.checks |= att & checks & ~ours;
+      // A rook or a compound piece that attacks a heavier piece wins material or tempo.
+      if (heavier) s.add(kThreatByMajor, popcount(att & heavier), TRACE(threatByMajor));
       if (t == kRook || t == kChancellor) {
         Bitboard file = kFileA << fileOf(sq);
         if (!(file & ourPawns)) {
@@ -143,10 +154,18 @@ void evaluateSide(const Position& pos, int& phase, SideInfo<Traced>& info) {
     if (!(gAdjacentFiles[f] & ourPawns)) s.add(kIsolated, 1, TRACE(isolated));
     if (!(gForwardFiles[Us][sq] & theirPawns)) {
       s.add(kPassed[rr], 1, TRACE(passed[rr]));
-      // A passed pawn whose way is blocked is worth less.
+      // A passed pawn whose way is blocked is worth less, one with its whole way clear more.
       int front = Us == kWhite ? sq + 8 : sq - 8;
-      if (front >= 0 && front < 64 && (occ & bit(front)))
-        s.add(kPassedBlocked[rr], 1, TRACE(passedBlocked[rr]));
+      if (front >= 0 && front < 64) {
+        if (occ & bit(front))
+          s.add(kPassedBlocked[rr], 1, TRACE(passedBlocked[rr]));
+        else if (!(gForwardFiles[Us][sq] & file & occ))
+          s.add(kPassedFree[rr], 1, TRACE(passedFree[rr]));
+        // In the end game the kings race for the square in front: each step nearer for ours
+        // or farther for theirs counts.
+        const int race = distance(theirKing, front) - distance(pos.kingSquare(Us), front);
+        s.add(kPassedKingRace[rr], race, TRACE(passedKingRace[rr]));
+      }
     }
   }
 
@@ -172,7 +191,8 @@ void evaluateThreats(const Position& pos, SideInfo<Traced>& ours, const SideInfo
   const int safeChecks = popcount(ours.checks & ~theirs.attacks);
   if constexpr (Traced) s.trace->safeChecks[Us] = safeChecks;
   const int units = ours.attackUnits + kSafeCheckWeight * safeChecks;
-  if (ours.attackers >= 2 || (ours.attackers && safeChecks)) s.mg += std::min(units * units * 2, 800);
+  if (ours.attackers >= 2 || (ours.attackers && safeChecks))
+    s.mg += std::min(units * units * 2, 800);
 
   const Bitboard theirPieces = pos.pieces(Them) & ~pos.pieces(kPawn) & ~pos.pieces(kKing);
   const Bitboard byPawn = pawnAttacksOf<Us>(pos.pieces(Us, kPawn)) & theirPieces;

@@ -20,8 +20,11 @@ struct EvalTrace {
   int square[kPieceTypeCount][32] = {};
   int passed[8] = {};
   int passedBlocked[8] = {};
+  int passedFree[8] = {};
+  int passedKingRace[8] = {};
   int doubled = 0, isolated = 0, rookOpenFile = 0, rookHalfOpenFile = 0, bishopPair = 0;
   int shelterNear = 0, shelterFar = 0, threatByPawn = 0, threatByMinor = 0, hanging = 0;
+  int threatByMajor = 0;
   // Per side: attackers of the king zone by type, squares of the zone they hit, safe checks.
   int kingAttackers[2][kPieceTypeCount] = {};
   int kingZoneHits[2] = {};

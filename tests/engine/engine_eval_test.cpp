@@ -42,6 +42,7 @@ const char* const kPositions[] = {
     "6k1/5ppp/8/1P6/8/p7/5PPP/6K1 w - - 0 30",
     "8/3k4/8/2a5/8/4C3/3K4/8 w - - 0 60",
     "4k3/1P6/3p4/3P4/8/7z/8/4K3 b - - 0 50",
+    "2r1k3/8/8/2a2Q2/8/1q4C1/8/R3K2R w - - 0 20",
 };
 
 TEST(EngineEvaluation, ExchangingTheColoursKeepsTheValueForTheSideToMove) {
@@ -75,8 +76,11 @@ TEST(EngineEvaluation, TraceCountsTurnOverWithTheColours) {
     for (int r = 0; r < 8; ++r) {
       EXPECT_EQ(a.passed[r], -b.passed[r]);
       EXPECT_EQ(a.passedBlocked[r], -b.passedBlocked[r]);
+      EXPECT_EQ(a.passedFree[r], -b.passedFree[r]);
+      EXPECT_EQ(a.passedKingRace[r], -b.passedKingRace[r]);
     }
     EXPECT_EQ(a.threatByPawn, -b.threatByPawn);
+    EXPECT_EQ(a.threatByMajor, -b.threatByMajor);
     EXPECT_EQ(a.hanging, -b.hanging);
     EXPECT_EQ(a.shelterNear, -b.shelterNear);
     EXPECT_EQ(a.kingZoneHits[0], b.kingZoneHits[1]);
@@ -98,6 +102,58 @@ TEST(EngineEvaluation, TraceCountsWhatIsOnTheBoard) {
   EXPECT_EQ(t.material[kQueen], 0);
   EXPECT_EQ(t.phase, 7);
   EXPECT_EQ(t.scaleDown, 1);
+}
+
+// A rook, queen or compound piece attacking a piece worth more, counted per attacker and
+// target, White's less Black's; equal or lighter targets do not count.
+TEST(EngineEvaluation, ThreatsByMajorPiecesCountOnlyHeavierTargets) {
+  struct Case {
+    const char* fen;
+    int count;
+  };
+  const Case cases[] = {
+      {"4k3/8/8/8/3q4/8/8/3RK3 w - - 0 1", 1},    // rook on queen, not back
+      {"4k3/8/8/8/3r4/8/8/3RK3 w - - 0 1", 0},    // rook on rook
+      {"4k3/8/8/8/8/2q5/8/A6K w - - 0 1", 1},     // archbishop on a queen
+      {"4k3/8/8/8/8/2z5/8/1C5K w - - 0 1", 1},    // chancellor's knight jump on an amazon
+      {"4k3/8/8/8/3c4/8/8/3QK3 w - - 0 1", -1},   // chancellor on a queen, not back
+      {"4k3/8/8/8/8/8/8/C1a1K3 w - - 0 1", 0},    // chancellor on a lighter piece
+      {"3rk3/8/8/8/3Q4/8/8/3RK3 b - - 0 1", -1},  // a defended queen still counts
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fen);
+    auto pos = testing::positionFrom(c.fen);
+    ASSERT_TRUE(pos);
+    EvalTrace t;
+    evaluateTraced(*pos, t);
+    EXPECT_EQ(t.threatByMajor, c.count);
+  }
+}
+
+// A passed pawn by what lies ahead: blocked on the next square, a clear way to the last rank,
+// or neither; and the kings' race to the square in front (theirs' distance less ours').
+TEST(EngineEvaluation, PassedPawnsByTheirWayAndTheKingsRace) {
+  struct Case {
+    const char* fen;
+    int rank;  // the pawn's rank from its owner's side, 0-based
+    int blocked, free, race;
+  };
+  const Case cases[] = {
+      {"4k3/8/8/3P4/8/8/8/4K3 w - - 0 1", 4, 0, 1, 2 - 5},
+      {"3rk3/8/8/3P4/8/8/8/4K3 w - - 0 1", 4, 0, 0, 2 - 5},     // a rook further on its way
+      {"4k3/8/3n4/3P4/8/8/8/4K3 w - - 0 1", 4, 1, 0, 2 - 5},    // a knight in front
+      {"4k3/8/8/8/8/3p4/8/4K3 w - - 0 1", 5, 0, -1, -(1 - 6)},  // Black's pawn, Black's counts
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fen);
+    auto pos = testing::positionFrom(c.fen);
+    ASSERT_TRUE(pos);
+    EvalTrace t;
+    evaluateTraced(*pos, t);
+    EXPECT_EQ(t.passedBlocked[c.rank], c.blocked);
+    EXPECT_EQ(t.passedFree[c.rank], c.free);
+    EXPECT_EQ(t.passedKingRace[c.rank], c.race);
+  }
 }
 
 }  // namespace
