@@ -77,7 +77,8 @@ class NetworkMatchPeer : public QObject {
   void localDrawOfferDeclined();
   // The opponent paused (true) or resumed (false) the match.
   void pauseChanged(bool paused);
-  // The opponent's move, played on the board as it is; a move the board refuses changes nothing.
+  // A move to play on the board as the other side decided it: the opponent's, or a local move
+  // the LAN host accepted. A move the board refuses changes nothing.
   void moveReceived(Move move);
   // The board is rebuilt from the other side's position (the local one went astray).
   void positionReceived(NetworkMatchPosition position);

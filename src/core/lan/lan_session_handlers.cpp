@@ -607,7 +607,7 @@ QCoro::Task<> LanSessionController::_handleMoveSubmit(LanMessage message) {
       const std::vector<int> targets = controller.board.movesForPiece(*piece, true);
       if (std::find(targets.begin(), targets.end(), move.to) != targets.end()) {
         const Move resolved = normalizePromotionMove(controller.board, *piece, move);
-        controller.applyResolvedEngineMove(resolved);
+        if (_matchPeer) emit _matchPeer->moveReceived(resolved);
         _appendLog(QStringLiteral("Accepted guest move %1.").arg(moveText(resolved)));
         answer = LanProtocol::moveAccept(resolved.from, resolved.to,
                                          LanProtocol::promotionCharForMove(resolved));
@@ -637,7 +637,8 @@ void LanSessionController::_handleMoveAccept(const LanMessage& message) {
     _messageFault(QStringLiteral("Received LAN move that does not match local turn state."));
     return;
   }
-  controller.applyResolvedEngineMove(normalizePromotionMove(controller.board, *piece, move));
+  const Move resolved = normalizePromotionMove(controller.board, *piece, move);
+  if (_matchPeer) emit _matchPeer->moveReceived(resolved);
   _appendLog(QStringLiteral("Applied host-confirmed move %1.").arg(moveText(move)));
   _model->update();
   runRecorded([&] { return _closeFinishedLanSession(); });
