@@ -61,11 +61,12 @@ std::vector<RenderCase> renderCases() {
       {"drawOffer",
        [](DialogHarness& h) {
          h.startTwoPlayerGame({"e2e4"});
+         auto server = std::make_shared<testing::RecordingNetworkMatchPeer>();
          h.model().configureNetworkMatch(
              NetworkMatchSetup::online(std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                                       nullptr),
+                                       server),
              false);
-         h.model().receiveDrawOffer(1);
+         emit server->drawOffered(1);
        },
        [](DialogHarness& h) { return showOnlineDrawOfferDialog(h.screen(), h.model(), {}); }},
       {"promotion",

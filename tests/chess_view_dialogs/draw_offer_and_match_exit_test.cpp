@@ -107,9 +107,9 @@ class MatchActionTest : public ::testing::TestWithParam<Match> {
   // The peer's offer arrives, as the match's session hands it over.
   void receivePeerOffer() {
     if (GetParam() == Match::lan) {
-      harness.model().receiveDrawOffer();
+      emit calls->drawOffered(std::nullopt);
     } else {
-      harness.model().receiveDrawOffer(++onlineEvent);
+      emit calls->drawOffered(++onlineEvent);
     }
   }
   // The peer's offer goes away unanswered: a LAN match is configured anew (as a state sync

@@ -338,7 +338,7 @@ TEST_F(GameScreenPlayTest, LanDrawOffersAndResignationGoThroughTheScreen) {
   DialogLayer* dialogs = DialogLayer::of(&harness->shell());
 
   // The peer offers a draw: one dialog, however often the screen rebuilds.
-  m.receiveDrawOffer();
+  emit peer->drawOffered(std::nullopt);
   m.notifyListeners();
   m.notifyListeners();
   ASSERT_TRUE(pumpUntil([&] { return dialogs->routes().size() == 1; }));
@@ -363,7 +363,7 @@ TEST_F(GameScreenPlayTest, LanDrawOffersAndResignationGoThroughTheScreen) {
   EXPECT_TRUE(pumpUntil([&] { return offers == 1; }));
   EXPECT_TRUE(m.networkMatch().localDrawOfferPending);
   ASSERT_TRUE(pumpUntil([&] { return dialogs->routes().isEmpty(); }));
-  m.clearLocalDrawOffer();
+  emit peer->localDrawOfferAnswered();
 
   // Resign from the exit dialog: the game ends and the result dialog follows.
   ASSERT_TRUE(harness->click(QStringLiteral("chess-exit")));

@@ -113,7 +113,7 @@ TEST_F(LanStatusOverlayTest, APauseCountsDownAndResumesByItselfUnlessTheConnecti
     return overlay()->shownIdentity().startsWith("LAN Connection Lost:The guest disconnected");
   }));
   EXPECT_FALSE(body().contains("Resumes automatically"));
-  model().recoverLanPeerConnection();
+  emit peer->connectionRestored();
   ASSERT_TRUE(pumpUntil([&] { return body().startsWith("Match paused on both screens."); }));
 
   // At zero the overlay's next tick resumes the match and tells the peer.
@@ -125,9 +125,9 @@ TEST_F(LanStatusOverlayTest, APauseCountsDownAndResumesByItselfUnlessTheConnecti
 
 TEST_F(LanStatusOverlayTest, PeerNoticesNameTheOpponent) {
   openMatch(false);
-  model().receiveLanPauseState(true);
+  emit peer->pauseChanged(true);
   ASSERT_TRUE(pumpUntil([&] { return body().startsWith("Opponent paused the match."); }));
-  model().receiveLanPauseState(false);
+  emit peer->pauseChanged(false);
   ASSERT_TRUE(pumpUntil([&] { return body() == "Opponent resumed the match."; }));
   model().showLanMatchNotice(LanMatchNoticeType::drawDeclinedByPeer);
   ASSERT_TRUE(pumpUntil([&] { return body() == "Opponent declined the draw offer."; }));

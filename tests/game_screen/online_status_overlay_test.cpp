@@ -134,7 +134,7 @@ TEST_F(OnlineStatusOverlayTest, TheFirstIssueByPriorityIsTheOneShown) {
   const auto refusePosition = [](OnlineStatusOverlayTest& t) {
     OnlineServerSnapshot snapshot;
     snapshot.positionRefused = true;
-    t.model().applyOnlineSnapshot(snapshot);
+    emit t.peer->snapshotReceived(snapshot);
   };
   const Case cases[] = {
       {"nothing wrong", [](auto&) {}, QString()},
@@ -198,13 +198,13 @@ TEST_F(OnlineStatusOverlayTest, TheFirstIssueByPriorityIsTheOneShown) {
       {"the opponent's draw offer over a declined one",
        [](auto& t) {
          t.session().pendingDrawOfferByUserId = QStringLiteral("them");
-         t.model().showOnlineDrawDeclinedNotice();
+         emit t.peer->localDrawOfferDeclined();
        },
        kDrawReceived},
       {"a declined offer over a move not sent",
        [](auto& t) {
          t.model().showOnlineMoveNotSentNotice();
-         t.model().showOnlineDrawDeclinedNotice();
+         emit t.peer->localDrawOfferDeclined();
        },
        kDrawDeclined},
       {"a move not sent", [](auto& t) { t.model().showOnlineMoveNotSentNotice(); }, kMoveNotSent},

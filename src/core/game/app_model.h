@@ -252,11 +252,6 @@ class AppModel : public QObject {
   QCoro::Task<> submitResignation();
   QCoro::Task<> submitDrawOffer();
   QCoro::Task<> respondToDrawOffer(bool accepted);
-  // The opponent offered a draw: the local offer is dropped and the offer counted. An online
-  // offer carries its event number and is taken over once.
-  void receiveDrawOffer(std::optional<std::int64_t> eventNo = std::nullopt);
-  // The opponent answered the local offer (or resigned): it is no longer pending.
-  void clearLocalDrawOffer();
   // The local player pauses or resumes the match. A LAN match pauses at once and tells the
   // peer; an online match asks the server, whose answer arrives as session state.
   QCoro::Task<> toggleNetworkMatchPause();
@@ -267,18 +262,11 @@ class AppModel : public QObject {
   bool applyLanStateSyncFromMap(const StateMap& state);
   // The peer is lost: the match pauses (unless it was paused already) and the overlay says why.
   void markLanPeerDisconnected(LanDisconnectReasonType reason);
-  // The peer is back: a match that the loss paused runs on.
-  void recoverLanPeerConnection(bool notify = true);
-  // The peer paused (true) or resumed (false) the match.
-  void receiveLanPauseState(bool paused);
   // Whole seconds until a player's pause ends by itself; none outside such a pause.
   std::optional<int> lanPauseSecondsRemaining() const;
   // Ends a player's pause whose time is up; the overlay asks once a second.
   void maybeAutoResumeLanPause();
   void showOnlineMoveNotSentNotice();
-  // What the game server last said of the match: connection, pause and clocks, in one step.
-  // Notifies when a flag changed.
-  void applyOnlineSnapshot(const OnlineServerSnapshot& snapshot);
 
   // The game screen's side of LAN and online matches: pauses, clocks and notices.
   void showLanMatchNotice(LanMatchNoticeType notice, bool persistent = false);
@@ -287,7 +275,6 @@ class AppModel : public QObject {
   // The guest's way back from a lost connection: its session tries the host again. Nothing on
   // the host, or when nothing is lost.
   QCoro::Task<> reconnectLanMatch();
-  void showOnlineDrawDeclinedNotice();
 
   void playMovedSound();
 
@@ -368,6 +355,19 @@ class AppModel : public QObject {
   void _takePeerPosition(const NetworkMatchPosition& position);
   void _endMatchAsPeerSaid(const NetworkMatchEnd& end);
   void _showDrawDeclinedNotice();
+  void _showOnlineDrawDeclinedNotice();
+  // The opponent offered a draw: the local offer is dropped and the offer counted. An online
+  // offer carries its event number and is taken over once.
+  void _receiveDrawOffer(std::optional<std::int64_t> eventNo);
+  // The opponent answered the local offer (or resigned): it is no longer pending.
+  void _clearLocalDrawOffer();
+  // The LAN peer is back: a match that the loss paused runs on.
+  void _recoverLanPeerConnection();
+  // The LAN peer paused (true) or resumed (false) the match.
+  void _receiveLanPauseState(bool paused);
+  // What the game server last said of the match: connection, pause and clocks, in one step.
+  // Notifies when a flag changed.
+  void _applyOnlineSnapshot(const OnlineServerSnapshot& snapshot);
   void _startLanPause(std::optional<Player> by);
   void _clearLanPause();
   void _finalizeSyncedLanGameIfNeeded(bool wasOver);

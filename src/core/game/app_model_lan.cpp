@@ -139,7 +139,7 @@ void AppModel::_clearLanPause() {
   setLanPausedAt(std::nullopt);
 }
 
-void AppModel::receiveLanPauseState(bool paused) {
+void AppModel::_receiveLanPauseState(bool paused) {
   if (paused) {
     std::optional<Player> peer;
     if (_match.localPlayer) peer = oppositePlayer(*_match.localPlayer);
@@ -192,7 +192,7 @@ void AppModel::markLanPeerDisconnected(LanDisconnectReasonType reason) {
   _notifyNetworkMatch();
 }
 
-void AppModel::recoverLanPeerConnection(bool notify) {
+void AppModel::_recoverLanPeerConnection() {
   const bool shouldResume = _match.lan.pausedForDisconnect && !isGameFinished();
   _match.lan.connectionIssue = false;
   _match.lan.disconnectReason.reset();
@@ -202,7 +202,7 @@ void AppModel::recoverLanPeerConnection(bool notify) {
     _engineState.paused = false;
     _timers->resume();
   }
-  if (notify) _notifyNetworkMatch();
+  _notifyNetworkMatch();
   if (shouldResume && shouldAutoRunEngine() && _gameController) _gameController->aiMove();
 }
 

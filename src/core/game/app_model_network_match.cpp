@@ -93,19 +93,18 @@ void AppModel::_listenTo(std::shared_ptr<NetworkMatchPeer> peer) {
   if (!_peer) return;
   NetworkMatchPeer* heard = _peer.get();
   connect(heard, &NetworkMatchPeer::moveAnswered, this, &AppModel::completeMoveSubmission);
-  connect(heard, &NetworkMatchPeer::drawOffered, this, &AppModel::receiveDrawOffer);
-  connect(heard, &NetworkMatchPeer::localDrawOfferAnswered, this, &AppModel::clearLocalDrawOffer);
+  connect(heard, &NetworkMatchPeer::drawOffered, this, &AppModel::_receiveDrawOffer);
+  connect(heard, &NetworkMatchPeer::localDrawOfferAnswered, this, &AppModel::_clearLocalDrawOffer);
   connect(heard, &NetworkMatchPeer::localDrawOfferDeclined, this,
           &AppModel::_showDrawDeclinedNotice);
-  connect(heard, &NetworkMatchPeer::pauseChanged, this, &AppModel::receiveLanPauseState);
+  connect(heard, &NetworkMatchPeer::pauseChanged, this, &AppModel::_receiveLanPauseState);
   connect(heard, &NetworkMatchPeer::moveReceived, this, &AppModel::_playPeerMove);
   connect(heard, &NetworkMatchPeer::positionReceived, this, &AppModel::_takePeerPosition);
   connect(heard, &NetworkMatchPeer::matchEnded, this, &AppModel::_endMatchAsPeerSaid);
   connect(heard, &NetworkMatchPeer::matchClosed, this, [this] { clearNetworkMatch(true); });
-  connect(heard, &NetworkMatchPeer::snapshotReceived, this, &AppModel::applyOnlineSnapshot);
+  connect(heard, &NetworkMatchPeer::snapshotReceived, this, &AppModel::_applyOnlineSnapshot);
   connect(heard, &NetworkMatchPeer::connectionLost, this, &AppModel::markLanPeerDisconnected);
-  connect(heard, &NetworkMatchPeer::connectionRestored, this,
-          [this] { recoverLanPeerConnection(); });
+  connect(heard, &NetworkMatchPeer::connectionRestored, this, &AppModel::_recoverLanPeerConnection);
 }
 
 void AppModel::_playPeerMove(const Move& move) {
@@ -154,7 +153,7 @@ void AppModel::_showDrawDeclinedNotice() {
   if (_match.isLan()) {
     showLanMatchNotice(LanMatchNoticeType::drawDeclinedByPeer);
   } else {
-    showOnlineDrawDeclinedNotice();
+    _showOnlineDrawDeclinedNotice();
   }
 }
 
@@ -244,7 +243,7 @@ QCoro::Task<> AppModel::respondToDrawOffer(bool accepted) {
   co_await std::move(responding);
 }
 
-void AppModel::receiveDrawOffer(std::optional<std::int64_t> eventNo) {
+void AppModel::_receiveDrawOffer(std::optional<std::int64_t> eventNo) {
   if (eventNo) {
     if (*eventNo <= _match.online.lastDrawOfferEvent) return;
     _match.online.lastDrawOfferEvent = *eventNo;
@@ -256,7 +255,7 @@ void AppModel::receiveDrawOffer(std::optional<std::int64_t> eventNo) {
   _notifyNetworkMatch();
 }
 
-void AppModel::clearLocalDrawOffer() {
+void AppModel::_clearLocalDrawOffer() {
   _match.localDrawOfferPending = false;
   _notifyNetworkMatch();
 }

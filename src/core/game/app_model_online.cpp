@@ -21,7 +21,7 @@ void AppModel::showOnlineMoveNotSentNotice() {
   _notifyNetworkMatch();
 }
 
-void AppModel::showOnlineDrawDeclinedNotice() {
+void AppModel::_showOnlineDrawDeclinedNotice() {
   // Its own timer, so that it times out independently of the move-not-sent notice.
   _match.online.drawDeclinedNotice = true;
   if (_drawDeclinedTimer) _drawDeclinedTimer->deleteLater();
@@ -38,7 +38,7 @@ void AppModel::showOnlineDrawDeclinedNotice() {
   _notifyNetworkMatch();
 }
 
-void AppModel::applyOnlineSnapshot(const OnlineServerSnapshot& snapshot) {
+void AppModel::_applyOnlineSnapshot(const OnlineServerSnapshot& snapshot) {
   bool flagsChanged = std::exchange(_match.online.connectionProblem, snapshot.connectionLost) !=
                       snapshot.connectionLost;
   flagsChanged |= std::exchange(_match.online.positionRefused, snapshot.positionRefused) !=

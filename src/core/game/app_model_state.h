@@ -43,7 +43,7 @@ struct EngineState {
 };
 
 // What the game server's session says of the running online match, as the match's sync reads
-// it; AppModel::applyOnlineSnapshot takes it in one step.
+// it; the peer's snapshotReceived brings it to AppModel in one step.
 struct OnlineServerSnapshot {
   // Requests or heartbeats get no answer.
   bool connectionLost = false;
