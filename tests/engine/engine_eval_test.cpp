@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -29,6 +30,15 @@ std::string colourMirror(const std::string& fen) {
                  : char(std::toupper(static_cast<unsigned char>(c)));
   }
   return out + (side == "w" ? " b" : " w") + " - - 0 1";
+}
+
+// The evaluation's trace of a position, or nothing when the text is not a position.
+std::optional<EvalTrace> traceOf(const char* fen) {
+  auto pos = testing::positionFrom(fen);
+  if (!pos) return std::nullopt;
+  EvalTrace t;
+  evaluateTraced(*pos, t);
+  return t;
 }
 
 // Orthodox and variant positions with every piece type, kings under attack, passed and
@@ -92,16 +102,14 @@ TEST(EngineEvaluation, TraceCountsTurnOverWithTheColours) {
 
 // Counts that show each part is traced at all: White's extra material and pieces.
 TEST(EngineEvaluation, TraceCountsWhatIsOnTheBoard) {
-  auto pos = testing::positionFrom("4k3/8/8/8/8/8/PPP5/1A2K2C w - - 0 1");
-  ASSERT_TRUE(pos);
-  EvalTrace t;
-  evaluateTraced(*pos, t);
-  EXPECT_EQ(t.material[kPawn], 3);
-  EXPECT_EQ(t.material[kArchbishop], 1);
-  EXPECT_EQ(t.material[kChancellor], 1);
-  EXPECT_EQ(t.material[kQueen], 0);
-  EXPECT_EQ(t.phase, 7);
-  EXPECT_EQ(t.scaleDown, 1);
+  auto t = traceOf("4k3/8/8/8/8/8/PPP5/1A2K2C w - - 0 1");
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->material[kPawn], 3);
+  EXPECT_EQ(t->material[kArchbishop], 1);
+  EXPECT_EQ(t->material[kChancellor], 1);
+  EXPECT_EQ(t->material[kQueen], 0);
+  EXPECT_EQ(t->phase, 7);
+  EXPECT_EQ(t->scaleDown, 1);
 }
 
 // A rook, queen or compound piece attacking a piece worth more, counted per attacker and
@@ -122,11 +130,9 @@ TEST(EngineEvaluation, ThreatsByMajorPiecesCountOnlyHeavierTargets) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fen);
-    auto pos = testing::positionFrom(c.fen);
-    ASSERT_TRUE(pos);
-    EvalTrace t;
-    evaluateTraced(*pos, t);
-    EXPECT_EQ(t.threatByMajor, c.count);
+    auto t = traceOf(c.fen);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->threatByMajor, c.count);
   }
 }
 
@@ -146,13 +152,11 @@ TEST(EngineEvaluation, PassedPawnsByTheirWayAndTheKingsRace) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fen);
-    auto pos = testing::positionFrom(c.fen);
-    ASSERT_TRUE(pos);
-    EvalTrace t;
-    evaluateTraced(*pos, t);
-    EXPECT_EQ(t.passedBlocked[c.rank], c.blocked);
-    EXPECT_EQ(t.passedFree[c.rank], c.free);
-    EXPECT_EQ(t.passedKingRace[c.rank], c.race);
+    auto t = traceOf(c.fen);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->passedBlocked[c.rank], c.blocked);
+    EXPECT_EQ(t->passedFree[c.rank], c.free);
+    EXPECT_EQ(t->passedKingRace[c.rank], c.race);
   }
 }
 
