@@ -280,10 +280,14 @@ bool OnlineMatchSync::reconcileWithServerFen(
   if ((!initial || !moves) && !forceReload && inSync) return false;
   _appliedMoveEvents = moveEventCount;
   const bool newMoves = bringsNewMoves(moveEventCount, pliesPlayed, appliedBefore);
-  bool announced = false;
-  if (!initial || !moves || !_replayServerGame(*initial, *moves, currentFen, newMoves, announced)) {
-    _takeServerPosition(currentFen, newMoves && !announced);
+  std::optional<NetworkMatchPosition> game;
+  if (initial && moves) game = _serverGame(*initial, *moves, newMoves);
+  if (game) {
+    emit _peer.positionReceived(*game);
+    if (_replayReached(*moves, currentFen)) return true;
   }
+  // No replay, or it went astray: the server's position alone; the moves' sound is heard once.
+  _takeServerPosition(currentFen, newMoves && !game);
   return true;
 }
 
@@ -297,9 +301,8 @@ void OnlineMatchSync::_takeServerPosition(const QString& fen, bool newMoves) {
   emit _peer.positionReceived(NetworkMatchPosition{*setup, {}, newMoves});
 }
 
-bool OnlineMatchSync::_replayServerGame(const QString& initialFen,
-                                        const std::vector<QString>& moves,
-                                        const QString& currentFen, bool newMoves, bool& announced) {
+std::optional<NetworkMatchPosition> OnlineMatchSync::_serverGame(
+    const QString& initialFen, const std::vector<QString>& moves, bool newMoves) const {
   try {
     const std::optional<CustomGameSetup> setup = readServerPosition(initialFen);
     if (!setup) throw std::runtime_error("The server's start position cannot be read.");
@@ -307,19 +310,24 @@ bool OnlineMatchSync::_replayServerGame(const QString& initialFen,
     for (const QString& move : moves) {
       position.moves.push_back(GameStateStorage::parseMoveString(move.toStdString()));
     }
-    emit _peer.positionReceived(position);
-    announced = true;
-    if (!_model.gameController()) return false;
-    const std::size_t played = _boardPlies();
-    if (played < moves.size()) {
-      throw std::runtime_error("The board refused the server's move " +
-                               moves[played].toStdString() + ".");
-    }
-    return boardInSyncWith(_model, currentFen);
+    return position;
   } catch (const std::exception& error) {
     AppLog::record(AppErrorCode::onlineMovePlay, error);
+    return std::nullopt;
+  }
+}
+
+bool OnlineMatchSync::_replayReached(const std::vector<QString>& moves,
+                                     const QString& currentFen) const {
+  if (!_model.gameController()) return false;
+  const std::size_t played = _boardPlies();
+  if (played < moves.size()) {
+    AppLog::record(AppErrorCode::onlineMovePlay,
+                   std::runtime_error("The board refused the server's move " +
+                                      moves[played].toStdString() + "."));
     return false;
   }
+  return boardInSyncWith(_model, currentFen);
 }
 
 std::size_t OnlineMatchSync::_boardPlies() const {

@@ -18,6 +18,7 @@ namespace zorvathan {
 
 class AppModel;
 class NetworkMatchPeer;
+struct NetworkMatchPosition;
 
 // A position the game server sent, read as a pasted one is: one king a side, known piece
 // letters, w or b to move, the side that just moved not in check. None when it is not a game.
@@ -69,10 +70,13 @@ class OnlineMatchSync : public QObject {
                         const std::vector<BackendGameSessionEvent>& moveEvents);
   // Puts the server's position on the board, unless it cannot be read.
   void _takeServerPosition(const QString& fen, bool newMoves);
-  // The board replayed from the server's start and moves; false when that fails or does not
-  // reach `currentFen`. `announced` tells whether the board was rebuilt with `newMoves`.
-  bool _replayServerGame(const QString& initialFen, const std::vector<QString>& moves,
-                         const QString& currentFen, bool newMoves, bool& announced);
+  // The server's start and moves as a position to rebuild the board from; none (logged) when
+  // the start or a move cannot be read.
+  std::optional<NetworkMatchPosition> _serverGame(const QString& initialFen,
+                                                  const std::vector<QString>& moves,
+                                                  bool newMoves) const;
+  // Whether the rebuilt board played every one of `moves` and reached `currentFen`.
+  bool _replayReached(const std::vector<QString>& moves, const QString& currentFen) const;
   std::size_t _boardPlies() const;
   void _applyGameEnd();
   void _applyServerGameEnd(const std::optional<QString>& myId,
