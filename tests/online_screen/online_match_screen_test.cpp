@@ -218,7 +218,8 @@ TEST_F(OnlineMatchScreen, WhileTheServerHangsTheBannerChangesOnlyWithTheState) {
   play(kE2, kE4);
   ASSERT_TRUE(pumpUntil([&] { return model->networkMatch().moveSubmissionPending; }, kScreenWait));
   // The move's time limit, then that of the read that asks whether the server took it.
-  ASSERT_TRUE(pumpUntil([&] { return !model->networkMatch().moveSubmissionPending; }, 4 * kScreenWait));
+  ASSERT_TRUE(
+      pumpUntil([&] { return !model->networkMatch().moveSubmissionPending; }, 4 * kScreenWait));
   pumpEvents(1000);
   EXPECT_EQ(titles, (QStringList{QString(), text.onlineMoveSendingTitle(),
                                  text.onlineConnectionLostTitle()}))
