@@ -25,7 +25,7 @@ import threading
 import time
 
 from match import Engine
-from tune_games import MATE_SCORE
+from tune_games import MATE_SCORE, reported_score
 
 
 def parse_game(line):
@@ -77,13 +77,7 @@ def search(engine, nodes):
     engine.proc.send(f"go nodes {nodes}")
     score = None
     for line in engine.proc.read_until("bestmove", 120):
-        parts = line.split()
-        if "score" in parts:
-            i = parts.index("score")
-            if parts[i + 1] == "cp":
-                score = int(parts[i + 2])
-            elif parts[i + 1] == "mate":
-                score = MATE_SCORE if int(parts[i + 2]) > 0 else -MATE_SCORE
+        score = reported_score(line.split(), score)
     return score
 
 

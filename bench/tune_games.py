@@ -20,6 +20,17 @@ from match import (Engine, Referee, insufficient, orthodox_openings, variant_ope
 MATE_SCORE = 3000
 
 
+def reported_score(parts, score):
+    """The score of an info line split into words (mates as MATE_SCORE), else score."""
+    if "score" in parts:
+        i = parts.index("score")
+        if parts[i + 1] == "cp":
+            return int(parts[i + 2])
+        if parts[i + 1] == "mate":
+            return MATE_SCORE if int(parts[i + 2]) > 0 else -MATE_SCORE
+    return score
+
+
 def search(engine, opening, moves, nodes):
     fen = opening["fen"]
     engine.proc.send(f"position fen {fen} moves {' '.join(moves)}".rstrip())
@@ -27,12 +38,7 @@ def search(engine, opening, moves, nodes):
     score = 0
     for line in engine.proc.read_until("bestmove", 60):
         parts = line.split()
-        if "score" in parts:
-            i = parts.index("score")
-            if parts[i + 1] == "cp":
-                score = int(parts[i + 2])
-            elif parts[i + 1] == "mate":
-                score = MATE_SCORE if int(parts[i + 2]) > 0 else -MATE_SCORE
+        score = reported_score(parts, score)
         if parts and parts[0] == "bestmove":
             return parts[1], score
 
