@@ -25,7 +25,7 @@ import threading
 import time
 
 from match import Engine
-from tune_games import MATE_SCORE, reported_score
+from tune_games import MATE_SCORE, reported_score, set_position
 
 
 def parse_game(line):
@@ -57,7 +57,7 @@ def board_of(placement):
 
 def learned_from(engine, opening, moves, move):
     """Whether the tuner uses the position before `move`: no check, no capture, no promotion."""
-    engine.proc.send(f"position fen {opening['fen']} moves {' '.join(moves)}".rstrip())
+    set_position(engine, opening, moves)
     engine.proc.send("d")
     fen = ""
     for line in engine.proc.read_until("Checkers:", 30):
@@ -152,8 +152,7 @@ def main():
                         labels.append("-")
                         continue
                     if other:
-                        other.proc.send(f"position fen {opening['fen']} moves "
-                                        f"{' '.join(played)}".rstrip())
+                        set_position(other, opening, played)
                         theirs = search(other, args.nodes)
                         if theirs is not None:
                             with lock:
@@ -171,9 +170,9 @@ def main():
                         state["stop"] = True
                     if index % 50 == 0:
                         rate = state["searched"] / max(1e-9, time.monotonic() - started)
+                        pairs_done = f", {len(pairs)} pairs" if args.measure_scale else ""
                         print(f"  {finished}/{len(games)} games, {state['searched']} positions, "
-                              f"{rate:.1f} a second, {len(pairs) or ''}", file=sys.stderr,
-                              flush=True)
+                              f"{rate:.1f} a second{pairs_done}", file=sys.stderr, flush=True)
         finally:
             for e in engines.values():
                 e.close()

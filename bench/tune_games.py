@@ -31,9 +31,12 @@ def reported_score(parts, score):
     return score
 
 
+def set_position(engine, opening, moves):
+    engine.proc.send(f"position fen {opening['fen']} moves {' '.join(moves)}".rstrip())
+
+
 def search(engine, opening, moves, nodes):
-    fen = opening["fen"]
-    engine.proc.send(f"position fen {fen} moves {' '.join(moves)}".rstrip())
+    set_position(engine, opening, moves)
     engine.proc.send(f"go nodes {nodes}")
     score = 0
     for line in engine.proc.read_until("bestmove", 60):
