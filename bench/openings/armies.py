@@ -2,7 +2,8 @@
 """Draws the variant openings of engine matches: pairs of 39-point armies, each side drawn
 independently, and writes them to armies.txt next to this script (one opening a line: the
 6-field FEN, then the engine's variant fields). The seed is fixed, so running it again gives
-the same file; bench/match.py reads the file.
+the same file; bench/match.py reads the file. --out writes elsewhere, so that openings drawn
+with another seed (the learned evaluation's training games) leave the match file alone.
 
 An army keeps the rules of a hidden setup: pawn 1, knight and bishop 3, rook 5, archbishop 6,
 chancellor 8, queen 9, Zorvathan 13, exactly 39 in all; the king on e1 (e8); every piece on its
@@ -11,7 +12,7 @@ in check. Two more limits keep the referee (fairy-stockfish, which knows no unmo
 in agreement with the game's rules: pawns stand on the second rank only, where both let them
 double-step, and no army is the orthodox one (which could castle).
 
-  bench/openings/armies.py [--pairs N] [--seed S]
+  bench/openings/armies.py [--pairs N] [--seed S] [--out FILE]
 """
 
 import argparse
@@ -158,6 +159,7 @@ def main():
                                 formatter_class=argparse.RawDescriptionHelpFormatter)
     p.add_argument("--pairs", type=int, default=256)
     p.add_argument("--seed", type=int, default=39)
+    p.add_argument("--out", default=os.path.join(HERE, "armies.txt"))
     args = p.parse_args()
     rng = random.Random(args.seed)
     lines, seen = [], set()
@@ -170,7 +172,7 @@ def main():
         lines.append(opening_line(white, black))
         for army in (white, black):
             kinds.update(set("".join(army)) - set(".K"))
-    with open(os.path.join(HERE, "armies.txt"), "w") as out:
+    with open(args.out, "w") as out:
         out.write(f"# {args.pairs} pairs of 39-point armies drawn by armies.py, seed {args.seed}."
                   "\n# Armies holding each piece: "
                   + ", ".join(f"{k} {kinds[k]}" for k in "PNBRACQZ") + "\n")
