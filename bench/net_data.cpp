@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "evaluate.h"
 #include "movegen.h"
 #include "threads.h"
 
@@ -167,7 +166,6 @@ int main(int argc, char** argv) {
   std::mt19937_64 rng(number(argv[5], "SEED", 0));
   engine::initAttacks();
   engine::zobrist::init();
-  engine::initEvaluation();
   const std::vector<std::string> openings = read_openings(argv[1]);
   FILE* out = std::fopen(argv[2], "ab");
   if (!out) fail(std::string("cannot write ") + argv[2]);

@@ -6,7 +6,6 @@
 #include <random>
 #include <string>
 
-#include "evaluate.h"
 #include "threads.h"
 #include "zorvathan_engine.h"
 
@@ -47,7 +46,6 @@ int zor_init(void) {
   if (gEngine) return 1;
   initAttacks();
   zobrist::init();
-  initEvaluation();
   auto engine = std::unique_ptr<Engine>(new (std::nothrow) Engine);
   if (!engine || !engine->tt.resize(kHashMegabytes)) return 0;
   gEngine = std::move(engine);

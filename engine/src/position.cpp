@@ -91,6 +91,7 @@ void Position::put(Piece p, int sq) {
   _board[sq] = p;
   _byType[typeOf(p)] |= bit(sq);
   _byColor[colorOf(p)] |= bit(sq);
+  _net.add(p, sq);
 }
 
 void Position::remove(int sq) {
@@ -98,6 +99,7 @@ void Position::remove(int sq) {
   _byType[typeOf(p)] ^= bit(sq);
   _byColor[colorOf(p)] ^= bit(sq);
   _board[sq] = kNoPiece;
+  _net.remove(p, sq);
 }
 
 void Position::relocate(int from, int to) {
@@ -107,6 +109,7 @@ void Position::relocate(int from, int to) {
   _byColor[colorOf(p)] ^= fromTo;
   _board[from] = kNoPiece;
   _board[to] = p;
+  _net.move(p, from, to);
 }
 
 bool Position::setFromFen(const char* fen, int rulesProfile) {
@@ -132,6 +135,7 @@ bool Position::setFromFen(const char* fen, int rulesProfile) {
   std::memset(_board, kNoPiece, sizeof(_board));
   std::memset(_byType, 0, sizeof(_byType));
   std::memset(_byColor, 0, sizeof(_byColor));
+  _net.reset();
   _stateIndex = 0;
   StateInfo& st = _states[0];
   st = StateInfo{0, 0, 0, kNoSquare, 0, kNoPiece};

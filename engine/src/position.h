@@ -3,6 +3,7 @@
 #include <string>
 
 #include "bitboard.h"
+#include "network.h"
 #include "types.h"
 
 namespace zorvathan::engine {
@@ -79,6 +80,8 @@ class Position {
     return (pieces(c) & ~pieces(kPawn) & ~pieces(kKing)) != 0;
   }
   int plyCount() const { return _stateIndex; }
+  // The learned evaluation of this position, from the side to move's view.
+  int networkScore() const { return _net.evaluate(_side); }
 
   // The extended FEN of the position, rule fields included (field 7 always written).
   std::string toFen() const;
@@ -99,6 +102,7 @@ class Position {
   int _stateIndex = 0;
   int _startPly = 0;  // game plies before the FEN's position, for the move number
   StateInfo _states[kMaxStates];
+  NetAccumulator _net;
 };
 
 namespace zobrist {

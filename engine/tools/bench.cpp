@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "evaluate.h"
 #include "movegen.h"
 #include "threads.h"
 
@@ -36,7 +35,6 @@ struct Allocated {
 void initAll() {
   engine::initAttacks();
   engine::zobrist::init();
-  engine::initEvaluation();
 }
 
 int runPerft(const char* fen, int depth, bool divide, int profile) {

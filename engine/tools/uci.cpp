@@ -6,7 +6,6 @@
 #include <limits>
 #include <sstream>
 
-#include "evaluate.h"
 #include "position.h"
 #include "threads.h"
 
@@ -150,7 +149,6 @@ Session::Session(std::ostream& out)
       _moveOverheadMs(kDefaultMoveOverheadMs) {
   initAttacks();
   zobrist::init();
-  initEvaluation();
   if (!_tt->resize(std::size_t(_hashMegabytes))) _tt->resize(1);
 }
 

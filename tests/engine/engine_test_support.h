@@ -14,7 +14,6 @@ namespace zorvathan::engine::testing {
 inline std::unique_ptr<Position> positionFrom(const std::string& fen, int profile = kAutoDetect) {
   initAttacks();
   zobrist::init();
-  initEvaluation();
   auto pos = std::make_unique<Position>();
   if (!pos->setFromFen(fen.c_str(), profile)) return nullptr;
   return pos;
