@@ -558,6 +558,18 @@ int export_net(const std::string& net_path, const std::string& cpp_path) {
   for (const auto* v : {&w1, &b1, &w2})
     for (long x : *v)
       if (std::abs(x) > 32767) fail("a weight does not fit int16: " + std::to_string(x));
+  // The engine keeps the hidden sums in 16 bits, exact while they fit: they must for any 32
+  // pieces, each on its own square.
+  for (int i = 0; i < n.H; ++i) {
+    std::vector<long> heaviest(64, 0);
+    for (int f = 0; f < kBoardInputs; ++f)
+      heaviest[f % 64] = std::max(heaviest[f % 64], std::abs(w1[size_t(f) * n.H + i]));
+    std::partial_sort(heaviest.begin(), heaviest.begin() + 32, heaviest.end(), std::greater<>());
+    long sum = std::abs(b1[i]);
+    for (int k = 0; k < 32; ++k) sum += heaviest[k];
+    if (sum > 32767)
+      fail("hidden sums of 32 pieces may overflow int16 (unit " + std::to_string(i) + ")");
+  }
   // The output sum must fit 32 bits with every activation at its top.
   long long top = std::llabs(b2);
   for (long x : w2) top += std::abs(x) * int64_t(kActScale);

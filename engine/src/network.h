@@ -28,10 +28,28 @@ inline int netFeature(Color perspective, Piece p, int sq) {
   return (relative * kPieceTypeCount + typeOf(p)) * 64 + square;
 }
 
+// The output in centipawns from the side to move's view, from both sides' hidden sums.
+template <typename Sum>
+int netOutput(const Sum* us, const Sum* them) {
+  std::int32_t total = kNetOutputBias;
+  for (int i = 0; i < kNetHidden; ++i)
+    total += std::int32_t(std::clamp<Sum>(us[i], 0, kNetActivationScale)) * kNetOutputWeights[i];
+  for (int i = 0; i < kNetHidden; ++i)
+    total += std::int32_t(std::clamp<Sum>(them[i], 0, kNetActivationScale)) *
+             kNetOutputWeights[kNetHidden + i];
+  return total / (kNetActivationScale * kNetOutputScale);
+}
+
+// 16-bit sums halve the work of every update. They wrap round, but adding and taking away are
+// exact modulo 2^16, so they equal the true sums whenever those fit: the weights' exporter
+// checks that they do for any kNetExactPieces pieces. A board with more (the position editor
+// allows it) is read afresh in 32 bits.
+constexpr int kNetExactPieces = 32;
+
 // The hidden layer's sums for both sides, kept up to date piece by piece as moves are made
-// and taken back; integer sums, so that taking a move back restores them exactly.
+// and taken back.
 struct NetAccumulator {
-  alignas(64) std::int32_t sums[2][kNetHidden];
+  alignas(64) std::int16_t sums[2][kNetHidden];
 
   void reset() {
     for (int c = 0; c < 2; ++c)
@@ -40,34 +58,38 @@ struct NetAccumulator {
   void add(Piece p, int sq) {
     for (int c = 0; c < 2; ++c) {
       const std::int16_t* w = kNetFeatureWeights + netFeature(Color(c), p, sq) * kNetHidden;
-      for (int i = 0; i < kNetHidden; ++i) sums[c][i] += w[i];
+      for (int i = 0; i < kNetHidden; ++i) sums[c][i] = std::int16_t(sums[c][i] + w[i]);
     }
   }
   void remove(Piece p, int sq) {
     for (int c = 0; c < 2; ++c) {
       const std::int16_t* w = kNetFeatureWeights + netFeature(Color(c), p, sq) * kNetHidden;
-      for (int i = 0; i < kNetHidden; ++i) sums[c][i] -= w[i];
+      for (int i = 0; i < kNetHidden; ++i) sums[c][i] = std::int16_t(sums[c][i] - w[i]);
     }
   }
   void move(Piece p, int from, int to) {
     for (int c = 0; c < 2; ++c) {
       const std::int16_t* out = kNetFeatureWeights + netFeature(Color(c), p, from) * kNetHidden;
       const std::int16_t* in = kNetFeatureWeights + netFeature(Color(c), p, to) * kNetHidden;
-      for (int i = 0; i < kNetHidden; ++i) sums[c][i] += in[i] - out[i];
+      for (int i = 0; i < kNetHidden; ++i) sums[c][i] = std::int16_t(sums[c][i] + in[i] - out[i]);
     }
   }
 
-  // The network's output in centipawns from the side to move's view.
-  int evaluate(Color sideToMove) const {
-    const std::int32_t* us = sums[sideToMove];
-    const std::int32_t* them = sums[~sideToMove];
-    std::int32_t total = kNetOutputBias;
-    for (int i = 0; i < kNetHidden; ++i)
-      total += std::clamp(us[i], 0, kNetActivationScale) * kNetOutputWeights[i];
-    for (int i = 0; i < kNetHidden; ++i)
-      total += std::clamp(them[i], 0, kNetActivationScale) * kNetOutputWeights[kNetHidden + i];
-    return total / (kNetActivationScale * kNetOutputScale);
-  }
+  int evaluate(Color sideToMove) const { return netOutput(sums[sideToMove], sums[~sideToMove]); }
 };
+
+// The same output computed from the whole board in 32 bits.
+inline int netEvaluateFresh(const Piece* board, Color sideToMove) {
+  std::int32_t sums[2][kNetHidden];
+  for (int c = 0; c < 2; ++c) {
+    for (int i = 0; i < kNetHidden; ++i) sums[c][i] = kNetHiddenBias[i];
+    for (int sq = 0; sq < 64; ++sq) {
+      if (board[sq] == kNoPiece) continue;
+      const std::int16_t* w = kNetFeatureWeights + netFeature(Color(c), board[sq], sq) * kNetHidden;
+      for (int i = 0; i < kNetHidden; ++i) sums[c][i] += w[i];
+    }
+  }
+  return netOutput(sums[sideToMove], sums[~sideToMove]);
+}
 
 }  // namespace zorvathan::engine

@@ -81,7 +81,10 @@ class Position {
   }
   int plyCount() const { return _stateIndex; }
   // The learned evaluation of this position, from the side to move's view.
-  int networkScore() const { return _net.evaluate(_side); }
+  int networkScore() const {
+    return popcount(pieces()) <= kNetExactPieces ? _net.evaluate(_side)
+                                                 : netEvaluateFresh(_board, _side);
+  }
 
   // The extended FEN of the position, rule fields included (field 7 always written).
   std::string toFen() const;

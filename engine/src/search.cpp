@@ -333,6 +333,7 @@ int Searcher::qsearch(int alpha, int beta, int ply) {
     }
     _played[ply] = m;
     _pos.doMove(m);
+    _shared.tt->prefetch(_pos.key());
     int s = -qsearch(-beta, -alpha, ply + 1);
     _pos.undoMove(m);
     if (_shared.stop.load(std::memory_order_relaxed)) return 0;
@@ -404,6 +405,7 @@ int Searcher::search(int alpha, int beta, int depth, int ply, bool cutNode) {
       int r = kNullMoveBaseReduction + depth / kNullMoveDepthDivisor +
               std::min(kNullMoveMaxEvalReduction, (eval - beta) / kNullMoveEvalDivisor);
       _pos.doNullMove();
+      _shared.tt->prefetch(_pos.key());
       _played[ply] = kNoMove;
       _afterNull[ply + 1] = true;
       int s = -search(-beta, -beta + 1, depth - r, ply + 1, !cutNode);
@@ -451,6 +453,7 @@ int Searcher::search(int alpha, int beta, int depth, int ply, bool cutNode) {
 
     _played[ply] = m;
     _pos.doMove(m);
+    _shared.tt->prefetch(_pos.key());
     // Check extension, bounded so that a chain of checks cannot run the search away.
     const bool givesCheck = _pos.inCheck();
     const int extension = (givesCheck && ply < 2 * _rootDepth) ? 1 : 0;

@@ -27,6 +27,8 @@ class TranspositionTable {
   void clear();
   void newSearch() { _generation = (_generation + 1) & 63; }
   bool probe(Key key, TTHit& hit) const;
+  // Starts loading a position's bucket, which a probe soon after will want.
+  void prefetch(Key key) const { __builtin_prefetch(&_buckets[key & _mask]); }
   void store(Key key, Move move, int score, int eval, int depth, int bound);
 
  private:

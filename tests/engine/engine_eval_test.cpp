@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <random>
 #include <sstream>
 #include <string>
@@ -59,13 +60,16 @@ TEST(EngineEvaluation, ExchangingTheColoursKeepsTheValueForTheSideToMove) {
 
 // The network's sums are kept up by every piece a move puts, takes or moves (castling, en
 // passant and promotions to every piece included) and by taking moves back: a drift would
-// make the search's values depend on the way it reached a position.
+// make the search's values depend on the way it reached a position. They also equal a
+// reading of the whole board in 32 bits.
 TEST(EngineEvaluation, NetworkFollowsMovesAndTakeBacks) {
   const char* const starts[] = {
       "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1 -",
       "rnbckbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBAKBNR w - - 0 1 Vv a2b2c2d2e2f2g2h2a7b7c7d7e7f7g7h7",
       "4k3/1P6/3p4/3P4/8/7z/8/4K3 b - - 0 50",
       "4k3/pppppppp/8/8/8/8/PPPPPPPP/2CZK3 w - - 0 1 V a2b2c2d2e2f2g2h2",
+      // More pieces than the 16-bit sums are exact for: read afresh until captures thin it.
+      "rnbqkbnr/pppppppp/1p1p1p1p/8/8/P1P1P1P1/PPPPPPPP/RNBQKBNR w - - 0 1",
   };
   std::mt19937 rng(7);
   for (const char* fen : starts) {
@@ -85,10 +89,28 @@ TEST(EngineEvaluation, NetworkFollowsMovesAndTakeBacks) {
         auto fresh = testing::positionFrom(pos->toFen());
         ASSERT_TRUE(fresh);
         ASSERT_EQ(evaluate(*pos), evaluate(*fresh)) << pos->toFen();
+        Piece board[64];
+        for (int sq = 0; sq < 64; ++sq) board[sq] = pos->pieceOn(sq);
+        ASSERT_EQ(evaluate(*pos), netEvaluateFresh(board, pos->sideToMove())) << pos->toFen();
       }
       for (auto m = made.rbegin(); m != made.rend(); ++m) pos->undoMove(*m);
       ASSERT_EQ(evaluate(*pos), atStart);
     }
+  }
+}
+
+// The hidden sums are kept in 16 bits and must not wrap for any kNetExactPieces pieces on
+// their own squares: the bound takes each square's heaviest weight of any piece.
+TEST(EngineEvaluation, NetworkSumsFitSixteenBits) {
+  for (int i = 0; i < kNetHidden; ++i) {
+    std::vector<int> heaviest(64, 0);
+    for (int f = 0; f < kNetInputs; ++f)
+      heaviest[f % 64] =
+          std::max(heaviest[f % 64], std::abs(int(kNetFeatureWeights[f * kNetHidden + i])));
+    std::sort(heaviest.rbegin(), heaviest.rend());
+    int top = std::abs(int(kNetHiddenBias[i]));
+    for (int k = 0; k < kNetExactPieces; ++k) top += heaviest[k];
+    EXPECT_LE(top, 32767) << "hidden unit " << i;
   }
 }
 
