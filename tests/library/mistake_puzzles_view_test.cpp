@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <qcoro/qcorotimer.h>
 #include <QImage>
+#include <chrono>
+#include <memory>
 
 #include "core/analysis/mistake_puzzles.h"
 #include "core/engine_binding/native_engine_gateway.h"
@@ -19,6 +22,42 @@ using testing::awaitDone;
 using testing::pumpEvents;
 using testing::pumpUntil;
 using testing::ScreenHarness;
+
+// The real engine with its analyses held back until the test lets them go: a fast machine
+// answers before the test can see the check under way.
+class HeldEngine : public EngineGateway {
+ public:
+  explicit HeldEngine(std::shared_ptr<bool> released) : _released(std::move(released)) {
+    _inner.addStatusListener([this] { notifyStatusChanged(); });
+  }
+
+  NativeEngineStatus status() const override { return _inner.status(); }
+  QCoro::Task<bool> initialize(bool silent) override { return _inner.initialize(silent); }
+  void markUnavailable() override { _inner.markUnavailable(); }
+  bool initialized() const override { return _inner.initialized(); }
+  QCoro::Task<bool> setPositionFen(std::string fen, ZorvathanRulesProfile profile) override {
+    return _inner.setPositionFen(std::move(fen), profile);
+  }
+  QCoro::Task<bool> setDifficultyLevel(int level) override {
+    return _inner.setDifficultyLevel(level);
+  }
+  QCoro::Task<std::optional<std::string>> getBestMoveTime(int ms, int threads) override {
+    return _inner.getBestMoveTime(ms, threads);
+  }
+  QCoro::Task<std::optional<ZorvathanAnalysis>> analyzeFen(std::string fen, int ms,
+                                                           ZorvathanRulesProfile profile) override {
+    const std::shared_ptr<bool> released = _released;
+    std::optional<ZorvathanAnalysis> result =
+        co_await _inner.analyzeFen(std::move(fen), ms, profile);
+    while (!*released) co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+    co_return result;
+  }
+  QCoro::Task<bool> shutdown() override { return _inner.shutdown(); }
+
+ private:
+  NativeEngineGateway _inner;
+  std::shared_ptr<bool> _released;
+};
 
 // White mates at once with Qd8; the game went Qh5 instead. Tiles: d1 59, d8 3, d5 27, h5 31.
 MistakePuzzle backRankPuzzle() {
@@ -178,7 +217,8 @@ TEST_F(MistakePuzzlesViewTest, APendingPromotionOffersTheArmysPiecesAndBlocksThe
 
 // The real engine judges a move that is not the stored one: Qd5 keeps the mate in hand.
 TEST_F(MistakePuzzlesViewTest, TheEngineJudgesAnotherMoveAndTheLastSolvedPuzzleEndsPractice) {
-  ScreenHarness harness(std::make_unique<AppModel>(std::make_unique<NativeEngineGateway>()));
+  const auto released = std::make_shared<bool>(false);
+  ScreenHarness harness(std::make_unique<AppModel>(std::make_unique<HeldEngine>(released)));
   QPointer<MistakePuzzlesView> view = open(harness, {backRankPuzzle()});
   ASSERT_TRUE(tap(harness, 59));
   ASSERT_TRUE(tap(harness, 27));
@@ -188,6 +228,7 @@ TEST_F(MistakePuzzlesViewTest, TheEngineJudgesAnotherMoveAndTheLastSolvedPuzzleE
   // Taps wait for the verdict.
   ASSERT_TRUE(tap(harness, 56));
   EXPECT_EQ(view->session()->selectedTile(), std::nullopt);
+  *released = true;
 
   ASSERT_TRUE(
       pumpUntil([&] { return view->session()->status() != MistakePuzzleStatus::checking; }, 30000));
