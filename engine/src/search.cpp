@@ -73,13 +73,6 @@ constexpr int kFutilityPerDepth = 100;
 constexpr int kSeePruningMaxDepth = 4;
 constexpr int kSeePruningPerDepth = 120;
 
-// Singular extension: the table's move is searched one ply deeper when every other move, searched
-// to half the depth, stays a margin below its score. The table's result must be a lower bound
-// from nearly as deep a search.
-constexpr int kSingularMinDepth = 8;
-constexpr int kSingularTTDepthSlack = 3;
-constexpr int kSingularMarginPerDepth = 2;
-
 // Late move reductions: quiet moves and losing captures after the first few are searched
 // shallower, by log(depth) * log(move number); a move that beats alpha anyway is searched
 // again at full depth. History above this many points takes one ply off the reduction.
@@ -197,7 +190,6 @@ Searcher::Searcher(SearchShared& shared, const Position& root, int threadId, Qui
   std::memset(_killers, 0, sizeof(_killers));
   std::memset(_staticEval, 0, sizeof(_staticEval));
   std::memset(_afterNull, 0, sizeof(_afterNull));
-  std::fill(std::begin(_excluded), std::end(_excluded), kNoMove);
   std::memset(_played, 0, sizeof(_played));
   std::memset(_counterMoves, 0, sizeof(_counterMoves));
 }
@@ -383,8 +375,7 @@ int Searcher::search(int alpha, int beta, int depth, int ply, bool cutNode) {
   const bool ttHit = _shared.tt->probe(_pos.key(), hit);
   const Move ttMove = ttHit ? hit.move : kNoMove;
   const int ttScore = ttHit ? scoreFromTT(hit.score, ply) : 0;
-  const Move excluded = _excluded[ply];
-  if (!pvNode && excluded == kNoMove && ttHit && hit.depth >= depth &&
+  if (!pvNode && ttHit && hit.depth >= depth &&
       ((hit.bound == kBoundExact) || (hit.bound == kBoundLower && ttScore >= beta) ||
        (hit.bound == kBoundUpper && ttScore <= alpha)))
     return ttScore;
@@ -402,7 +393,7 @@ int Searcher::search(int alpha, int beta, int depth, int ply, bool cutNode) {
   const bool improving = !inCheck && ply >= 2 && eval > _staticEval[ply - 2];
 
   // Node pruning, only where a wrong cut cannot lose the principal line or miss a mate.
-  if (!pvNode && !inCheck && excluded == kNoMove && std::abs(beta) < kMateBound) {
+  if (!pvNode && !inCheck && std::abs(beta) < kMateBound) {
     // Reverse futility pruning.
     if (depth <= kReverseFutilityMaxDepth &&
         eval - kReverseFutilityPerDepth * depth + (improving ? kReverseFutilityImproving : 0) >=
@@ -442,7 +433,6 @@ int Searcher::search(int alpha, int beta, int depth, int ply, bool cutNode) {
   const int originalAlpha = alpha;
   for (int i = 0; i < list.size; ++i) {
     Move m = pickNext(list, scores, i);
-    if (m == excluded) continue;
     const bool capture = isCapture(m);
     const bool quiet = !capture && !isPromotion(m);
     const int moveNumber = i + 1;
@@ -461,29 +451,12 @@ int Searcher::search(int alpha, int beta, int depth, int ply, bool cutNode) {
       }
     }
 
-    // Is the table's move the only one that holds? Then it earns a ply more. When even the
-    // others reach beta, this node fails high on them alone.
-    int singular = 0;
-    if (m == ttMove && excluded == kNoMove && depth >= kSingularMinDepth &&
-        hit.bound == kBoundLower && hit.depth >= depth - kSingularTTDepthSlack &&
-        std::abs(ttScore) < kMateBound) {
-      const int singularBeta = ttScore - kSingularMarginPerDepth * depth;
-      _excluded[ply] = m;
-      const int s = search(singularBeta - 1, singularBeta, (depth - 1) / 2, ply, cutNode);
-      _excluded[ply] = kNoMove;
-      if (_shared.stop.load(std::memory_order_relaxed)) return 0;
-      if (s < singularBeta)
-        singular = 1;
-      else if (singularBeta >= beta)
-        return singularBeta;
-    }
-
     _played[ply] = m;
     _pos.doMove(m);
     _shared.tt->prefetch(_pos.key());
     // Check extension, bounded so that a chain of checks cannot run the search away.
     const bool givesCheck = _pos.inCheck();
-    const int extension = ((givesCheck || singular) && ply < 2 * _rootDepth) ? 1 : 0;
+    const int extension = (givesCheck && ply < 2 * _rootDepth) ? 1 : 0;
     const int newDepth = depth - 1 + extension;
     int s;
     // Principal variation search: the first move with the full window, the others with a null
@@ -523,8 +496,6 @@ int Searcher::search(int alpha, int beta, int depth, int ply, bool cutNode) {
     if (quiet && quietCount < kMaxQuietsTracked) quiets[quietCount++] = m;
   }
   if (bestScore == -kInfinite) bestScore = alpha;  // every move pruned
-  // A search without the table's move must not overwrite what the table knows of this node.
-  if (excluded != kNoMove) return bestScore;
   // Exact when a move landed inside the window, else the bound that the search proved.
   int bound = bestScore >= beta ? kBoundLower : (alpha > originalAlpha ? kBoundExact : kBoundUpper);
   _shared.tt->store(_pos.key(), bestMove, scoreToTT(bestScore, ply), rawEval, depth, bound);

@@ -113,8 +113,6 @@ class Searcher {
   }
   int _staticEval[kMaxPly + 2];
   bool _afterNull[kMaxPly + 2];
-  // The table's move left out while testing whether it is the only good one (kNoMove: none).
-  Move _excluded[kMaxPly + 2];
 };
 
 // Static exchange evaluation: the material balance of the capture sequence on the target.
