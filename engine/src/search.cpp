@@ -81,6 +81,7 @@ constexpr double kLmrDivisor = 2.25;
 constexpr int kLmrMinDepth = 3;
 constexpr int kLmrMinMoveNumber = 3;
 constexpr int kLmrHistoryDivisor = 6000;
+constexpr int kLmrRootMinMoveNumber = 4;
 
 // Aspiration windows: from this depth on, the root searches a window around the previous
 // iteration's score and widens it on the failing side until the score falls inside.
@@ -507,15 +508,26 @@ int Searcher::rootSearch(int alpha, int beta, int depth) {
   int bestScore = -kInfinite;
   for (int i = 0; i < _rootMoves.size; ++i) {
     Move m = _rootMoves.moves[i];
+    const bool quiet = !isCapture(m) && !isPromotion(m);
     _played[0] = m;
     _pos.doMove(m);
     ++_nodes;
-    const int newDepth = depth - 1 + (_pos.inCheck() ? 1 : 0);
+    const bool givesCheck = _pos.inCheck();
+    const int newDepth = depth - 1 + (givesCheck ? 1 : 0);
     int s;
     if (i == 0) {
       s = -search(-beta, -alpha, newDepth, 1, false);
     } else {
-      s = -search(-alpha - 1, -alpha, newDepth, 1, true);
+      // Late quiet root moves are reduced as in the tree, a ply less: the root needs exact
+      // scores and the list is ordered by the last iteration's results.
+      int r = 0;
+      const int moveNumber = i + 1;
+      if (depth >= kLmrMinDepth && moveNumber >= kLmrRootMinMoveNumber && quiet &&
+          !givesCheck)
+        r = std::clamp(kReductions.r[std::min(depth, 63)][std::min(moveNumber, 63)] - 1, 0,
+                       newDepth - 1);
+      s = -search(-alpha - 1, -alpha, newDepth - r, 1, true);
+      if (s > alpha && r > 0) s = -search(-alpha - 1, -alpha, newDepth, 1, false);
       if (s > alpha && s < beta) s = -search(-beta, -alpha, newDepth, 1, false);
     }
     _pos.undoMove(m);
