@@ -356,9 +356,10 @@ TEST_F(AutosaveRestoreTest, ABurstOfMovesIsWrittenOnceAfterTheLast) {
   // Time passes outside the event loop: a loaded machine cannot let the first move's delay run
   // out before the second move is made.
   QThread::msleep(150);
-  play(model, {"e7e5"});
+  // Started before the move restarts the delay, so that it never measures less than the delay.
   QElapsedTimer sinceLast;
   sinceLast.start();
+  play(model, {"e7e5"});
   EXPECT_EQ(model.autosaveWrites(), 0);
   EXPECT_FALSE(storedAutosave());
   ASSERT_TRUE(testing::waitUntil([&] { return model.autosaveWrites() == 1; }));
