@@ -99,6 +99,9 @@ struct ReductionTable {
   }
 };
 const ReductionTable kReductions;
+int lateMoveReduction(int depth, int moveNumber) {
+  return kReductions.r[std::min(depth, 63)][std::min(moveNumber, 63)];
+}
 
 // Mate scores are stored relative to the node, not the root, so that a table entry is right
 // wherever the position comes up again.
@@ -468,7 +471,7 @@ int Searcher::search(int alpha, int beta, int depth, int ply, bool cutNode) {
       int r = 0;
       if (depth >= kLmrMinDepth && moveNumber >= kLmrMinMoveNumber && (quiet || scores[i] < 0)) {
         // Less for moves likely to matter, more where no exact score is needed.
-        r = kReductions.r[std::min(depth, 63)][std::min(moveNumber, 63)];
+        r = lateMoveReduction(depth, moveNumber);
         if (!pvNode) ++r;
         if (improving) --r;
         if (givesCheck) --r;
@@ -524,8 +527,7 @@ int Searcher::rootSearch(int alpha, int beta, int depth) {
       const int moveNumber = i + 1;
       if (depth >= kLmrMinDepth && moveNumber >= kLmrRootMinMoveNumber && quiet &&
           !givesCheck)
-        r = std::clamp(kReductions.r[std::min(depth, 63)][std::min(moveNumber, 63)] - 1, 0,
-                       newDepth - 1);
+        r = std::clamp(lateMoveReduction(depth, moveNumber) - 1, 0, newDepth - 1);
       s = -search(-alpha - 1, -alpha, newDepth - r, 1, true);
       if (s > alpha && r > 0) s = -search(-alpha - 1, -alpha, newDepth, 1, false);
       if (s > alpha && s < beta) s = -search(-beta, -alpha, newDepth, 1, false);
