@@ -39,7 +39,10 @@ class TranspositionTable {
   struct Bucket {
     Entry entries[2];
   };
-  std::unique_ptr<Bucket[]> _buckets;
+  struct FreeBuckets {
+    void operator()(Bucket* buckets) const;
+  };
+  std::unique_ptr<Bucket[], FreeBuckets> _buckets;
   std::size_t _mask = 0;
   int _generation = 0;
 };
