@@ -43,11 +43,11 @@ bool TranspositionTable::resize(std::size_t megabytes) {
 #ifdef MADV_HUGEPAGE
   if (huge) madvise(memory, bytes, MADV_HUGEPAGE);
 #endif
+  // Constructed atomics start at zero, so the new table is already empty: no clear() pass.
   Bucket* buckets = static_cast<Bucket*>(memory);
   std::uninitialized_default_construct_n(buckets, count);
   _buckets.reset(buckets);
   _mask = count - 1;
-  clear();
   return true;
 }
 
