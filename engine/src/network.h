@@ -29,8 +29,9 @@ inline int netFeature(Color perspective, Piece p, int sq) {
 }
 
 // The output in centipawns from the side to move's view, from both sides' hidden sums.
+// Always inlined, so that each build of NetAccumulator::evaluate gets its own.
 template <typename Sum>
-int netOutput(const Sum* us, const Sum* them) {
+[[gnu::always_inline]] inline int netOutput(const Sum* us, const Sum* them) {
   std::int32_t total = kNetOutputBias;
   for (int i = 0; i < kNetHidden; ++i)
     total += std::int32_t(std::clamp<Sum>(us[i], 0, kNetActivationScale)) * kNetOutputWeights[i];
@@ -47,35 +48,16 @@ int netOutput(const Sum* us, const Sum* them) {
 constexpr int kNetExactPieces = 32;
 
 // The hidden layer's sums for both sides, kept up to date piece by piece as moves are made
-// and taken back.
+// and taken back. The updates and the output are most of the evaluation's cost; network.cpp
+// builds them for AVX2 as well and picks that form at load time where the processor has it.
 struct NetAccumulator {
   alignas(64) std::int16_t sums[2][kNetHidden];
 
-  void reset() {
-    for (int c = 0; c < 2; ++c)
-      for (int i = 0; i < kNetHidden; ++i) sums[c][i] = kNetHiddenBias[i];
-  }
-  void add(Piece p, int sq) {
-    for (int c = 0; c < 2; ++c) {
-      const std::int16_t* w = kNetFeatureWeights + netFeature(Color(c), p, sq) * kNetHidden;
-      for (int i = 0; i < kNetHidden; ++i) sums[c][i] = std::int16_t(sums[c][i] + w[i]);
-    }
-  }
-  void remove(Piece p, int sq) {
-    for (int c = 0; c < 2; ++c) {
-      const std::int16_t* w = kNetFeatureWeights + netFeature(Color(c), p, sq) * kNetHidden;
-      for (int i = 0; i < kNetHidden; ++i) sums[c][i] = std::int16_t(sums[c][i] - w[i]);
-    }
-  }
-  void move(Piece p, int from, int to) {
-    for (int c = 0; c < 2; ++c) {
-      const std::int16_t* out = kNetFeatureWeights + netFeature(Color(c), p, from) * kNetHidden;
-      const std::int16_t* in = kNetFeatureWeights + netFeature(Color(c), p, to) * kNetHidden;
-      for (int i = 0; i < kNetHidden; ++i) sums[c][i] = std::int16_t(sums[c][i] + in[i] - out[i]);
-    }
-  }
-
-  int evaluate(Color sideToMove) const { return netOutput(sums[sideToMove], sums[~sideToMove]); }
+  void reset();
+  void add(Piece p, int sq);
+  void remove(Piece p, int sq);
+  void move(Piece p, int from, int to);
+  int evaluate(Color sideToMove) const;
 };
 
 // The same output computed from the whole board in 32 bits.
