@@ -248,11 +248,16 @@ void Searcher::scoreMoves(const MoveList& list, int* scores, Move ttMove, int pl
 }
 
 namespace {
-// Selection sort, one step at a time: after a cut the rest of the list is never sorted.
+// Selection sort, one step at a time: after a cut the rest of the list is never sorted. The
+// scan keeps its maximum without branches (conditional moves): which score beats the best so
+// far is too random to predict, and the mispredictions cost more than the comparisons.
 Move pickNext(MoveList& list, int* scores, int i) {
-  int best = i;
-  for (int j = i + 1; j < list.size; ++j)
-    if (scores[j] > scores[best]) best = j;
+  int best = i, bestScore = scores[i];
+  for (int j = i + 1; j < list.size; ++j) {
+    const bool better = scores[j] > bestScore;
+    best = better ? j : best;
+    bestScore = better ? scores[j] : bestScore;
+  }
   std::swap(list.moves[i], list.moves[best]);
   std::swap(scores[i], scores[best]);
   return list.moves[i];
