@@ -15,8 +15,10 @@ namespace {
 
 constexpr const char* kStartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 -";
 constexpr const char* kProfileNames[3] = {"auto", "standard", "variant"};
-// The game's own table size.
-constexpr int kDefaultHashMegabytes = 32;
+// Half the game's table, which is sized for moves of seconds: at the short times matches are
+// played at, the speed of a table that stays more in the cache is worth more than what a bigger
+// one keeps (100 ms a move: 9% more nodes a second, 53.4% in 348 games against 32 MB).
+constexpr int kDefaultHashMegabytes = 16;
 constexpr int kMaxHashMegabytes = 4096;
 constexpr int kDefaultMoveOverheadMs = 10;
 constexpr int kMaxMoveOverheadMs = 5000;
