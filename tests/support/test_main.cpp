@@ -1,7 +1,11 @@
 // The one main of every test binary. ZORVATHAN_TEST_APPLICATION picks the application the
 // binary's tests need: 0 none (rules and engine), 1 QCoreApplication, 2 QGuiApplication (image
 // plugins, fonts), 3 QApplication with the game's fonts (widgets).
+#include <execinfo.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #if ZORVATHAN_TEST_APPLICATION >= 1
 #include "support/test_application.h"
@@ -20,7 +24,32 @@ using TestApplication = QGuiApplication;
 using TestApplication = QApplication;
 #endif
 
+namespace {
+
+// A crash that shows once in many runs leaves its stack in the test's output, which CI keeps;
+// the signal then ends the process as it would have. Frames are binary+offset, for addr2line.
+void printStackAndRaise(int signal) {
+  void* frames[64];
+  const int count = backtrace(frames, 64);
+  static constexpr char kHeader[] = "fatal signal, stack:\n";
+  [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, kHeader, sizeof kHeader - 1);
+  backtrace_symbols_fd(frames, count, STDERR_FILENO);
+  std::raise(signal);
+}
+
+void printStackOnCrash() {
+  void* warmUp[1];
+  backtrace(warmUp, 1);  // loads the unwinder now, not inside the handler
+  struct sigaction action = {};
+  action.sa_handler = printStackAndRaise;
+  action.sa_flags = SA_RESETHAND | SA_NODEFER;
+  for (int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE}) sigaction(signal, &action, nullptr);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  printStackOnCrash();
   ::testing::InitGoogleTest(&argc, argv);
 #if ZORVATHAN_TEST_APPLICATION >= 1
   zorvathan::testing::prepareTestProcess();
