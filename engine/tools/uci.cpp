@@ -17,7 +17,7 @@ constexpr const char* kStartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w
 constexpr const char* kProfileNames[3] = {"auto", "standard", "variant"};
 // Half the game's table, which is sized for moves of seconds: at the short times matches are
 // played at, the speed of a table that stays more in the cache is worth more than what a bigger
-// one keeps (100 ms a move: 9% more nodes a second, 53.4% in 348 games against 32 MB).
+// one keeps (at 100 ms a move, 9% more nodes a second and ahead of 32 MB in self-play).
 constexpr int kDefaultHashMegabytes = 16;
 constexpr int kMaxHashMegabytes = 4096;
 constexpr int kDefaultMoveOverheadMs = 10;
