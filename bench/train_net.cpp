@@ -7,6 +7,7 @@
 //       [--lr R] [--batch B] [--lambda L] [--scale S] [--threads T] [--seed N]
 //       [--init NET] [--out NET]
 //   train_net --export NET FILE.cpp    (the engine's weights source)
+//   train_net --import FILE.cpp NET    (the reverse: a built-in net to train on from with --init)
 //   train_net --eval DATA.bin NET      (net output of the first 10 records)
 //   train_net --check-gradient         (analytic against numeric gradient)
 
@@ -20,6 +21,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <string>
@@ -600,6 +602,46 @@ int export_net(const std::string& net_path, const std::string& cpp_path) {
   return 0;
 }
 
+// Reads a weights source written by export_net back into a net file. Export rounds the
+// weights to the engine's fixed point and nothing else, so the engine's net comes back
+// exactly, to be trained further with --init.
+int import_net(const std::string& cpp_path, const std::string& net_path) {
+  std::ifstream in(cpp_path, std::ios::binary);
+  if (!in) fail("cannot read " + cpp_path);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  size_t at = 0;
+  auto after = [&](const std::string& what) {
+    at = text.find(what, at);
+    if (at == std::string::npos) fail("not a weights source (no " + what + "): " + cpp_path);
+    at += what.size();
+  };
+  auto number = [&]() {
+    while (at < text.size() && (text[at] == ' ' || text[at] == ',' || text[at] == '\n')) ++at;
+    char* end = nullptr;
+    const long v = std::strtol(text.c_str() + at, &end, 10);
+    if (end == text.c_str() + at) fail("malformed weights source: " + cpp_path);
+    at = size_t(end - text.c_str());
+    return v;
+  };
+  after("kNetInputs == ");
+  if (number() != kBoardInputs) fail("another input layout: " + cpp_path);
+  after("kNetHidden == ");
+  const long H = number();
+  if (H <= 0 || H > 4096) fail("bad hidden size in " + cpp_path);
+  Net<float> n(static_cast<int>(H));
+  auto read = [&](float* v, size_t count, double scale) {
+    after("= {");
+    for (size_t i = 0; i < count; ++i) v[i] = float(double(number()) / scale);
+  };
+  read(n.W1.data(), size_t(kBoardInputs) * n.H, kActScale);
+  read(n.b1.data(), n.b1.size(), kActScale);
+  read(n.W2.data(), n.W2.size(), kOutScale * kOutUnit);
+  after("kNetOutputBias = ");
+  n.b2 = float(double(number()) / (double(kActScale) * kOutScale * kOutUnit));
+  write_net(n, net_path);
+  return 0;
+}
+
 // Compares the batch gradient (two threads, reduced) with central differences of the mean loss
 // on a tiny net whose accumulators fall on both sides of the clamp.
 int check_gradient() {
@@ -695,6 +737,10 @@ int main(int argc, char** argv) {
   if (argc >= 2 && std::string(argv[1]) == "--export") {
     if (argc != 4) fail("usage: --export NET FILE.cpp");
     return export_net(argv[2], argv[3]);
+  }
+  if (argc >= 2 && std::string(argv[1]) == "--import") {
+    if (argc != 4) fail("usage: --import FILE.cpp NET");
+    return import_net(argv[2], argv[3]);
   }
   if (argc >= 2 && std::string(argv[1]) == "--eval") {
     if (argc != 4) fail("usage: --eval DATA.bin NET");
